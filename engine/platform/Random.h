@@ -1,0 +1,32 @@
+#pragma once
+// Seedable random sources. The engine has its own generator; the game keeps a
+// second shared one. Both default to seed 0 in tests and take --seed in runs.
+#include <cstdint>
+#include <random>
+
+namespace Engine {
+
+class RandomSource {
+public:
+    explicit RandomSource(uint64_t seed = 0) : engine_(seed) {}
+    void Seed(uint64_t seed) { engine_.seed(seed); }
+    /// Integer in [minInclusive, maxExclusive); returns minInclusive for an empty range.
+    int Range(int minInclusive, int maxExclusive);
+    /// Float in [minInclusive, maxInclusive].
+    float Range(float minInclusive, float maxInclusive);
+    /// Float in [0, 1].
+    float Value();
+    uint64_t NextU64() { return engine_(); }
+    std::mt19937_64& Engine() { return engine_; }
+private:
+    std::mt19937_64 engine_;
+};
+
+/// The engine's own generator (shuffles, particles, ad network plausibility values).
+RandomSource& EngineRandom();
+/// The game's shared generator (Globals uses it).
+RandomSource& GameRandom();
+/// Seeds both (the game's from seed, the engine's from a value derived from it).
+void SeedAll(uint64_t seed);
+
+} // namespace Engine
