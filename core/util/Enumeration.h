@@ -15,6 +15,7 @@
 #include "core/util/Exceptions.h"
 #include "core/util/Text.h"
 #include "core/util/TypeName.h"
+#include "engine/platform/Random.h"
 
 namespace Tolvar::Core {
 
@@ -67,32 +68,28 @@ public:
     }
 
     /// A uniformly random value, from a generator seeded afresh on every call
-    /// (independent of the engine's and the game's random state). Pass a
-    /// generator instead where a run must repeat under its seed.
+    /// (independent of the engine's and the game's random state). Pass a source
+    /// instead (Engine::GameRandom()) where a run must repeat under its seed.
     static T GetRandom() {
-        auto gen = FreshGenerator();
-        return GetRandom(gen);
+        auto source = FreshSource();
+        return GetRandom(source);
     }
-    template <std::uniform_random_bit_generator G>
-    static T GetRandom(G& gen) {
+    static T GetRandom(Engine::RandomSource& source) {
         auto table = Table();
-        std::uniform_int_distribution<std::size_t> pick(0, table.size() - 1);
-        return table[pick(gen)].value;
+        return table[static_cast<std::size_t>(source.Range(0, static_cast<int>(table.size())))].value;
     }
 
     /// A uniformly random value among those the predicate accepts; none when it accepts none.
     static std::optional<T> GetRandom(const std::function<bool(T)>& predicate) {
-        auto gen = FreshGenerator();
-        return GetRandom(predicate, gen);
+        auto source = FreshSource();
+        return GetRandom(predicate, source);
     }
-    template <std::uniform_random_bit_generator G>
-    static std::optional<T> GetRandom(const std::function<bool(T)>& predicate, G& gen) {
+    static std::optional<T> GetRandom(const std::function<bool(T)>& predicate, Engine::RandomSource& source) {
         std::vector<T> matching;
         for (const auto& entry : Table())
             if (!predicate || predicate(entry.value)) matching.push_back(entry.value);
         if (matching.empty()) return std::nullopt;
-        std::uniform_int_distribution<std::size_t> pick(0, matching.size() - 1);
-        return matching[pick(gen)];
+        return matching[static_cast<std::size_t>(source.Range(0, static_cast<int>(matching.size())))];
     }
 
 private:
@@ -101,10 +98,9 @@ private:
         return EnumTable<T>();
     }
 
-    static std::mt19937_64 FreshGenerator() {
+    static Engine::RandomSource FreshSource() {
         std::random_device device;
-        std::seed_seq seed{device(), device(), device(), device()};
-        return std::mt19937_64(seed);
+        return Engine::RandomSource((static_cast<std::uint64_t>(device()) << 32) ^ device());
     }
 };
 

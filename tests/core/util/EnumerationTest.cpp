@@ -89,8 +89,8 @@ TEST(Enumeration, RandomValuesCoverTheTableAndHonourThePredicate) {
     for (int i = 0; i < 20; ++i) EXPECT_EQ(Enumeration<BodyPart>::GetRandom(onlyHead), BodyPart::Head);
     EXPECT_EQ(Enumeration<BodyPart>::GetRandom([](BodyPart) { return false; }), std::nullopt);
 
-    // With a generator of the caller's, a seed repeats the draws.
-    std::mt19937_64 a(7), b(7);
+    // With a source of the caller's, a seed repeats the draws.
+    Engine::RandomSource a(7), b(7);
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(Enumeration<Wide>::GetRandom(a), Enumeration<Wide>::GetRandom(b));
 }
