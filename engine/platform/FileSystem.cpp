@@ -280,20 +280,24 @@ void SetFiles(std::shared_ptr<IFileSystem> fs) {
 }
 
 const std::string& DataFolder() {
-    std::lock_guard lock(gPathsMutex);
-    if (!gDataFolderResolved) {
-        gDataFolder = WithoutTrailingSlashes(ResolveDataFolder());
-        gDataFolderResolved = true;
-        gDataFolderCreated = false;
+    std::string warning;  // logged after unlocking, so a listener may use the data folder
+    {
+        std::lock_guard lock(gPathsMutex);
+        if (!gDataFolderResolved) {
+            gDataFolder = WithoutTrailingSlashes(ResolveDataFolder());
+            gDataFolderResolved = true;
+            gDataFolderCreated = false;
+        }
+        if (!gDataFolderCreated) {
+            // Created straight through the real file system: a test's faulty one must
+            // not stop the folder from existing.
+            std::error_code ec;
+            std::filesystem::create_directories(gDataFolder, ec);
+            if (std::filesystem::is_directory(gDataFolder, ec)) gDataFolderCreated = true;
+            else warning = "Cannot create data folder " + gDataFolder + ": " + ec.message();
+        }
     }
-    if (!gDataFolderCreated) {
-        // Created straight through the real file system: a test's faulty one must
-        // not stop the folder from existing.
-        std::error_code ec;
-        std::filesystem::create_directories(gDataFolder, ec);
-        if (std::filesystem::is_directory(gDataFolder, ec)) gDataFolderCreated = true;
-        else LogWarning("Cannot create data folder " + gDataFolder + ": " + ec.message());
-    }
+    if (!warning.empty()) LogWarning(warning);
     return gDataFolder;
 }
 
