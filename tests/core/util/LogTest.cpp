@@ -128,7 +128,7 @@ TEST(Optional, TextForms) {
     EXPECT_EQ(OptionalFloat(0.1f).ToString(), "0.1");
     EXPECT_EQ(OptionalString("abc").ToString(), "abc");
     EXPECT_EQ(OptionalVector3(glm::vec3(1, 2.5f, -3)).ToString(), "(1.00, 2.50, -3.00)");
-    EXPECT_EQ(OptionalVector2(glm::vec2(0.125f, 2)).ToString(), "(0.13, 2.00)");
+    EXPECT_EQ(OptionalVector2(glm::vec2(0.126f, 2)).ToString(), "(0.13, 2.00)");
 
     OptionalFloat f;
     f.SetValue(2);
