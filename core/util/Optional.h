@@ -8,6 +8,8 @@
 #include <glm/vec3.hpp>
 
 #include "core/util/Text.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
 
 namespace Tolvar::Core {
 
@@ -49,5 +51,13 @@ class OptionalFloat : public Optional<float> { public: using Optional<float>::Op
 class OptionalString : public Optional<std::string> { public: using Optional<std::string>::Optional; };
 class OptionalVector2 : public Optional<glm::vec2> { public: using Optional<glm::vec2>::Optional; };
 class OptionalVector3 : public Optional<glm::vec3> { public: using Optional<glm::vec3>::Optional; };
+class OptionalSceneObject : public Optional<Engine::Ref<Engine::GameObject>> {
+public:
+    using Optional<Engine::Ref<Engine::GameObject>>::Optional;
+};
+class OptionalBehaviour : public Optional<Engine::Ref<Engine::Behaviour>> {
+public:
+    using Optional<Engine::Ref<Engine::Behaviour>>::Optional;
+};
 
 } // namespace Tolvar::Core

@@ -3,7 +3,7 @@
 // StateMachine<T>::ToString print. Numbers use the shortest form that reads back
 // to the same value, independent of the process locale; bools print "True" and
 // "False"; enumerations with a name table print their name; vectors print as
-// "(x, y, z)" with two decimals.
+// "(x, y, z)" with two decimals; scene references print their object's name.
 #include <charconv>
 #include <concepts>
 #include <cstdio>
@@ -19,6 +19,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "core/util/EnumNames.h"
+#include "engine/core/Object.h"
 
 namespace Tolvar::Core {
 
@@ -86,6 +87,13 @@ inline std::string ToText(const glm::vec4& v) {
 inline std::string ToText(const glm::quat& q) {
     return "(" + Detail::FixedText(q.x) + ", " + Detail::FixedText(q.y) + ", " + Detail::FixedText(q.z) + ", " +
            Detail::FixedText(q.w) + ")";
+}
+
+/// A scene reference prints its object's name, or "null" once the object is gone.
+template <class T>
+std::string ToText(const Engine::Ref<T>& ref) {
+    if (T* p = ref.Get()) return p->GetName();
+    return "null";
 }
 
 /// Anything else with a stream operator.

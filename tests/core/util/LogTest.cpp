@@ -7,6 +7,7 @@
 #include "core/util/GameEventApi.h"
 #include "core/util/Log.h"
 #include "core/util/Optional.h"
+#include "engine/core/World.h"
 #include "engine/platform/Log.h"
 
 using namespace Tolvar::Core;
@@ -137,6 +138,17 @@ TEST(Optional, TextForms) {
     EXPECT_EQ(f.ToString(), "2");
     const Optional<>& base = f;  // every optional shares the empty base
     (void)base;
+}
+
+TEST(Optional, SceneReferencesPrintTheirObjectsName) {
+    Engine::World::Get().Reset();
+    Engine::GameObject* go = Engine::GameObject::Create("Crate");
+    OptionalSceneObject object(go);
+    EXPECT_EQ(object.ToString(), "Crate");
+    Engine::DestroyImmediate(go);
+    EXPECT_EQ(object.ToString(), "null");
+    EXPECT_EQ(OptionalBehaviour().ToString(), "[No Value]");
+    Engine::World::Get().Reset();
 }
 
 } // namespace
