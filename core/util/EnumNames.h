@@ -19,6 +19,7 @@
 //
 // Lookups: EnumName(value) gives the name (empty when the value has no entry),
 // EnumTable<E>() the whole table; Enumeration<E> (Enumeration.h) has the rest.
+#include <concepts>
 #include <cstddef>
 #include <span>
 #include <string_view>
