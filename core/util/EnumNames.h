@@ -18,12 +18,16 @@
 // it for EnumExtensions::CheckIsEnum<T>(true) and gives it | & ^ ~ operators.
 //
 // Lookups: EnumName(value) gives the name (empty when the value has no entry),
-// EnumTable<E>() the whole table; Enumeration<E> (Enumeration.h) has the rest.
+// EnumTable<E>() the whole table, EnumNamePairs<E>() the table for a template
+// field; Enumeration<E> (Enumeration.h) has the rest.
 #include <concepts>
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace Tolvar::Core {
 
@@ -55,6 +59,15 @@ std::string_view EnumName(E value) {
     for (const auto& entry : EnumTable<E>())
         if (entry.value == value) return entry.name;
     return {};
+}
+
+/// The table as {number, name} pairs, the form the engine's template fields take
+/// for enumerations read by name.
+template <NamedEnum E>
+std::vector<std::pair<long long, std::string>> EnumNamePairs() {
+    std::vector<std::pair<long long, std::string>> pairs;
+    for (const auto& entry : EnumTable<E>()) pairs.emplace_back(static_cast<long long>(entry.value), entry.name);
+    return pairs;
 }
 
 } // namespace Tolvar::Core

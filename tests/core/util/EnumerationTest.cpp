@@ -119,6 +119,9 @@ TEST(EnumNames, TextOfValues) {
     EXPECT_EQ(ToText(Holder::Late), "Late");
     EXPECT_EQ(ToText(static_cast<BodyPart>(42)), "42");  // no entry: its number
     EXPECT_EQ(EnumName(static_cast<BodyPart>(42)), "");
+    auto pairs = EnumNamePairs<BodyPart>();
+    ASSERT_EQ(pairs.size(), 4u);
+    EXPECT_EQ(pairs[3], (std::pair<long long, std::string>{6, "RightFoot"}));
 }
 
 } // namespace
