@@ -29,6 +29,8 @@ public:
     /// pending load failed (the message names the file and JSON path).
     static bool ProcessPendingLoad(std::string* error = nullptr);
     static bool HasPendingLoad();
+    /// Drops a queued load (its operation reports failed, with the reason).
+    static void CancelPendingLoad();
     static const std::string& ActiveSceneName();
 };
 
