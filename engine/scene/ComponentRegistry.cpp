@@ -69,6 +69,8 @@ std::string HierarchyPath(const GameObject* go) {
 
 OrderedJson WriteContext::Reference(const Object* target) {
     if (!target) return nullptr;
+    // A transform is written as its object (an object's id read into a Ref<Transform> gives it back).
+    if (auto* t = dynamic_cast<const Transform*>(target)) target = t->gameObject();
     if (inside.count(target)) {
         if (collecting) {
             referenced.insert(target);

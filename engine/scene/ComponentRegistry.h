@@ -523,6 +523,8 @@ using FieldSpecs::layerField;
 
 /// A registered component type.
 struct ComponentType {
+    ComponentType(std::string typeName, std::type_index cppType) : name(std::move(typeName)), type(cppType) {}
+
     std::string name;
     std::type_index type;
     bool isBehaviour = false;
@@ -545,7 +547,7 @@ public:
         static_assert(std::is_base_of_v<Component, C>, "only components can be registered");
         static_assert(!std::is_abstract_v<C>, "an abstract component cannot be registered");
         static_assert(std::is_default_constructible_v<C>, "a registered component must be default-constructible");
-        auto type = std::make_unique<ComponentType>(ComponentType{name, std::type_index(typeid(C))});
+        auto type = std::make_unique<ComponentType>(name, std::type_index(typeid(C)));
         type->isBehaviour = std::is_base_of_v<Behaviour, C>;
         type->create = []() -> std::unique_ptr<Component> { return std::make_unique<C>(); };
         (type->fields.push_back(MakeField<C>(std::forward<Specs>(specs))), ...);
