@@ -141,7 +141,7 @@ bool ReadId(const Json& j, std::string& id, const ReadScope& s) {
         return true;
     }
     if (j.is_number_integer()) {
-        id = std::to_string(j.get<int64_t>());
+        id = j.is_number_unsigned() ? std::to_string(j.get<uint64_t>()) : std::to_string(j.get<int64_t>());
         return true;
     }
     return s.Fail("expected a local id (a string or an integer) or null, got " + DescribeJson(j));

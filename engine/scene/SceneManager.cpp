@@ -154,8 +154,8 @@ bool SceneManager::LoadSceneNow(const std::string& name, std::string* error) {
     PreparedScene scene;
     std::string message;
     if (!Prepare(name, scene, message)) {
-        LogError(message);
         if (error) *error = message;
+        else LogError(message);
         return false;
     }
     Activate(scene);
@@ -169,8 +169,8 @@ bool SceneManager::ProcessPendingLoad(std::string* error) {
         auto prepared = std::make_unique<PreparedScene>();
         std::string message;
         if (!Prepare(pending->name, *prepared, message)) {
-            LogError(message);
             if (error) *error = message;
+            else LogError(message);
             if (pending->op) {
                 pending->op->failed = true;
                 pending->op->error = message;

@@ -36,6 +36,7 @@ bool ReadString(const Json& j, std::string& out, LoadContext& ctx, const std::st
 bool ReadLocalId(const Json& j, Object* target, LoadContext& ctx, const std::string& path) {
     std::string id;
     if (j.is_string() && !j.get_ref<const std::string&>().empty()) id = j.get<std::string>();
+    else if (j.is_number_unsigned()) id = std::to_string(j.get<uint64_t>());
     else if (j.is_number_integer()) id = std::to_string(j.get<int64_t>());
     else return ctx.Fail(path, "expected a local id (a string or an integer), got " + DescribeJson(j));
     return ctx.AddId(id, target, path);

@@ -106,11 +106,14 @@ TEST_F(Scenes, ABadSceneIsRejectedAndTheOldSceneStays) {
     old->AddComponent<Holder>();
     const int holders = Holder::alive;
 
-    LogCapture log;
     std::string error;
     EXPECT_FALSE(SceneManager::LoadSceneNow("Broken", &error));
     EXPECT_EQ(error, R"(data/scenes/Broken.json: /objects/1/components/0/peer: no object or component has the id "nobody")");
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "data/scenes/Broken.json"));
+    {
+        LogCapture log;   // without a place for the reason, it goes to the log
+        EXPECT_FALSE(SceneManager::LoadSceneNow("Broken"));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, error));
+    }
     EXPECT_TRUE(old);
     EXPECT_EQ(Holder::alive, holders);
     EXPECT_EQ(World::Get().ObjectCount(), 1u);
