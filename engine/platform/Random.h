@@ -1,6 +1,8 @@
 #pragma once
 // Seedable random sources. The engine has its own generator; the game keeps a
 // second shared one. Both default to seed 0 in tests and take --seed in runs.
+// The same seed gives the same sequence with any standard library (the mappings
+// to ranges are our own). Not thread-safe: draw from the main thread.
 #include <cstdint>
 #include <random>
 
