@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/World.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Settings.h"
@@ -35,6 +36,7 @@ struct FileState {
     // nothing may overwrite or delete them.
     std::set<std::string> protectedPaths;
     bool keyWarned = false;
+    int quitHook = 0;  // the application's quit hook, while the data object exists
 };
 
 FileState& State() {
@@ -328,7 +330,7 @@ LocalPrefsData& LocalPrefs::Data() {
     if (!s.data) {
         s.data = std::make_unique<LocalPrefsData>();
         Load(defaultFileName, false);
-        // The quit-request save is wired by the application to QuitRequested(), which honours autoSaveOnQuit.
+        if (s.data->autoSaveOnQuit) s.quitHook = Engine::Application::AddQuitHook([] { LocalPrefs::SaveOnQuit(); });
         Initialize();
     }
     return *s.data;
@@ -600,12 +602,6 @@ bool LocalPrefs::SaveOnQuit() {
     return true;
 }
 
-bool LocalPrefs::QuitRequested() {
-    FileState& s = State();
-    if (s.data && s.data->autoSaveOnQuit) SaveOnQuit();
-    return true;
-}
-
 LocalPrefs::SaveBatch::SaveBatch() { ++State().batchDepth; }
 
 LocalPrefs::SaveBatch::~SaveBatch() {
@@ -618,6 +614,8 @@ LocalPrefs::SaveBatch::~SaveBatch() {
 
 void LocalPrefs::Unload() {
     FileState& s = State();
+    if (s.quitHook) Engine::Application::RemoveQuitHook(s.quitHook);
+    s.quitHook = 0;
     s.data.reset();
     s.currentFile.clear();
     s.pendingSaves.clear();

@@ -142,10 +142,9 @@ public:
     static PrefsEvent<> onSaveFinish;
 
     /// The quit-request save: saves to the current file and returns true, so quitting proceeds.
+    /// The first access of Data registers it with the application's quit hooks when
+    /// autoSaveOnQuit is set; a profile that was never touched is not created on the way out.
     static bool SaveOnQuit();
-    /// What the application's quit hook calls: SaveOnQuit when the data object exists and
-    /// autoSaveOnQuit is set; never creates or loads the data on the way out. Returns true.
-    static bool QuitRequested();
 
     /// The compact JSON text of the data object, exactly as a save writes it before enciphering.
     static std::string Serialize();
@@ -164,7 +163,7 @@ public:
         SaveBatch& operator=(const SaveBatch&) = delete;
     };
 
-    /// Drops the data object and the file state, as a fresh launch sees them (tests, tools).
+    /// Drops the data object, its quit hook and the file state, as a fresh launch sees them (tests, tools).
     static void Unload();
 
 private:

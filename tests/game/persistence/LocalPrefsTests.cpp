@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/World.h"
 #include "engine/platform/Log.h"
 #include "game/persistence/PrefsTestSupport.h"
 #include "game/persistence/SaveFixtures.h"
@@ -224,20 +225,26 @@ TEST_F(PrefsTest, TheEncryptionKeyIsASettingWhoseDefaultOpensExistingFilesAndIsN
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "LocalPrefs.EncryptionKey is not 32 bytes long"));
 }
 
-TEST_F(PrefsTest, QuitSavesOnlyWhatWasLoadedAndHonoursTheFlags) {
-    EXPECT_TRUE(LocalPrefs::QuitRequested());
+TEST_F(PrefsTest, TheQuitHookSavesWhatWasLoadedAndHonoursTheFlag) {
+    Engine::Application::RunQuit();
     EXPECT_TRUE(FilesWith("PlayerData").empty()) << "quitting never creates a profile";
 
+    Engine::Application::ResetForTests();
     LocalPrefs::SetFloat("WeaponPercentage", 0.5f);  // a change that does not save by itself
-    EXPECT_TRUE(LocalPrefs::QuitRequested());
+    Engine::Application::RunQuit();
     EXPECT_TRUE(Exists(EncPath()));
     EXPECT_FALSE(Exists(PlainPath()));
+    Engine::Application::ResetForTests();
     Relaunch();
     EXPECT_EQ(LocalPrefs::GetFloat("WeaponPercentage", 0), 0.5f);
 
+    // A profile that turns the quit save off is not registered.
     LocalPrefs::Data().autoSaveOnQuit = false;
+    LocalPrefs::Save("PlayerData", true);
+    Relaunch();
     LocalPrefs::SetFloat("WeaponPercentage", 0.75f);
-    LocalPrefs::QuitRequested();
+    Engine::Application::RunQuit();
+    Engine::Application::ResetForTests();
     Relaunch();
     EXPECT_EQ(LocalPrefs::GetFloat("WeaponPercentage", 0), 0.5f);
 }

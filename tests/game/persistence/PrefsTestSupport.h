@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/World.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Settings.h"
 #include "game/TempDataFolder.h"
@@ -20,6 +21,7 @@ protected:
 
     static void Fresh() {
         LocalPrefs::Unload();
+        Engine::Application::ResetForTests();
         LocalPrefs::onLoadError.Clear();
         LocalPrefs::onLoadFinish.Clear();
         LocalPrefs::onSaveFinish.Clear();
