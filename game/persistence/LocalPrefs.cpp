@@ -113,6 +113,19 @@ bool ReleaseForOverwrite(const std::string& path) {
 // --- writing ------------------------------------------------------------------
 
 void AppendString(std::string& out, const std::string& s) {
+    // Nearly every key and value is plain ASCII with nothing to escape: copy it as it is.
+    bool plain = true;
+    for (unsigned char c : s)
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') {
+            plain = false;
+            break;
+        }
+    if (plain) {
+        out += '"';
+        out += s;
+        out += '"';
+        return;
+    }
     // Text that is not UTF-8 is written with replacement characters: a file that the
     // reader would reject must never be produced.
     out += Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);

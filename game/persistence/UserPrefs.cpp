@@ -66,7 +66,10 @@ std::function<bool()>& QuestActiveSource() {
 const std::string& UserPrefs::defaultLevels() {
     static const std::string levels = [] {
         std::string s;
-        for (int i = 1; i <= 70; ++i) s += (i > 1 ? "," : "") + std::to_string(i);
+        for (int i = 1; i <= 70; ++i) {
+            if (i > 1) s += ',';
+            s += std::to_string(i);
+        }
         return s;
     }();
     return levels;

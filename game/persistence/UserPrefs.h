@@ -294,7 +294,67 @@ public:
     static int GetHat_Rewarded_Amount();
     static void SetHat_Rewarded_Amount(int value);
 
+    // --- economy: money, upgrade levels, prices, level income ---------------------------
+    static int GetMoney();
+    /// Stores money + amount (computed in 64 bits, held within the 32-bit range) even when
+    /// negative; saves; returns whether the new value is 0 or more.
+    static bool IncrementMoney(int64_t amount);
+    /// Refuses (false, nothing changes) when the money would go below 0; otherwise stores and saves.
+    static bool DecreaseMoney(int64_t amount);
+    static int GetIdleAmmoLevel();
+    static int GetIdleDodgeTimeLevel();
+    static int GetIdleIncomeLevel();
+    static int GetIdleDamageLevel();
+    /// Add 1 and save; the store checks the cap and takes the price first.
+    static void IncrementIdleAmmoLevel();
+    static void IncrementIdleDodgeTimeLevel();
+    static void IncrementIdleIncomeLevel();
+    static void IncrementIdleDamageLevel();
+    /// Level 0 costs the initial price as it is; otherwise p grows by (p + step) x ratio per
+    /// level in 32-bit floats and is rounded to hundreds, halves to even.
+    static int CalculateIdlePrice(int initialPrice, int idleLevel, int increaseAmount, float increaseRatio);
+    static int GetCurrentAmmoPrice();
+    static int GetCurrentDodgePrice();
+    static int GetCurrentIncomePrice();
+    /// The damage track has no price settings of its own: the income ones with its own level.
+    static int GetCurrentDamagePrice();
+    /// The money the current level pays before any multiplier.
+    static int CalculateMoneyEarned();
+
+    static int GetEconomy_Starting_Money();
+    static void SetEconomy_Starting_Money(int value);
+    static int GetEconomy_Ammo_InitialPrice();
+    static void SetEconomy_Ammo_InitialPrice(int value);
+    static int GetEconomy_Ammo_Increase_Amount();
+    static void SetEconomy_Ammo_Increase_Amount(int value);
+    static int GetEconomy_Ammo_TotalLevel();
+    static void SetEconomy_Ammo_TotalLevel(int value);
+    static int GetEconomy_Dodge_InitialPrice();
+    static void SetEconomy_Dodge_InitialPrice(int value);
+    static int GetEconomy_Dodge_Increase_Amount();
+    static void SetEconomy_Dodge_Increase_Amount(int value);
+    static int GetEconomy_Dodge_TotalLevel();
+    static void SetEconomy_Dodge_TotalLevel(int value);
+    static int GetEconomy_Income_InitialPrice();
+    static void SetEconomy_Income_InitialPrice(int value);
+    static int GetEconomy_Income_Increase_Amount();
+    static void SetEconomy_Income_Increase_Amount(int value);
+    static int GetEconomy_Income_TotalLevel();
+    static void SetEconomy_Income_TotalLevel(int value);
+    static int GetEconomy_Income_Carpani_Yuzde();
+    static void SetEconomy_Income_Carpani_Yuzde(int value);
+    static int GetUpgrade_Damage_Increase_Amount();
+    static void SetUpgrade_Damage_Increase_Amount(int value);
+
     // --- what other parts of the game answer ---------------------------------------------
+    /// The level number being played (the level manager installs its answer, which is the
+    /// Matrix level inside the Matrix mode event); without one, the stored level number.
+    static void SetCurrentLevelSource(std::function<int()> source);
+    static int CurrentLevelNumber();
+    /// Whether the newer store layout is on (the game flow installs its answer); without
+    /// one, the stored remote setting new_store (default 1) is not 0.
+    static void SetNewStoreSource(std::function<bool()> source);
+    static bool IsNewStoreOn();
     /// Whether a quest event is running (the quest event manager installs its answer;
     /// without one no quest is active).
     static void SetQuestActiveSource(std::function<bool()> source);
@@ -304,6 +364,9 @@ private:
     static std::string Key(PrefType key) { return EnumNameString(key); }
     static std::string Key(Remote key) { return EnumNameString(key); }
     static void WarnUnstorableRemote(Remote remote);
+    // The framework log's forms: Info is prefixed with the class, InfoBold wrapped in <b></b>.
+    static void LogInfo(const std::string& message) { Engine::LogInfo("UserPrefs: " + message); }
+    static void LogInfoBold(const std::string& message) { Engine::LogInfo("<b>" + message + "</b>"); }
 };
 
 template <typename T>
