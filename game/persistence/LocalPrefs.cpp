@@ -391,6 +391,36 @@ std::string LocalPrefs::Serialize() {
     return out;
 }
 
+bool LocalPrefs::IsProfileText(const std::string& jsonText, const std::string& sourceName) {
+    const std::string text = StripBom(jsonText);
+    std::optional<Parsed> parsed = Parse(text, sourceName);
+    if (!parsed) return false;
+    return parsed->enableEncryption || parsed->autoSaveOnQuit || parsed->bools || parsed->ints || parsed->floats ||
+           parsed->vector2 || parsed->vector3 || parsed->vector4 || parsed->strings;
+}
+
+std::optional<std::string> LocalPrefs::ReadProfileText(const std::string& fileName) {
+    Engine::IFileSystem& fs = Engine::Files();
+    const std::string name = StripMarker(fileName);
+    // The same readings as a load, in the same order, but nothing is written or moved.
+    const std::string plainPath = PlainPath(name), encPath = EncryptedPath(name);
+    auto usable = [](const std::string& text, const std::string& source) -> std::optional<std::string> {
+        if (!text.empty() && Parse(StripBom(text), source)) return StripBom(text);
+        return std::nullopt;
+    };
+    if (fs.Exists(plainPath)) {
+        if (auto raw = fs.Read(plainPath))
+            if (auto t = usable(*raw, plainPath)) return t;
+        if (auto t = usable(Decrypt(plainPath), plainPath)) return t;
+    }
+    if (fs.Exists(encPath)) {
+        if (auto t = usable(Decrypt(encPath), encPath)) return t;
+        if (auto raw = fs.Read(encPath))
+            if (auto t = usable(*raw, encPath)) return t;
+    }
+    return std::nullopt;
+}
+
 bool LocalPrefs::Deserialize(const std::string& jsonText, const std::string& sourceName) {
     std::optional<Parsed> parsed = Parse(StripBom(jsonText), sourceName);
     if (!parsed) return false;
@@ -482,7 +512,7 @@ void LocalPrefs::Load(const std::string& fileName, bool encrypt) {
                 s.currentFile = name;
             }
         } else {
-            const std::string deciphered = text && !text->empty() ? Decrypt(plainPath) : std::string();
+            const std::string deciphered = Decrypt(plainPath);
             if (!deciphered.empty() && Deserialize(deciphered, plainPath)) {
                 plainLoaded = true;
                 s.currentFile = name;

@@ -152,6 +152,14 @@ public:
     /// readable profile; sourceName names it in warnings. Returns whether it was applied.
     static bool Deserialize(const std::string& jsonText, const std::string& sourceName);
 
+    /// Whether the text reads as a profile (a JSON object with at least one of the file's
+    /// members); nothing is changed. Problems with single entries are warned about.
+    static bool IsProfileText(const std::string& jsonText, const std::string& sourceName);
+    /// The JSON text of the saved profile `fileName` as a load would pick it (the plain
+    /// variant first, then the enciphered one, each also read the other way), or nothing when neither reads as a profile.
+    /// Touches no file and not the data object.
+    static std::optional<std::string> ReadProfileText(const std::string& fileName);
+
     /// Holds saves while it lives: each Save is noted and the last one per file is written
     /// once when the outermost batch ends. For bursts that can be redone (the cached remote
     /// settings written at start-up), not for the player's own actions.

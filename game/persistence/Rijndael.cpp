@@ -1,5 +1,6 @@
 #include "game/persistence/Rijndael.h"
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 
@@ -39,7 +40,9 @@ std::string Rijndael::InitVector() {
     const std::string iv = Engine::Settings::Get().GetString(kIVSetting, kDefaultIV);
     if (iv.size() == 16) return iv;
     // Never print the value: it is part of the save's protection.
-    Engine::LogError(std::string("Rijndael: the setting ") + kIVSetting + " is not 16 bytes long; the built-in IV is used");
+    static std::atomic<bool> warned{false};
+    if (!warned.exchange(true))
+        Engine::LogError(std::string("Rijndael: the setting ") + kIVSetting + " is not 16 bytes long; the built-in IV is used");
     return kDefaultIV;
 }
 
