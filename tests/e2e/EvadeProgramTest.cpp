@@ -5,11 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,7 +101,14 @@ TEST(EvadeProgram, HelpAndVersion) {
 
     Result version = RunEvade("--version");
     EXPECT_EQ(version.status, 0);
-    EXPECT_TRUE(std::regex_match(version.out, std::regex("evade [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+    // "evade 1.2.3" and a newline.
+    const std::string prefix = "evade ";
+    ASSERT_GT(version.out.size(), prefix.size() + 1);
+    EXPECT_EQ(version.out.substr(0, prefix.size()), prefix);
+    EXPECT_EQ(version.out.back(), '\n');
+    const std::string number = version.out.substr(prefix.size(), version.out.size() - prefix.size() - 1);
+    EXPECT_EQ(number.find_first_not_of("0123456789."), std::string::npos) << number;
+    EXPECT_EQ(std::count(number.begin(), number.end(), '.'), 2) << number;
 }
 
 TEST(EvadeProgram, QuietLeavesStderrEmptyAndTheDataFolderIsUsed) {
