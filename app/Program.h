@@ -161,7 +161,6 @@ inline int Run(const ProgramOptions& options, std::ostream& err) {
 
     const uint64_t seed = options.seed ? *options.seed : (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
     SeedAll(seed);
-    LogInfo("evade: seed " + std::to_string(seed) + ", data folder " + DataFolder());
 
     // Headless frames are exactly 1/60 s of a manual clock, so a run repeats;
     // otherwise the steady clock paces the frames.
@@ -181,6 +180,7 @@ inline int Run(const ProgramOptions& options, std::ostream& err) {
         err << "evade: cannot load scene \"" << kGameScene << "\": " << error << "\n";
         return kExitFailure;
     }
+    LogInfo("evade: seed " + std::to_string(seed) + ", data folder " + DataFolder());
 
     Detail::SignalQuit().store(false);
     Detail::SignalQuitSystem signalQuit;

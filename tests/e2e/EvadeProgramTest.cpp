@@ -122,12 +122,31 @@ TEST(EvadeProgram, QuietLeavesStderrEmptyAndTheDataFolderIsUsed) {
 }
 
 TEST(EvadeProgram, AGameSceneThatFailsToLoadIsOneLineAndStatusOne) {
-    const std::string content = TempDir();   // an empty content folder: no scenes at all
-    Result r = RunEvade("--headless --frames 10 --quiet", "EVADE_CONTENT_DIR='" + content + "'");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(Lines(r.err), 1) << r.err;
-    EXPECT_NE(r.err.find("evade: cannot load scene \"Game\""), std::string::npos) << r.err;
-    std::filesystem::remove_all(content);
+    struct Case {
+        const char* name;
+        const char* sceneJson;   // nullptr: no scene file at all
+        const char* errHas;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, "Game.json"},
+        {"not JSON", "{\"name\": \"Game\", ", "Game.json"},
+        {"unknown component", R"({"name":"Game","objects":[{"name":"a","components":[{"type":"NoSuchType"}]}]})",
+         "/objects/0/components/0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string content = TempDir();
+        if (c.sceneJson) {
+            std::filesystem::create_directories(content + "/scenes");
+            std::ofstream(content + "/scenes/Game.json") << c.sceneJson;
+        }
+        Result r = RunEvade("--headless --frames 10", "EVADE_CONTENT_DIR='" + content + "'");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(Lines(r.err), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("evade: cannot load scene \"Game\": ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
+        std::filesystem::remove_all(content);
+    }
 }
 
 TEST(EvadeProgram, FramesThenQuitAsAPlayerWouldInProcess) {

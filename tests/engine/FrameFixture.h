@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/loop/Loop.h"
 #include "engine/platform/Clock.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 
 namespace Engine::Testing {
@@ -18,11 +19,13 @@ protected:
     void SetUp() override {
         clock_ = std::make_shared<ManualRealClock>();
         SetRealClock(clock_);
+        SceneManager::CancelPendingLoad();
         World::Get().Reset();
         Application::ResetForTests();
         Loop::Reset();
     }
     void TearDown() override {
+        SceneManager::CancelPendingLoad();
         World::Get().Reset();
         Loop::Reset();
         Application::ResetForTests();

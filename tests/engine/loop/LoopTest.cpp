@@ -7,6 +7,8 @@
 
 #include "engine/FrameFixture.h"
 #include "engine/core/Systems.h"
+#include "engine/platform/Log.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/time/Routine.h"
 #include "engine/time/Scheduler.h"
 
@@ -205,4 +207,31 @@ TEST_F(LoopTest, TickInsideAFrameIsRefused) {
     EXPECT_EQ(Time::frameCount(), 1u);
     Loop::Tick(0.01);   // the loop is usable afterwards
     EXPECT_EQ(Time::frameCount(), 2u);
+}
+
+TEST_F(LoopTest, ASceneLoadAskedForInAFrameHappensAtItsEnd) {
+    GameObject::Create("old")->AddComponent<OrderProbe>();
+    Scheduler::Get().CallAfter(0, [] { SceneManager::LoadScene("Game"); });
+    struct EndProbe : ISystem {
+        bool oldAliveAtEnd = false;
+        const char* SystemName() const override { return "EndProbe"; }
+        void OnEndOfFrame() override { oldAliveAtEnd = World::Get().Find("old") != nullptr; }
+    } probe;
+    Systems::Register(&probe);
+    Loop::Tick(0.01);
+    Systems::Unregister(&probe);
+    EXPECT_TRUE(probe.oldAliveAtEnd);   // the frame finished in the old scene
+    EXPECT_EQ(World::Get().Find("old"), nullptr);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "Game");
+    EXPECT_EQ(g_order.back(), "OnDestroy");
+
+    // A load that fails is logged and kept for the caller; the frame loop goes on.
+    LogCapture capture;
+    SceneManager::LoadScene("NoSuchScene");
+    Loop::Tick(0.01);
+    EXPECT_NE(Loop::lastSceneLoadError().find("NoSuchScene"), std::string::npos);
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "Loop: the scene load failed"));
+    EXPECT_EQ(capture.Count("NoSuchScene"), 1u);   // once, not by the loop and the loader both
+    Loop::Tick(0.01);
+    EXPECT_EQ(Time::frameCount(), 3u);
 }
