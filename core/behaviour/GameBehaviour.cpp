@@ -46,8 +46,9 @@ Engine::Routine Periodically(GameBehaviour::Action callback, float total, float 
                              GameBehaviour::Action completion) {
     // A period of 0 or less never brings the counter closer to the end.
     if (period > 0) {
-        // In single precision on purpose: 3 s in steps of 0.3 s is ten calls, as the
-        // dice roll expects; in double precision the ratio lands above 10 and gives eleven.
+        // Total and period are single precision on purpose: 3 s in steps of 0.3f is
+        // ten calls, as the dice roll expects, where 3.0 / 0.3 in double precision
+        // lands just above 10 and would give eleven.
         const float loops = total / period;
         Engine::WaitForSeconds wait(period);
         for (long long counter = 0; counter < loops; ++counter) {
