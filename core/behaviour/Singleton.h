@@ -48,7 +48,7 @@ class SingletonWithDestroy : public Engine::Behaviour {
 public:
     static T* Instance() {
         if (m_ShuttingDown.load()) {
-            Engine::LogWarning("[Singleton] Instance '" + std::string(TypeName<T>()) +
+            Engine::LogWarning("[Singleton] Instance '" + std::string(Tolvar::Core::TypeName<T>()) +
                                "' already destroyed. Returning null.");
             return nullptr;
         }
@@ -59,7 +59,7 @@ public:
             if (!found) {
                 Engine::GameObject* holder = Engine::GameObject::Create();
                 found = holder->AddComponent<T>();
-                holder->SetName(std::string(TypeName<T>()) + " (Singleton)");
+                holder->SetName(std::string(Tolvar::Core::TypeName<T>()) + " (Singleton)");
                 Engine::DontDestroyOnLoad(holder);
             }
             m_Instance.Reset(found);
