@@ -5,6 +5,7 @@
 #include <charconv>
 #include <limits>
 
+#include "core/util/Enumeration.h"
 #include "game/persistence/DateText.h"
 
 namespace Tolvar::Utils {
@@ -14,6 +15,10 @@ namespace {
 constexpr const char* kPlayerData = "PlayerData";
 constexpr int kIntMax = std::numeric_limits<int>::max();
 constexpr int kIntMin = std::numeric_limits<int>::min();
+
+/// The stored text of a value: its name in the enumeration's table.
+template <Core::NamedEnum E>
+std::string NameOf(E value) { return std::string(Core::EnumName(value)); }
 
 int Saturate(long long v) { return static_cast<int>(std::clamp<long long>(v, kIntMin, kIntMax)); }
 
@@ -44,7 +49,7 @@ std::vector<std::string> Without(std::vector<std::string> list, const std::strin
     return list;
 }
 
-std::string QuestKey(QuestEventType quest, const char* suffix) { return EnumNameString(quest) + suffix; }
+std::string QuestKey(QuestEventType quest, const char* suffix) { return NameOf(quest) + suffix; }
 
 void UpdateCounter(const char* key, int count, bool reset) {
     if (reset) {
@@ -129,11 +134,11 @@ void UserPrefs::AddToInventory(const std::string& inventoryName, const std::stri
     SetInventory(inventoryName, inventory + item + ",");
 }
 void UserPrefs::AddTo_PlayerSkin_Inventory(PlayerType skin) {
-    AddToInventory(Key(PrefType::Inventory_Skin), EnumNameString(skin));
+    AddToInventory(Key(PrefType::Inventory_Skin), NameOf(skin));
 }
-void UserPrefs::AddTo_PlayerHat_Inventory(HatType hat) { AddToInventory(Key(PrefType::Inventory_Hat), EnumNameString(hat)); }
+void UserPrefs::AddTo_PlayerHat_Inventory(HatType hat) { AddToInventory(Key(PrefType::Inventory_Hat), NameOf(hat)); }
 void UserPrefs::AddTo_Inventory_Weapon(PlayerGunType weapon) {
-    AddToInventory(Key(PrefType::Inventory_Weapons), EnumNameString(weapon));
+    AddToInventory(Key(PrefType::Inventory_Weapons), NameOf(weapon));
 }
 
 bool UserPrefs::IsWeaponInInventory(const std::string& name) { return HasEntry(Get_Inventory_Weapons(), name); }
@@ -251,7 +256,8 @@ HatType UserPrefs::GetUnlockableHat() {
     const auto hats = GetAsList(GetAllHats(), ",");
     const int order = GetHatUnlockOrder();
     if (order < 0 || static_cast<size_t>(order) >= hats.size()) return HatType::None;
-    return EnumFromName<HatType>(hats[static_cast<size_t>(order)]).value_or(HatType::None);
+    // The catalogue entries are trimmed already, so the lookup matches the name exactly.
+    return Core::Enumeration<HatType>::GetEnum(hats[static_cast<size_t>(order)]).value_or(HatType::None);
 }
 
 // --- selection -------------------------------------------------------------------------
@@ -261,14 +267,14 @@ void UserPrefs::SetCurrentWeapon(const std::string& name) {
     LocalPrefs::SetString(Key(PrefType::SelectedWeapon), name);
     Save();
 }
-void UserPrefs::SetCurrentWeapon(PlayerGunType weapon) { SetCurrentWeapon(EnumNameString(weapon)); }
+void UserPrefs::SetCurrentWeapon(PlayerGunType weapon) { SetCurrentWeapon(NameOf(weapon)); }
 std::string UserPrefs::GetSelectedChar() { return LocalPrefs::GetString(Key(PrefType::SelectedChar), "fbi_mavi"); }
 void UserPrefs::SetSelectedChar(const std::string& name) {
     LocalPrefs::SetString(Key(PrefType::SelectedChar), name);
     Save();
 }
 HatType UserPrefs::GetPlayerHat() {
-    return EnumFromNumber<HatType>(LocalPrefs::GetInt(Key(PrefType::PlayerHat), 0)).value_or(HatType::None);
+    return Core::Enumeration<HatType>::GetEnum(LocalPrefs::GetInt(Key(PrefType::PlayerHat), 0)).value_or(HatType::None);
 }
 void UserPrefs::SetPlayerHat(HatType hat) {
     LocalPrefs::SetInt(Key(PrefType::PlayerHat), static_cast<int>(hat));

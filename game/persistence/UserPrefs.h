@@ -361,8 +361,8 @@ public:
     static bool IsQuestActive();
 
 private:
-    static std::string Key(PrefType key) { return EnumNameString(key); }
-    static std::string Key(Remote key) { return EnumNameString(key); }
+    static std::string Key(PrefType key) { return std::string(Core::EnumName(key)); }
+    static std::string Key(Remote key) { return std::string(Core::EnumName(key)); }
     static void WarnUnstorableRemote(Remote remote);
     // The framework log's forms: Info is prefixed with the class, InfoBold wrapped in <b></b>.
     static void LogInfo(const std::string& message) { Engine::LogInfo("UserPrefs: " + message); }
