@@ -6,9 +6,12 @@
 #include <limits>
 
 #include "core/util/Enumeration.h"
+#include "core/util/Log.h"
 #include "game/persistence/DateText.h"
 
 namespace Tolvar::Utils {
+
+using Core::Log;
 
 namespace {
 
@@ -290,7 +293,7 @@ UserLevel UserPrefs::GetUserLevel() {
     static std::string warnedFor;
     if (warnedFor != text) {
         warnedFor = text;
-        Engine::LogWarning("UserPrefs: the stored level record \"" + text + "\" cannot be read; level 1 is played");
+        Log::Warning(Log::Of<UserPrefs>(), "the stored level record \"" + text + "\" cannot be read; level 1 is played");
     }
     return UserLevel{1, false};
 }
@@ -414,10 +417,10 @@ std::vector<MatrixMode> UserPrefs::GetMatrixModeList() {
     int skipped = 0;
     auto container = MatrixModeContainer::FromJson(text, &skipped);
     if (!container) {
-        Engine::LogWarning("UserPrefs: the stored Matrix mode list cannot be read; it is taken as empty");
+        Log::Warning(Log::Of<UserPrefs>(), "the stored Matrix mode list cannot be read; it is taken as empty");
         return {};
     }
-    if (skipped) Engine::LogWarning("UserPrefs: " + std::to_string(skipped) + " Matrix mode record(s) cannot be read and are left out");
+    if (skipped) Log::Warning(Log::Of<UserPrefs>(), std::to_string(skipped) + " Matrix mode record(s) cannot be read and are left out");
     return container->MatrixModeList;
 }
 void UserPrefs::SetMatrixModeStatus(int levelNo, MatrixModeStatus status) {
@@ -506,7 +509,7 @@ bool UserPrefs::GetRemoteBool(Remote r, bool d) { return LocalPrefs::GetBool(Key
 std::string UserPrefs::GetRemoteString(Remote r, const std::string& d) { return LocalPrefs::GetString(Key(r), d); }
 
 void UserPrefs::WarnUnstorableRemote(Remote remote) {
-    Engine::LogWarning("UserPrefs: a value of a type the profile cannot store was not kept for " + Key(remote));
+    Log::Warning(Log::Of<UserPrefs>(), "a value of a type the profile cannot store was not kept for " + Key(remote));
 }
 
 // A getter with the read default at use, and a setter that stores and saves.

@@ -94,8 +94,8 @@ TEST_F(RemoteConfigTest, MalformedOrMissingFilesWarnOnceAndLeaveDefaults) {
         Engine::LogCapture log;
         EXPECT_FALSE(rc.LoadFromFile(path));
         EXPECT_EQ(rc.GetInt("ammo_count", 20), 20);
-        EXPECT_EQ(log.Lines().size(), 1u) << c.text;
-        EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, path + " " + c.message)) << c.text;
+        ASSERT_EQ(log.Lines().size(), 1u) << c.text;
+        EXPECT_EQ(log.Lines()[0].text.rfind("RemoteConfig: " + path + " " + c.message, 0), 0u) << c.text;
         EXPECT_TRUE(rc.IsLoaded()) << "a broken file still ends the wait for values";
     }
     rc.Reset();
