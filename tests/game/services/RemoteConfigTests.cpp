@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/TestDataDir.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Log.h"
-#include "game/TempDataFolder.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ protected:
     }
 
     RemoteConfig& rc = RemoteConfig::GetInstance();
-    TempDataFolder data_;
+    Engine::Testing::TestDataDir data_;
 };
 
 TEST_F(RemoteConfigTest, EveryGetterReturnsExactlyItsDefaultWithoutARemoteValue) {
