@@ -15,6 +15,12 @@ using detail::ToGlm;
 
 namespace {
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+std::string Fmt(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+    return buf;
+}
 } // namespace
 
 Rigidbody::Rigidbody() : state_(std::make_unique<detail::BodyState>()) {}
@@ -33,8 +39,8 @@ bool Rigidbody::RejectNonFinite(const glm::vec3& v, const char* what) const {
 
 void Rigidbody::SetMass(float kg) {
     if (!(kg >= kMinMass) || !std::isfinite(kg)) {
-        LogWarning("Rigidbody on '" + (gameObject() ? gameObject()->name() : std::string("?")) + "': mass " +
-                   std::to_string(kg) + " is not a positive finite number; using " + std::to_string(kMinMass));
+        LogWarning("Rigidbody on '" + (gameObject() ? gameObject()->name() : std::string("?")) + "': mass " + Fmt(kg) +
+                   " is not a positive finite number; using " + Fmt(kMinMass));
         kg = kMinMass;
     }
     if (mass_ == kg) return;
