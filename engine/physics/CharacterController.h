@@ -37,10 +37,8 @@ public:
     /// Moves by `motion` (world units), sliding along what it meets. Returns the
     /// sides that touched something.
     CollisionFlags Move(const glm::vec3& motion);
-    /// Moves at `speed` (units per second, Y ignored) for this frame's delta time,
-    /// with gravity accumulated while airborne. Returns whether it is grounded.
-    bool SimpleMove(const glm::vec3& speed);
-    /// SimpleMove for an explicit time step (seconds).
+    /// Moves at `speed` (units per second, Y ignored) for `deltaTime` seconds, with
+    /// gravity accumulated while airborne. Returns whether it is grounded.
     bool SimpleMove(const glm::vec3& speed, double deltaTime);
 
     bool isGrounded() const { return isGrounded_; }
@@ -58,6 +56,7 @@ protected:
     float InnerRadius(const glm::vec3& absScale) const override;
 
 private:
+    friend struct detail::PhysicsRegistration;
     float radius_ = 0.5f;
     float height_ = 2.0f;
     float slopeLimit_ = 45.0f;

@@ -26,6 +26,7 @@ namespace Engine {
 
 class Rigidbody;
 namespace detail {
+struct PhysicsRegistration;
 struct ColliderState;
 class PhysicsWorld;
 }
@@ -81,6 +82,7 @@ protected:
 
 private:
     friend class detail::PhysicsWorld;
+    friend struct detail::PhysicsRegistration;
     friend class Rigidbody;
     bool isTrigger_ = false;
     glm::vec3 center_{0.0f};
@@ -99,6 +101,7 @@ protected:
     float InnerRadius(const glm::vec3& absScale) const override;
 
 private:
+    friend struct detail::PhysicsRegistration;
     glm::vec3 size_{1.0f};
 };
 
@@ -113,6 +116,7 @@ protected:
     float InnerRadius(const glm::vec3& absScale) const override;
 
 private:
+    friend struct detail::PhysicsRegistration;
     float radius_ = 0.5f;
 };
 
@@ -137,6 +141,7 @@ protected:
     float InnerRadius(const glm::vec3& absScale) const override;
 
 private:
+    friend struct detail::PhysicsRegistration;
     float radius_ = 0.5f;
     float height_ = 2.0f;
     int direction_ = 1;

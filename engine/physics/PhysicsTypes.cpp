@@ -75,6 +75,13 @@ ContactPoint Collision::GetContact(int i) const {
     return contactData[i];
 }
 
+std::span<const std::pair<ForceMode, const char*>> ForceModeNames() { return kForceModes; }
+std::span<const std::pair<RigidbodyConstraints, const char*>> RigidbodyConstraintsNames() { return kConstraints; }
+std::span<const std::pair<QueryTriggerInteraction, const char*>> QueryTriggerInteractionNames() {
+    return kQueryTriggers;
+}
+std::span<const std::pair<CollisionFlags, const char*>> CollisionFlagsNames() { return kCollisionFlags; }
+
 const char* ForceModeName(ForceMode m) { return NameOf(kForceModes, m); }
 std::optional<ForceMode> ForceModeFromName(std::string_view n) { return ValueOf(kForceModes, n); }
 

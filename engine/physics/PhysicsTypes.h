@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <string_view>
 
 #include <glm/glm.hpp>
@@ -72,6 +73,7 @@ enum class ForceMode : uint8_t {
     VelocityChange = 3,  ///< metres per second, at once (ignores mass)
 };
 const char* ForceModeName(ForceMode mode);
+std::span<const std::pair<ForceMode, const char*>> ForceModeNames();
 std::optional<ForceMode> ForceModeFromName(std::string_view name);
 
 /// Axes a rigid body may not move along or turn about (world axes), as flags.
@@ -95,6 +97,7 @@ constexpr bool HasFlag(RigidbodyConstraints set, RigidbodyConstraints flag) {
 }
 /// The name of a single value or a named combination ("FreezeRotation"); "" for other mixes.
 const char* RigidbodyConstraintsName(RigidbodyConstraints c);
+std::span<const std::pair<RigidbodyConstraints, const char*>> RigidbodyConstraintsNames();
 std::optional<RigidbodyConstraints> RigidbodyConstraintsFromName(std::string_view name);
 
 /// Whether one query sees trigger colliders.
@@ -104,6 +107,7 @@ enum class QueryTriggerInteraction : uint8_t {
     Collide = 2,
 };
 const char* QueryTriggerInteractionName(QueryTriggerInteraction q);
+std::span<const std::pair<QueryTriggerInteraction, const char*>> QueryTriggerInteractionNames();
 std::optional<QueryTriggerInteraction> QueryTriggerInteractionFromName(std::string_view name);
 
 /// Which sides of a character controller touched something during its last move (flags).
@@ -115,6 +119,7 @@ constexpr bool HasFlag(CollisionFlags set, CollisionFlags flag) {
     return (static_cast<uint8_t>(set) & static_cast<uint8_t>(flag)) != 0;
 }
 const char* CollisionFlagsName(CollisionFlags f);
+std::span<const std::pair<CollisionFlags, const char*>> CollisionFlagsNames();
 std::optional<CollisionFlags> CollisionFlagsFromName(std::string_view name);
 
 } // namespace Engine

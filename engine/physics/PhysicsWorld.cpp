@@ -476,7 +476,7 @@ void PhysicsWorld::BuildBody(Rigidbody* rb) {
         o->collidesWith = 0;
     }
 
-    float mass = kinematic ? 0.0f : std::max(rb->mass(), Rigidbody::kMinMass);
+    float mass = kinematic ? 0.0f : rb->SafeMass();
     btVector3 inertia(0, 0, 0);
     if (!kinematic) shape->calculateLocalInertia(mass, inertia);
     btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);

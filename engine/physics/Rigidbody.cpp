@@ -37,18 +37,23 @@ bool Rigidbody::RejectNonFinite(const glm::vec3& v, const char* what) const {
     return true;
 }
 
-void Rigidbody::SetMass(float kg) {
-    if (!(kg >= kMinMass) || !std::isfinite(kg)) {
-        LogWarning("Rigidbody on '" + (gameObject() ? gameObject()->name() : std::string("?")) + "': mass " + Fmt(kg) +
-                   " is not a positive finite number; using " + Fmt(kMinMass));
-        kg = kMinMass;
+float Rigidbody::SafeMass() {
+    if (!(mass_ >= kMinMass) || !std::isfinite(mass_)) {
+        LogWarning("Rigidbody on '" + (gameObject() ? gameObject()->name() : std::string("?")) + "': mass " +
+                   Fmt(mass_) + " is not a positive finite number; using " + Fmt(kMinMass));
+        mass_ = kMinMass;
     }
+    return mass_;
+}
+
+void Rigidbody::SetMass(float kg) {
     if (mass_ == kg) return;
     mass_ = kg;
+    SafeMass();
     if (btRigidBody* b = PhysicsWorld::Get().BulletBody(this); b && !isKinematic_) {
         btVector3 inertia(0, 0, 0);
-        b->getCollisionShape()->calculateLocalInertia(kg, inertia);
-        b->setMassProps(kg, inertia);
+        b->getCollisionShape()->calculateLocalInertia(mass_, inertia);
+        b->setMassProps(mass_, inertia);
         b->updateInertiaTensor();
     }
 }

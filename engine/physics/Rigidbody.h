@@ -21,6 +21,7 @@
 namespace Engine {
 
 namespace detail {
+struct PhysicsRegistration;
 struct BodyState;
 class PhysicsWorld;
 }
@@ -93,9 +94,12 @@ protected:
 
 private:
     friend class detail::PhysicsWorld;
+    friend struct detail::PhysicsRegistration;
     /// True (after a warning naming the object) when v has a NaN or infinity.
     bool RejectNonFinite(const glm::vec3& v, const char* what) const;
     void ApplyForce(const glm::vec3& force, ForceMode mode);
+    /// The mass, clamped (with a warning naming the object) when a template or a caller set a bad one.
+    float SafeMass();
 
     float mass_ = 1.0f;
     bool isKinematic_ = false;
