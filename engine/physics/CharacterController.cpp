@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/Log.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/time/Time.h"
 
 namespace Engine {
 
@@ -153,6 +154,8 @@ CollisionFlags CharacterController::Move(const glm::vec3& motion) {
     isGrounded_ = HasFlag(flags, CollisionFlags::Below);
     return flags;
 }
+
+bool CharacterController::SimpleMove(const glm::vec3& speed) { return SimpleMove(speed, Time::deltaTime()); }
 
 bool CharacterController::SimpleMove(const glm::vec3& speed, double deltaTime) {
     if (!(deltaTime > 0.0) || !std::isfinite(deltaTime)) return isGrounded_;

@@ -37,8 +37,11 @@ public:
     /// Moves by `motion` (world units), sliding along what it meets. Returns the
     /// sides that touched something.
     CollisionFlags Move(const glm::vec3& motion);
-    /// Moves at `speed` (units per second, Y ignored) for `deltaTime` seconds, with
-    /// gravity accumulated while airborne. Returns whether it is grounded.
+    /// Moves at `speed` (units per second, Y ignored) for this frame's delta time
+    /// (the fixed step inside FixedUpdate), with gravity accumulated while
+    /// airborne. Returns whether it is grounded.
+    bool SimpleMove(const glm::vec3& speed);
+    /// SimpleMove for an explicit time step (seconds).
     bool SimpleMove(const glm::vec3& speed, double deltaTime);
 
     bool isGrounded() const { return isGrounded_; }
