@@ -31,15 +31,6 @@ float BoxMargin(const btVector3& half) {
 }
 } // namespace
 
-// --- Bounds -------------------------------------------------------------------------------
-
-bool Bounds::Contains(const glm::vec3& p) const {
-    glm::vec3 lo = min(), hi = max();
-    return p.x >= lo.x && p.y >= lo.y && p.z >= lo.z && p.x <= hi.x && p.y <= hi.y && p.z <= hi.z;
-}
-
-glm::vec3 Bounds::ClosestPoint(const glm::vec3& p) const { return glm::clamp(p, min(), max()); }
-
 // --- Collider -------------------------------------------------------------------------------
 
 Collider::Collider() : state_(std::make_unique<detail::ColliderState>()) {}

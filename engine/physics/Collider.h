@@ -19,6 +19,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Behaviour.h"
+#include "engine/physics/PhysicsTypes.h"
 
 class btCollisionShape;
 
@@ -30,17 +31,6 @@ struct PhysicsRegistration;
 struct ColliderState;
 class PhysicsWorld;
 }
-
-/// An axis-aligned box in world space.
-struct Bounds {
-    glm::vec3 center{0.0f};
-    glm::vec3 extents{0.0f};   ///< half the size
-    glm::vec3 min() const { return center - extents; }
-    glm::vec3 max() const { return center + extents; }
-    glm::vec3 size() const { return extents * 2.0f; }
-    bool Contains(const glm::vec3& p) const;
-    glm::vec3 ClosestPoint(const glm::vec3& p) const;
-};
 
 class Collider : public Behaviour {
 public:

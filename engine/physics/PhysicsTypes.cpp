@@ -59,6 +59,13 @@ constexpr std::pair<CollisionFlags, const char*> kCollisionFlags[] = {
 
 } // namespace
 
+bool Bounds::Contains(const glm::vec3& p) const {
+    glm::vec3 lo = min(), hi = max();
+    return p.x >= lo.x && p.y >= lo.y && p.z >= lo.z && p.x <= hi.x && p.y <= hi.y && p.z <= hi.z;
+}
+
+glm::vec3 Bounds::ClosestPoint(const glm::vec3& p) const { return glm::clamp(p, min(), max()); }
+
 Ray::Ray(const glm::vec3& o, const glm::vec3& d) : origin(o) {
     float len = glm::length(d);
     // A zero or broken direction is kept as it is so that queries can refuse it loudly.

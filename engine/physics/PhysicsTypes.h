@@ -17,6 +17,17 @@ class Rigidbody;
 class GameObject;
 class Transform;
 
+/// An axis-aligned box in world space.
+struct Bounds {
+    glm::vec3 center{0.0f};
+    glm::vec3 extents{0.0f};   ///< half the size
+    glm::vec3 min() const { return center - extents; }
+    glm::vec3 max() const { return center + extents; }
+    glm::vec3 size() const { return extents * 2.0f; }
+    bool Contains(const glm::vec3& p) const;
+    glm::vec3 ClosestPoint(const glm::vec3& p) const;
+};
+
 /// A half-line. The direction is kept normalised by the constructor.
 struct Ray {
     glm::vec3 origin{0.0f};
