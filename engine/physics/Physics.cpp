@@ -78,7 +78,7 @@ std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& position, float r
         return out;
     }
     SyncForQuery();
-    PhysicsWorld::Get().OverlapSphere(position, radius, mask.value, HitTriggers(triggers), out, false);
+    PhysicsWorld::Get().OverlapSphere(position, radius, mask.value, HitTriggers(triggers), out);
     return out;
 }
 

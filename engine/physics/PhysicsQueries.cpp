@@ -2,8 +2,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -55,48 +53,177 @@ bool ClipToBox(const glm::vec3& o, const glm::vec3& d, const btVector3& bmin, co
 }
 
 struct RayHitRecord {
-    float fraction;
+    float distance;   // along the clipped ray, from its start
     Collider* collider;
     glm::vec3 normal;
 };
 
-struct RayCollector final : btCollisionWorld::RayResultCallback {
-    uint32_t mask;
-    bool hitTriggers;
-    bool all;
-    std::vector<RayHitRecord>* hits;   // all
-    RayHitRecord best{2.0f, nullptr, glm::vec3(0)};
+// --- Exact ray tests for our three shapes -------------------------------------------
+// Bullet finds the candidates (its broadphase); the hit itself is solved in closed
+// form, exact to float precision. A ray that starts inside a shape does not hit it.
 
+bool RaySphere(const glm::vec3& o, const glm::vec3& d, const glm::vec3& c, float r, float& t, glm::vec3& n) {
+    glm::vec3 oc = o - c;
+    float b = glm::dot(oc, d);
+    float cc = glm::dot(oc, oc) - r * r;
+    if (cc <= 0.0f) return false;   // inside
+    float h = b * b - cc;
+    if (h < 0.0f || b > 0.0f) return false;
+    t = -b - std::sqrt(h);
+    n = (o + d * t - c) / r;
+    return true;
+}
+
+bool RayCapsule(const glm::vec3& o, const glm::vec3& d, const glm::vec3& a, const glm::vec3& b, float r, float& t,
+                glm::vec3& n) {
+    glm::vec3 ab = b - a;
+    float len2 = glm::dot(ab, ab);
+    // Inside when the origin is within r of the segment.
+    float s0 = len2 > 0.0f ? std::clamp(glm::dot(o - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    glm::vec3 near0 = a + ab * s0;
+    if (glm::dot(o - near0, o - near0) <= r * r) return false;
+    bool found = false;
+    float best = INFINITY;
+    glm::vec3 bestN(0.0f);
+    if (len2 > 1e-12f) {
+        // The side: an infinite cylinder, kept where the hit lies between the caps.
+        float len = std::sqrt(len2);
+        glm::vec3 axis = ab / len;
+        glm::vec3 oa = o - a;
+        glm::vec3 dp = d - axis * glm::dot(d, axis);
+        glm::vec3 op = oa - axis * glm::dot(oa, axis);
+        float qa = glm::dot(dp, dp), qb = glm::dot(op, dp), qc = glm::dot(op, op) - r * r;
+        float h = qb * qb - qa * qc;
+        if (qa > 1e-12f && h >= 0.0f) {
+            float tt = (-qb - std::sqrt(h)) / qa;
+            float along = glm::dot(oa + d * tt, axis);
+            if (tt >= 0.0f && along >= 0.0f && along <= len) {
+                best = tt;
+                glm::vec3 p = o + d * tt;
+                bestN = (p - (a + axis * along)) / r;
+                found = true;
+            }
+        }
+    }
+    float ts;
+    glm::vec3 ns;
+    for (const glm::vec3& cap : {a, b})
+        if (RaySphere(o, d, cap, r, ts, ns) && ts < best) {
+            best = ts;
+            bestN = ns;
+            found = true;
+        }
+    if (!found) return false;
+    t = best;
+    n = bestN;
+    return true;
+}
+
+bool RayBox(const glm::vec3& o, const glm::vec3& d, const btTransform& pose, const glm::vec3& half, float& t,
+            glm::vec3& n) {
+    btTransform inv = pose.inverse();
+    glm::vec3 lo = ToGlm(inv * ToBt(o));
+    glm::vec3 ld = ToGlm(inv.getBasis() * ToBt(d));
+    float tNear = -INFINITY, tFar = INFINITY;
+    int axisNear = -1;
+    float signNear = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(ld[i]) < 1e-12f) {
+            if (lo[i] < -half[i] || lo[i] > half[i]) return false;
+            continue;
+        }
+        float t1 = (-half[i] - lo[i]) / ld[i], t2 = (half[i] - lo[i]) / ld[i];
+        float s = -1.0f;
+        if (t1 > t2) {
+            std::swap(t1, t2);
+            s = 1.0f;
+        }
+        if (t1 > tNear) {
+            tNear = t1;
+            axisNear = i;
+            signNear = s;
+        }
+        tFar = std::min(tFar, t2);
+        if (tNear > tFar) return false;
+    }
+    if (axisNear < 0 || tNear < 0.0f) return false;   // parallel inside, or starting inside
+    t = tNear;
+    glm::vec3 ln(0.0f);
+    ln[axisNear] = signNear;
+    n = ToGlm(pose.getBasis() * ToBt(ln));
+    return true;
+}
+
+/// The hit of a ray on one of our shapes placed at `pose`.
+bool RayShape(const btCollisionShape* shape, const btTransform& pose, const glm::vec3& o, const glm::vec3& d,
+              float& t, glm::vec3& n) {
+    switch (shape->getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE: {
+        float r = static_cast<const btSphereShape*>(shape)->getRadius();
+        return RaySphere(o, d, ToGlm(pose.getOrigin()), r, t, n);
+    }
+    case CAPSULE_SHAPE_PROXYTYPE: {
+        auto* c = static_cast<const btCapsuleShape*>(shape);
+        btVector3 axis(0, 0, 0);
+        axis[c->getUpAxis()] = c->getHalfHeight();
+        glm::vec3 a = ToGlm(pose * axis), b = ToGlm(pose * -axis);
+        return RayCapsule(o, d, a, b, c->getRadius(), t, n);
+    }
+    case BOX_SHAPE_PROXYTYPE: {
+        btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        return RayBox(o, d, pose, ToGlm(half), t, n);
+    }
+    default: return false;
+    }
+}
+
+struct RayCollector final : btCollisionWorld::RayResultCallback {
+    glm::vec3 origin{0.0f}, dir{0.0f};   // the clipped ray's start and unit direction
+    float length = 0.0f;
+    uint32_t mask = 0;
+    bool hitTriggers = true;
+    bool all = false;
+    std::vector<RayHitRecord>* hits = nullptr;   // all
+    RayHitRecord best{INFINITY, nullptr, glm::vec3(0)};
+
+    // Every candidate the broadphase finds is solved here, exactly; Bullet's own
+    // approximate ray test is never asked (we answer "no" after solving).
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return ObjectVisible(Obj(static_cast<btCollisionObject*>(proxy->m_clientObject)), mask, hitTriggers);
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        const PhysicsObject* o = Obj(r.m_collisionObject);
-        int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
-        Collider* c = PhysicsWorld::ColliderAt(o, index);
-        if (!c || !ColliderVisible(c, mask, hitTriggers, c->gameObject()->layer()))
-            return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        RayHitRecord h{r.m_hitFraction, c, ToGlm(n)};
-        if (all) {
-            hits->push_back(h);
-            return m_closestHitFraction;
+        auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        const PhysicsObject* o = Obj(co);
+        if (!ObjectVisible(o, mask, hitTriggers)) return false;
+        auto* self = const_cast<RayCollector*>(this);
+        const btTransform& pose = co->getWorldTransform();
+        for (size_t i = 0; i < o->colliders.size(); ++i) {
+            Collider* c = o->colliders[i];
+            if (!ColliderVisible(c, mask, hitTriggers, c->gameObject()->layer())) continue;
+            const btCollisionShape* shape = co->getCollisionShape();
+            btTransform at = pose;
+            if (o->compound) {
+                shape = o->compound->getChildShape(static_cast<int>(i));
+                at = pose * o->compound->getChildTransform(static_cast<int>(i));
+            }
+            float t;
+            glm::vec3 n;
+            if (!RayShape(shape, at, origin, dir, t, n) || t > length) continue;
+            RayHitRecord h{t, c, n};
+            if (all) hits->push_back(h);
+            else if (t < best.distance) self->best = h;
         }
-        if (h.fraction < best.fraction) {
-            best = h;
-            m_collisionObject = r.m_collisionObject;
-            m_closestHitFraction = r.m_hitFraction;   // nothing farther can win now
-        }
-        return m_closestHitFraction;
+        return false;
     }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult&, bool) override { return m_closestHitFraction; }
 };
 
-RaycastHit MakeHit(const glm::vec3& origin, const glm::vec3& dir, double t0, double t1, const RayHitRecord& r) {
+} // namespace
+
+namespace {
+
+RaycastHit MakeHit(const glm::vec3& origin, const glm::vec3& dir, double t0, const RayHitRecord& r) {
     RaycastHit hit;
     hit.collider = r.collider;
     hit.rigidbody = r.collider->attachedRigidbody();
-    hit.distance = static_cast<float>(t0 + static_cast<double>(r.fraction) * (t1 - t0));
+    hit.distance = static_cast<float>(t0 + static_cast<double>(r.distance));
     hit.point = origin + dir * hit.distance;
     float len = glm::length(r.normal);
     hit.normal = len > 1e-12f ? r.normal / len : -dir;
@@ -113,16 +240,15 @@ bool PhysicsWorld::RaycastClosest(const glm::vec3& origin, const glm::vec3& dir,
     const btVector3 pad(0.5f, 0.5f, 0.5f);
     if (world_->getNumCollisionObjects() == 0 || !ClipToBox(origin, dir, bmin - pad, bmax + pad, t0, t1)) return false;
     if (t1 - t0 < 1e-9) t1 = t0 + 1e-6;
-    btVector3 from = ToBt(origin + dir * static_cast<float>(t0));
-    btVector3 to = ToBt(origin + dir * static_cast<float>(t1));
     RayCollector cb;
-    cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    cb.origin = origin + dir * static_cast<float>(t0);
+    cb.dir = dir;
+    cb.length = static_cast<float>(t1 - t0);
     cb.mask = mask;
     cb.hitTriggers = hitTriggers;
-    cb.all = false;
-    world_->rayTest(from, to, cb);
+    world_->rayTest(ToBt(cb.origin), ToBt(origin + dir * static_cast<float>(t1)), cb);
     if (!cb.best.collider) return false;
-    out = MakeHit(origin, dir, t0, t1, cb.best);
+    out = MakeHit(origin, dir, t0, cb.best);
     return true;
 }
 
@@ -137,18 +263,20 @@ void PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& dir, flo
     if (t1 - t0 < 1e-9) t1 = t0 + 1e-6;
     std::vector<RayHitRecord> hits;
     RayCollector cb;
-    cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    cb.origin = origin + dir * static_cast<float>(t0);
+    cb.dir = dir;
+    cb.length = static_cast<float>(t1 - t0);
     cb.mask = mask;
     cb.hitTriggers = hitTriggers;
     cb.all = true;
     cb.hits = &hits;
-    world_->rayTest(ToBt(origin + dir * static_cast<float>(t0)), ToBt(origin + dir * static_cast<float>(t1)), cb);
-    // Bullet reports in tree order: nearest first, and the creation order breaks ties.
+    world_->rayTest(ToBt(cb.origin), ToBt(origin + dir * static_cast<float>(t1)), cb);
+    // The broadphase reports in tree order: nearest first, and the creation order breaks ties.
     std::sort(hits.begin(), hits.end(), [](const RayHitRecord& a, const RayHitRecord& b) {
-        if (a.fraction != b.fraction) return a.fraction < b.fraction;
+        if (a.distance != b.distance) return a.distance < b.distance;
         return a.collider->GetInstanceID() < b.collider->GetInstanceID();
     });
-    for (auto& h : hits) out.push_back(MakeHit(origin, dir, t0, t1, h));
+    for (auto& h : hits) out.push_back(MakeHit(origin, dir, t0, h));
 }
 
 namespace {
@@ -180,7 +308,7 @@ struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
 } // namespace
 
 void PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, uint32_t mask, bool hitTriggers,
-                                 std::vector<Collider*>& out, bool firstOnly) {
+                                 std::vector<Collider*>& out) {
     out.clear();
     btSphereShape sphere(std::max(radius, 1e-4f));
     btCollisionObject probe;
@@ -194,7 +322,6 @@ void PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, uint32_t
     world_->contactTest(&probe, cb);
     std::sort(out.begin(), out.end(),
               [](const Collider* a, const Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
-    if (firstOnly && out.size() > 1) out.resize(1);
 }
 
 namespace {

@@ -739,7 +739,8 @@ struct TriggerSweep final : btCollisionWorld::ConvexResultCallback {
 
 void PhysicsWorld::SweepObject(PhysicsObject* o) {
     const btTransform cur = o->object->getWorldTransform();
-    std::vector<std::pair<Collider*, Collider*>> hits;
+    auto& hits = sweepHits_;
+    hits.clear();
     for (size_t i = 0; i < o->colliders.size(); ++i) {
         const btCollisionShape* shape =
             o->compound ? o->compound->getChildShape(static_cast<int>(i)) : o->object->getCollisionShape();
@@ -793,7 +794,7 @@ void PhysicsWorld::AddPair(Collider* a, Collider* b, bool trigger, const RawCont
 }
 
 void PhysicsWorld::Gather() {
-    std::vector<RawContact> group;
+    auto& group = groupScratch_;
     const int manifolds = dispatcher_->getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         btPersistentManifold* man = dispatcher_->getManifoldByIndexInternal(m);

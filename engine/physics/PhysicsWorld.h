@@ -139,7 +139,7 @@ public:
     void RaycastAll(const glm::vec3& origin, const glm::vec3& dir, float maxDistance, uint32_t mask,
                     bool hitTriggers, std::vector<RaycastHit>& out);
     void OverlapSphere(const glm::vec3& center, float radius, uint32_t mask, bool hitTriggers,
-                       std::vector<Collider*>& out, bool firstOnly);
+                       std::vector<Collider*>& out);
     /// Closest solid hit of `shape` moved from `from` to `to`, ignoring `self`, colliders under
     /// `ignoreRoot` and layers outside `mask`; only surfaces the motion goes into count.
     bool SweepClosest(const btConvexShape& shape, const btTransform& from, const btTransform& to,
@@ -242,6 +242,8 @@ private:
     std::vector<RawContact> contacts_;       // contacts of queued events
     std::vector<Event> events_;
     std::vector<ContactPoint> sideContacts_;
+    std::vector<RawContact> groupScratch_;
+    std::vector<std::pair<Collider*, Collider*>> sweepHits_;
     std::vector<Ref<Behaviour>> targets_;
 };
 
