@@ -34,6 +34,10 @@ TEST_F(Queries, RayNearestAndAllAgainstBoxAndCapsuleSortedByDistance) {
     EXPECT_NEAR(all[1].distance, 9.5f, 1e-3f);
     EXPECT_EQ(all[1].rigidbody, nullptr);
 
+    // A ray that starts inside a collider does not hit it.
+    ASSERT_TRUE(Physics::Raycast(Ray({0, 0, 5}, {0, 0, 1}), hit));
+    EXPECT_EQ(hit.collider, capsule);
+
     // The maximum distance cuts, and a mask without the box's layer skips it.
     EXPECT_EQ(Physics::RaycastAll(ray, 6.0f).size(), 1u);
     EXPECT_FALSE(Physics::Raycast(ray, 3.9f));
