@@ -35,6 +35,7 @@
 #include "engine/time/Time.h"
 #include "game/persistence/LocalPrefs.h"
 #include "game/services/Quillon.h"
+#include "engine/physics/PhysicsSettings.h"
 #include "game/services/RemoteConfig.h"
 
 #ifndef EVADE_VERSION
@@ -265,6 +266,12 @@ inline int Run(const ProgramOptions& options, std::ostream& err) {
     Loop::SetFrameSeconds(1.0 / 60.0);
 
     std::string error;
+    // The layer names and collision matrix come before any scene object takes a
+    // layer. Content without a table runs on the built-in layers; a damaged one stops.
+    if (Files().Exists(ContentFolder() + "/physics.json") && !PhysicsSettings::LoadProjectTable(&error)) {
+        err << "evade: cannot load the physics layer table: " << error << "\n";
+        return kExitFailure;
+    }
     if (!SceneManager::LoadSceneNow(kGameScene, &error)) {
         err << "evade: cannot load scene \"" << kGameScene << "\": " << error << "\n";
         return kExitFailure;
