@@ -14,6 +14,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
@@ -34,6 +35,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 #include "game/persistence/LocalPrefs.h"
+#include "game/persistence/UserPrefs.h"
 #include "game/services/Quillon.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "game/services/RemoteConfig.h"
@@ -58,6 +60,7 @@ struct ProgramOptions {
     std::optional<std::string> remoteConfig;   ///< none: remote-config.json in the data folder
     ProfileAction profile = ProfileAction::None;
     std::string profileFile;                   ///< FILE of profile export and import
+    std::optional<int> level;                  ///< --level N: stored as the player's level before the scene loads
 };
 
 namespace Detail {
@@ -71,7 +74,7 @@ inline std::optional<uint64_t> ParseWholeNumber(const std::string& text) {
 }
 
 struct CliValues {
-    std::string dataDir, seed, frames, remoteConfig, profileFile;
+    std::string dataDir, seed, frames, remoteConfig, profileFile, level;
     bool headless = false, quiet = false;
     CLI::App* profile = nullptr;
     CLI::App* show = nullptr;
@@ -94,6 +97,10 @@ inline void BuildCli(CLI::App& app, CliValues& v) {
     app.add_option("--remote-config", v.remoteConfig,
                    "Read the remote settings from FILE instead of remote-config.json in the data folder")
         ->type_name("FILE");
+
+    app.add_option("--level", v.level,
+                   "Play level N: store it as the player's level before the game scene loads (1 or more)")
+        ->type_name("N");
 
     v.profile = app.add_subcommand("profile", "Inspect or repair the save file (show, export FILE, import FILE)");
     v.profile->require_subcommand(1);
@@ -208,7 +215,7 @@ inline std::variant<ProgramOptions, int> ParseOptions(int argc, const char* cons
         if (options.profile != ProfileAction::Show && v.profileFile.empty())
             return Detail::UsageError(app, "FILE: the file name is empty", err);
         // The options of a game run mean nothing to a profile command; better said than ignored.
-        for (const char* playing : {"--seed", "--headless", "--frames", "--remote-config"})
+        for (const char* playing : {"--seed", "--headless", "--frames", "--remote-config", "--level"})
             if (app.count(playing))
                 return Detail::UsageError(app, std::string(playing) + " is for playing; `evade profile` does not take it",
                                           err);
@@ -228,6 +235,13 @@ inline std::variant<ProgramOptions, int> ParseOptions(int argc, const char* cons
         if (!options.frames)
             return Detail::UsageError(app, "--frames: expected a whole number of 0 or more, got '" + v.frames + "'",
                                       err);
+    }
+    if (app.count("--level")) {
+        const std::optional<uint64_t> level = Detail::ParseWholeNumber(v.level);
+        if (!level || *level < 1 || *level > static_cast<uint64_t>(std::numeric_limits<int>::max()))
+            return Detail::UsageError(app, "--level: expected a level number of 1 or more, got '" + v.level + "'",
+                                      err);
+        options.level = static_cast<int>(*level);
     }
     return options;
 }
@@ -272,6 +286,9 @@ inline int Run(const ProgramOptions& options, std::ostream& err) {
         err << "evade: cannot load the physics layer table: " << error << "\n";
         return kExitFailure;
     }
+    // As the debug panel's level box does: the record is written, so the run
+    // after this one goes on from there.
+    if (options.level) Tolvar::Utils::UserPrefs::SetLevelNo(*options.level, false);
     if (!SceneManager::LoadSceneNow(kGameScene, &error)) {
         err << "evade: cannot load scene \"" << kGameScene << "\": " << error << "\n";
         return kExitFailure;

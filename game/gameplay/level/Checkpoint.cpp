@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/util/Log.h"
+#include "engine/physics/Collider.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/time/Scheduler.h"
 #include "game/gameplay/enemies/BossManager.h"
@@ -197,4 +198,8 @@ void Checkpoint::TriggerEntered(Engine::GameObject* other) {
         Show(ChestGO, true);
         if (ChestGO && Chest) Chest->OpenChest();
     }
+}
+
+void Checkpoint::OnTriggerEnter(Engine::Collider* other) {
+    if (other) TriggerEntered(other->gameObject());
 }

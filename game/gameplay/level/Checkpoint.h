@@ -59,6 +59,7 @@ public:
     /// Another collider entered the checkpoint's own volume; only the player counts,
     /// and only the first time.
     void TriggerEntered(Engine::GameObject* other);
+    void OnTriggerEnter(Engine::Collider* other) override;
 
     void Start() override;
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/util/Log.h"
+#include "engine/physics/Collider.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/gameplay/enemies/Bullet.h"
 #include "game/gameplay/enemies/Enemy.h"
@@ -177,4 +178,8 @@ void TriggerShooter::RemoveBullet(Bullet* bullet) {
     auto it = std::find_if(AllBullets.begin(), AllBullets.end(),
                            [bullet](const Engine::Ref<Bullet>& b) { return b.Get() == bullet; });
     if (it != AllBullets.end()) AllBullets.erase(it);
+}
+
+void TriggerShooter::OnTriggerEnter(Engine::Collider* other) {
+    if (other) TriggerEntered(other->gameObject());
 }

@@ -51,6 +51,7 @@ public:
     /// Another collider entered the volume; only the player counts, once, and not
     /// before the first frame.
     void TriggerEntered(Engine::GameObject* other);
+    void OnTriggerEnter(Engine::Collider* other) override;
 
     void Update() override;
     void FixedUpdate() override;
