@@ -149,3 +149,16 @@ TOLVAR_ENUM_NAMES(GlassesType,
     LadySunglasses, OvalSunglasses, PixelSunglasses, RoundGlasses, SafetyGoggles, ShieldSunglasses,
     ShutterShadeGlasses, StarSunglasses, SteampunkGoggles, ThinCatEyeSunglasses, VintageRoundSunglasses,
     WayfarerSunglasses, WillyWonkaGoggles)
+
+/// The player's body parts that dodge mode moves and that enemies aim at. The
+/// names are also the tags of the control points and their screen markers.
+enum class BodyEffectors : int {
+    None = 0,
+    Head = 1,
+    Spine = 2,
+    RightHand = 3,
+    LeftHand = 4,
+    RightFoot = 5,
+    LeftFoot = 6,
+};
+TOLVAR_ENUM_NAMES(BodyEffectors, None, Head, Spine, RightHand, LeftHand, RightFoot, LeftFoot)

@@ -1,0 +1,132 @@
+#include "game/gameplay/enemies/BulletPath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+
+namespace BulletPath {
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+glm::vec3 AbsScale(const Engine::Transform* t) { return glm::abs(t->lossyScale()); }
+
+float PointSegmentDistance(const glm::vec3& p, const glm::vec3& a, const glm::vec3& b) {
+    const glm::vec3 ab = b - a;
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 0.0f ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    return glm::length(p - (a + ab * t));
+}
+
+// Closest points of two segments (the method of Ericson's Real-Time Collision
+// Detection, 5.1.9), returning their distance.
+float SegmentSegmentDistance(const glm::vec3& p1, const glm::vec3& q1, const glm::vec3& p2, const glm::vec3& q2) {
+    const glm::vec3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+    const float a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
+    constexpr float eps = 1e-12f;
+    float s = 0.0f, t = 0.0f;
+    if (a <= eps && e <= eps) return glm::length(r);
+    if (a <= eps) {
+        t = std::clamp(f / e, 0.0f, 1.0f);
+    } else {
+        const float c = glm::dot(d1, r);
+        if (e <= eps) {
+            s = std::clamp(-c / a, 0.0f, 1.0f);
+        } else {
+            const float b = glm::dot(d1, d2);
+            const float denom = a * e - b * b;
+            s = denom > eps ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+            t = (b * s + f) / e;
+            if (t < 0.0f) {
+                t = 0.0f;
+                s = std::clamp(-c / a, 0.0f, 1.0f);
+            } else if (t > 1.0f) {
+                t = 1.0f;
+                s = std::clamp((b - c) / a, 0.0f, 1.0f);
+            }
+        }
+    }
+    return glm::length((p1 + d1 * s) - (p2 + d2 * t));
+}
+
+float PointBoxDistance(const glm::vec3& p, const glm::vec3& half) {
+    const glm::vec3 outside = glm::max(glm::abs(p) - half, glm::vec3(0.0f));
+    return glm::length(outside);
+}
+
+// The segment in the box's own frame: the distance to the box along it is convex
+// in the segment parameter, so a golden-section search finds its minimum.
+float SegmentBoxDistance(const glm::vec3& a, const glm::vec3& b, const glm::vec3& half) {
+    constexpr float kInvPhi = 0.6180339887f;
+    float lo = 0.0f, hi = 1.0f;
+    auto f = [&](float t) { return PointBoxDistance(a + (b - a) * t, half); };
+    float x1 = hi - (hi - lo) * kInvPhi, x2 = lo + (hi - lo) * kInvPhi;
+    float f1 = f(x1), f2 = f(x2);
+    for (int i = 0; i < 48; ++i) {
+        if (f1 <= f2) {
+            hi = x2;
+            x2 = x1;
+            f2 = f1;
+            x1 = hi - (hi - lo) * kInvPhi;
+            f1 = f(x1);
+        } else {
+            lo = x1;
+            x1 = x2;
+            f1 = f2;
+            x2 = lo + (hi - lo) * kInvPhi;
+            f2 = f(x2);
+        }
+    }
+    return std::min({f1, f2, f(0.0f), f(1.0f)});
+}
+
+} // namespace
+
+float SegmentDistance(const Engine::Collider& collider, const glm::vec3& a, const glm::vec3& b) {
+    const Engine::Transform* t = collider.transform();
+    if (!t) return kInf;
+    const glm::vec3 scale = AbsScale(t);
+    const glm::vec3 center = t->TransformPoint(collider.center());
+
+    if (const auto* sphere = dynamic_cast<const Engine::SphereCollider*>(&collider)) {
+        const float r = sphere->radius() * std::max({scale.x, scale.y, scale.z});
+        return std::max(0.0f, PointSegmentDistance(center, a, b) - r);
+    }
+    if (const auto* capsule = dynamic_cast<const Engine::CapsuleCollider*>(&collider)) {
+        float r = 0.0f, half = 0.0f;
+        int axis = 1;
+        capsule->WorldDimensions(scale, r, half, axis);
+        glm::vec3 local(0.0f);
+        local[axis] = 1.0f;
+        const glm::vec3 along = t->rotation() * local * half;
+        return std::max(0.0f, SegmentSegmentDistance(a, b, center - along, center + along) - r);
+    }
+    if (const auto* box = dynamic_cast<const Engine::BoxCollider*>(&collider)) {
+        const glm::vec3 half = box->size() * scale * 0.5f;
+        const glm::quat inv = glm::inverse(t->rotation());
+        return SegmentBoxDistance(inv * (a - center), inv * (b - center), glm::abs(half));
+    }
+    const Engine::Bounds bounds = collider.bounds();
+    return SegmentBoxDistance(a - bounds.center, b - bounds.center, bounds.extents);
+}
+
+Engine::Collider* SweepSphere(const glm::vec3& origin, const glm::vec3& direction, float radius, float length,
+                              Engine::LayerMask mask) {
+    const float dirLength = glm::length(direction);
+    if (!(length > 0.0f) || !std::isfinite(length) || !(dirLength > 0.0f) || !std::isfinite(dirLength) ||
+        !std::isfinite(origin.x + origin.y + origin.z))
+        return nullptr;
+    radius = std::max(0.0f, std::isfinite(radius) ? radius : 0.0f);
+    const glm::vec3 end = origin + direction / dirLength * length;
+    const glm::vec3 middle = (origin + end) * 0.5f;
+    for (Engine::Collider* c : Engine::Physics::OverlapSphere(middle, length * 0.5f + radius, mask))
+        if (SegmentDistance(*c, origin, end) <= radius) return c;
+    return nullptr;
+}
+
+} // namespace BulletPath

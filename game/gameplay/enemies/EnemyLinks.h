@@ -1,0 +1,84 @@
+#pragma once
+// The enemies' calls into classes that come after them: the player controller,
+// its body controller, the tornado, sound and haptics, the floating texts, the
+// freeze widgets and the fracture of props. Each link stands for exactly one
+// call and names it; when its class exists, the callers make the call directly
+// and the link goes. An empty link is skipped, as a missing singleton is, and
+// reads as the absent object's answer (no player: no position, not protected).
+//
+// The player's state, its gun's magazine and the early end of dodge mode are
+// already links of the level flow (GameFlowLinks).
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <glm/glm.hpp>
+
+#include "game/GameTypes.h"
+
+namespace Engine {
+class Collider;
+class GameObject;
+class Rigidbody;
+}
+class Enemy;
+class Hat;
+
+struct EnemyLinks {
+    // --- PlayerController::Instance() ---------------------------------------------------
+    /// ->Position; nothing without a player.
+    std::function<std::optional<glm::vec3>()> playerPosition;
+    /// ->IsPlayerProtected()
+    std::function<bool()> isPlayerProtected;
+    /// ->OnBeam
+    std::function<bool()> onBeam;
+    /// ->SetPlayerDead(collisionRigid)
+    std::function<void(Engine::Rigidbody*)> setPlayerDead;
+    /// ->PlayerHat; null without a player or hat.
+    std::function<Hat*()> playerHat;
+
+    // --- BodyController::Instance() -------------------------------------------------------
+    /// ->GetBodyPartPosition(bodyPart, isRandom); nothing without a body controller.
+    std::function<std::optional<glm::vec3>(BodyEffectors, bool)> bodyPartPosition;
+
+    // --- TornadoManager::Instance() -------------------------------------------------------
+    /// ->IsTornadoOn
+    std::function<bool()> isTornadoOn;
+
+    // --- AudioController / FeedbackManager ------------------------------------------------
+    /// Plays a clip set of the audio controller by name ("HumanHit", "HumanDead",
+    /// "HumanHeadShoot", "Throw").
+    std::function<void(std::string_view)> playClip;
+    /// FeedbackManager::StartVibrating(heavy impact)
+    std::function<void()> heavyImpactHaptic;
+
+    // --- UITextUpdater::Instance() --------------------------------------------------------
+    /// ->CreateTextOnScreen(text, worldPosition, animated)
+    std::function<void(const std::string&, const glm::vec3&)> createTextOnScreen;
+
+    // --- UIManager::Instance() and the freeze widget ---------------------------------------
+    /// ->CreateFreezeFeature(), then the widget's AssignEnemy(enemy); the widget's object.
+    std::function<Engine::GameObject*(Enemy*)> createFreezeFeature;
+    /// The widget's ResetTimer().
+    std::function<void(Engine::GameObject*)> resetFreezeTimer;
+
+    // --- The mesh-fracture component of a fragile prop --------------------------------------
+    /// Breaks the prop when it has a fracture component; false when it has none.
+    std::function<bool(Engine::GameObject*, const glm::vec3&)> fractureProp;
+
+    static EnemyLinks& Get() {
+        static EnemyLinks links;
+        return links;
+    }
+    /// Every link empty again (tests).
+    static void Reset() { Get() = EnemyLinks(); }
+
+    // Answers of the absent objects.
+    static bool TornadoOn() { return Get().isTornadoOn && Get().isTornadoOn(); }
+    static bool PlayerProtected() { return Get().isPlayerProtected && Get().isPlayerProtected(); }
+    static bool PlayerOnBeam() { return Get().onBeam && Get().onBeam(); }
+    static void PlayClip(std::string_view clip) {
+        if (Get().playClip) Get().playClip(clip);
+    }
+};
