@@ -131,12 +131,12 @@ protected:
         return Engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
     }
     Engine::GameObject* PlayerObject() {
-        if (!playerObject_) {
+        if (!playerObject_) {   // a new one after every reset of the world
             Engine::GameObject* root = Engine::GameObject::Create("PlayerRoot");
-            playerObject_ = Engine::GameObject::Create("Player", root->transform());
+            playerObject_.Reset(Engine::GameObject::Create("Player", root->transform()));
             playerObject_->SetTag("Player");
         }
-        return playerObject_;
+        return playerObject_.Get();
     }
 
     /// enemiesPer[i] enemies at checkpoint i.
@@ -183,7 +183,7 @@ protected:
 
     std::shared_ptr<Engine::ManualRealClock> clock_;
     PlayerDouble player_;
-    Engine::GameObject* playerObject_ = nullptr;
+    Engine::Ref<Engine::GameObject> playerObject_;
 };
 
 } // namespace LevelTesting
