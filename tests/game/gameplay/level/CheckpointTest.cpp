@@ -66,6 +66,7 @@ TEST_F(CheckpointFlowTest, ClearingEveryCheckpointWinsTheLevelAndAdvancesTheStor
     EXPECT_EQ(player_.state, PlayerState::Idle) << "DodgeFirst: the player waits for the bullets";
     EXPECT_TRUE(built_.shooters[0]->ShotFired);
 
+    built_.enemies[1][0]->Kill();   // a stray shot further on does not clear this checkpoint
     built_.enemies[0][0]->Kill();
     built_.enemies[0][0]->Kill();   // two hits in one step count once
     EXPECT_EQ(built_.checkpoints[0]->killedEnemies.size(), 1u);
@@ -82,16 +83,17 @@ TEST_F(CheckpointFlowTest, ClearingEveryCheckpointWinsTheLevelAndAdvancesTheStor
     EXPECT_EQ(player_.onCheckpoint, 1);
     EXPECT_EQ(gm_->CurrentCheckpoint.Get(), built_.checkpoints[1]);
 
+    EXPECT_EQ(built_.checkpoints[1]->killedEnemies.size(), 1u) << "counted by its own checkpoint";
     EnterShooter(1);
-    KillAll(1);
-    Seconds(1.1);
+    EXPECT_FALSE(built_.shooters[1]->ShotFired) << "nobody left to fire";
+    GameFlowLinks::Get().setPlayerRunning();   // what the player's guards do then
     EnterCheckpoint(1);
     EXPECT_EQ(gm_->GetGameState(), GameState::GameSuccess);
     EXPECT_EQ(UserPrefs::GetLevelNo(), 5);
     EXPECT_EQ(player_.dances, 1);
     const auto completed = EventsNamed("shooting_completed");
-    ASSERT_EQ(completed.size(), 2u);
-    EXPECT_EQ(completed[1].level, 4);
+    ASSERT_EQ(completed.size(), 1u) << "the second checkpoint had no shooting to complete";
+    EXPECT_EQ(completed[0].level, 4);
 }
 
 TEST_F(CheckpointFlowTest, TheBossFinaleEndsTheLevelEvenWhenThePlayersGuardCancelsEveryScheduledCall) {
