@@ -22,6 +22,12 @@ void Enemy::SetAwareness(::EnemyAwareness awareness, const std::string& /*trigge
 void Enemy::Kill() {
     if (isKilled) return;
     isKilled = true;
-    if (GameManager* gm = _gameManager())
-        if (Checkpoint* checkpoint = gm->CurrentCheckpoint.Get()) checkpoint->CheckPointEnemyKilled(this);
+    // Its own checkpoint: the current one, unless a stray shot or blast reached an
+    // enemy further on, whose checkpoint must still count it when the player gets there.
+    GameManager* gm = _gameManager();
+    Checkpoint* checkpoint = gm ? gm->CurrentCheckpoint.Get() : nullptr;
+    if (!checkpoint || !checkpoint->IsEnemyExist(this))
+        for (Checkpoint* c : GameManager::LevelCheckpoints())
+            if (c->IsEnemyExist(this)) checkpoint = c;
+    if (checkpoint) checkpoint->CheckPointEnemyKilled(this);
 }

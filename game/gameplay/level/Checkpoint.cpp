@@ -137,7 +137,8 @@ void Checkpoint::SetParaciklarveSandik() {
 }
 
 void Checkpoint::CheckPointEnemyKilled(Enemy* enemy) {
-    if (!enemy) return;
+    // Only this checkpoint's enemies count towards clearing it.
+    if (!IsEnemyExist(enemy)) return;
     const bool known = std::any_of(killedEnemies.begin(), killedEnemies.end(),
                                    [enemy](const Engine::Ref<Enemy>& k) { return k.Get() == enemy; });
     if (!known) killedEnemies.emplace_back(enemy);
@@ -151,6 +152,11 @@ void Checkpoint::CheckPointEnemyKilled(Enemy* enemy) {
         if (k) ++killed;
     const std::vector<Enemy*> enemies = Enemies();
     const bool bossFight = IsFinalCheckPoint && BossManager::IsBossFightOn();
+
+    // An enemy further on killed early is counted, but its checkpoint moves the
+    // run on only once it is the one being played.
+    const GameManager* gm = GameManager::Instance();
+    if (gm && gm->CurrentCheckpoint.Get() != this) return;
 
     if (killed == enemies.size()) {
         if (hostageKilled) return;   // the run has already failed

@@ -116,6 +116,8 @@ public:
     GameState GetGameState() const { return CurrentGameState.Value(); }
     /// The level of the level manager; null without one.
     Level* CurrentLevel() const;
+    /// The level's checkpoints in play order; none without a level.
+    static std::vector<Checkpoint*> LevelCheckpoints();
 
     /// Starts (or, after a revival, resumes) the run; nothing before the first frame.
     void SetGameRunning(bool playerStartsRunning = true);
@@ -155,8 +157,7 @@ private:
     void GameStateChanged();
     /// The level number of this run.
     int CurrentLevelNo() const;
-    /// The level's checkpoints in play order; none without a level.
-    static std::vector<Checkpoint*> LevelCheckpoints();
+
 
     int fingerDownSubscription_ = 0;
 };

@@ -65,9 +65,10 @@ std::string BaseLevelManager::LevelPath(int templateNo) const {
 }
 
 bool BaseLevelManager::GetIfLevelExist(int levelNo) const {
-    if (levelNo < 1) return false;
-    std::string error;   // a missing template is an answer here, not a fault
-    return Engine::Resources::Exists(LevelPath(levelNo)) && Engine::Resources::Load(LevelPath(levelNo), &error);
+    // A missing template is an answer here; one that is there but cannot be read
+    // is a fault of the content, and Resources logs it with the file and JSON path.
+    if (levelNo < 1 || !Engine::Resources::Exists(LevelPath(levelNo))) return false;
+    return Engine::Resources::Load(LevelPath(levelNo)) != nullptr;
 }
 
 int BaseLevelManager::GetExistingLevelCount() const {
@@ -124,16 +125,16 @@ bool BaseLevelManager::CreateLevel() {
     if (!order.empty() && !GetIfLevelExist(t)) t = Wrap(n, count);
 
     bool placed = GetIfLevelExist(t) && PlaceLevel(LevelPath(t));
-    if (!placed) {
-        // The stored count or the order names templates the game does not carry:
-        // wrap over the templates that are there instead.
-        const int existing = GetExistingLevelCount();
-        const int fallback = Wrap(n, existing);
-        if (existing > 0 && fallback != t) {
-            Log::Warning(this, "No level template " + LevelPath(t) + ": level " + std::to_string(n) +
-                                   " plays " + LevelPath(fallback));
-            placed = PlaceLevel(LevelPath(fallback));
-        }
+    // The stored count or the order names a template the game does not carry (or
+    // one that cannot be read): wrap over the templates that are there instead,
+    // taking the next one that places.
+    const int existing = placed ? 0 : GetExistingLevelCount();
+    for (int k = 0; k < existing && !placed; ++k) {
+        const int fallback = Wrap(n + k, existing);
+        if (fallback == t || !GetIfLevelExist(fallback)) continue;
+        Log::Warning(this, "No usable level template " + LevelPath(t) + ": level " + std::to_string(n) + " plays " +
+                               LevelPath(fallback));
+        placed = PlaceLevel(LevelPath(fallback));
     }
     if (!placed) {
         Log::Error(this, "No level template can be placed for level " + std::to_string(n) + " (under " +
