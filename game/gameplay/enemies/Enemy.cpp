@@ -1,27 +1,385 @@
 #include "game/gameplay/enemies/Enemy.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "core/util/Enumeration.h"
+#include "core/util/Log.h"
+#include "core/util/TransformExtensions.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Random.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "game/Globals.h"
+#include "game/cosmetics/Hat.h"
+#include "game/gameplay/enemies/BossManager.h"
+#include "game/gameplay/enemies/EnemyLinks.h"
 #include "game/gameplay/enemies/EnemyRoot.h"
+#include "game/gameplay/enemies/Shooter.h"
 #include "game/gameplay/level/Checkpoint.h"
+#include "game/gameplay/level/GameFlowLinks.h"
 #include "game/gameplay/level/GameManager.h"
+#include "game/gameplay/level/LevelManager.h"
+#include "game/gameplay/player/Gun.h"
+#include "game/persistence/UserPrefs.h"
+#include "game/services/Quillon.h"
+
+using Tolvar::Core::EnumName;
+using Tolvar::Core::EnumTable;
+using Tolvar::Core::Log;
+using Tolvar::Utils::UserPrefs;
+using DodgeAction = EnemyRoot::EnemyDodgeAction;
 
 EVADE_REGISTER_COMPONENT(Enemy, "Enemy",
-    field(&Enemy::EnemyAwareness, "EnemyAwareness", Tolvar::Core::EnumTable<::EnemyAwareness>()))
+    field(&Enemy::EnemyAwareness, "EnemyAwareness", EnumTable<::EnemyAwareness>()),
+    field(&Enemy::GunType, "GunType", EnumTable<::GunType>()),
+    field(&Enemy::Shooter, "Shooter"),
+    field(&Enemy::enemyHealth, "enemyHealth"),
+    field(&Enemy::headShotCount, "headShotCount"))
+
+namespace {
+
+// Animator layers by index.
+constexpr int kAimLayer = 1;
+constexpr int kIdleLayer = 2;
+// Hitscan shots are tested this far.
+constexpr float kHitRange = 100.0f;
+// Push factors of the ragdoll: a body shot, a headshot.
+constexpr float kBodyPush = 4.0f;
+constexpr float kHeadPush = 3.5f;
+// A boss's headshot deals this many body hits.
+constexpr float kBossHeadshotFactor = 1.5f;
+// The bow is held sideways until the player starts shooting.
+constexpr float kArrowIdleYaw = -90.0f;
+
+std::optional<PlayerState> PlayerStateNow() {
+    const auto& link = GameFlowLinks::Get().playerState;
+    return link ? link() : std::nullopt;
+}
+
+bool IsHeadPart(const Engine::GameObject* part) { return part && part->name().find("Head") != std::string::npos; }
+
+} // namespace
+
+int Enemy::healthDecrease() { return Globals::HealthDecrease; }
+
+// --- Set-up --------------------------------------------------------------------------------
+
+void Enemy::Init() {
+    if (isInited) return;
+    aimIK.Reset(gameObject()->GetComponent<IEnemyAimIK>());
+    if (!Shooter) Shooter.Reset(gameObject()->GetComponentInChildren<::Shooter>(true));
+    Engine::GameObject* parent = gameObject()->ParentObject();
+    _ragdollController.Reset((parent ? parent : gameObject())->GetComponentInChildren<IEnemyRagdoll>(true));
+    if (IEnemyRagdoll* r = ragdoll()) r->SetKinematicMode();
+    _enemyRoot.Reset(gameObject()->GetComponentInParent<EnemyRoot>(true));
+    if (!_animator) _animator.Reset(gameObject()->GetComponentInChildren<IEnemyAnimator>(true));
+    isInited = true;
+    if (IEnemyAnimator* a = animator()) a->SetApplyRootMotion(false);
+    if (const GameManager* gm = GameManager::Instance()) headShotCount = gm->HeadShotCount;
+}
 
 void Enemy::Awake() {
+    RigidbodyObject::Awake();
     if (!_enemyRoot) _enemyRoot.Reset(gameObject()->GetComponentInParent<EnemyRoot>(true));
 }
+
+void Enemy::OnEnable() {
+    if (!firstEnabled_) {
+        firstEnabled_ = true;
+        Init();
+        // A weak reference: the game flow may outlive this enemy (it never unsubscribes).
+        if (GameManager* gm = GameManager::Instance())
+            gm->Event_SlowMoToggled.Subscribe([self = Engine::Ref<Enemy>(this)](bool on) {
+                if (Enemy* e = self.Get()) e->SlowMoToggled(on);
+            });
+    }
+    if (const auto& subscribe = EnemyLinks::Get().subscribePlayerState)
+        subscribe([self = Engine::Ref<Enemy>(this)] {
+            if (Enemy* e = self.Get()) e->PlayerStateChanged();
+        }, this);
+}
+
+void Enemy::OnDisable() {
+    if (const auto& unsubscribe = EnemyLinks::Get().unsubscribePlayerState) unsubscribe(this);
+}
+
+void Enemy::SetEnemyGunType(::GunType newGunType) {
+    GunType = newGunType;
+    Init();
+    UpdateEnemyGunType();
+}
+
+void Enemy::UpdateEnemyGunType() {
+    if (::Shooter* s = Shooter.Get()) s->UpdateWeaponType(GunType);
+}
+
+// --- Awareness, facing and cover -------------------------------------------------------------
+
+void Enemy::SetAwareness(::EnemyAwareness awareness, const std::string& triggerName) {
+    EnemyAwareness = awareness;
+    IEnemyAnimator* a = animator();
+    if (awareness == ::EnemyAwareness::Aware) {
+        if (IEnemyRagdoll* r = ragdoll()) r->SetActiveMode();
+        if (IEnemyAimIK* ik = aimIK.Get()) ik->SetAimWeight(0.0f);
+        if (::Shooter* s = Shooter.Get()) s->UpdateWeaponType(GunType);
+        if (!a) return;
+        a->SetLayerWeight(kIdleLayer, 0.0f);
+        switch (GunType) {
+        case ::GunType::Pistol:
+        case ::GunType::MachineGun: a->SetLayerWeight(kAimLayer, 1.0f); break;
+        case ::GunType::Arrow:
+            a->SetTrigger("Arrow");
+            a->SetLayerWeight(kAimLayer, 1.0f);
+            break;
+        case ::GunType::Knife:
+        case ::GunType::Rock: a->SetLayerWeight(kAimLayer, 0.0f); break;
+        default: break;   // Shotgun, Rifle, NinjaStar keep the aiming layer as it is
+        }
+        return;
+    }
+    if (IEnemyAimIK* ik = aimIK.Get()) ik->SetAimWeight(0.0f);
+    if (!triggerName.empty() && a) {
+        a->SetLayerWeight(kIdleLayer, 1.0f);
+        a->SetTrigger(triggerName);
+    }
+}
+
+void Enemy::Update() {
+    // A dead enemy is a limp ragdoll: turning its model would drag the body round.
+    if (EnemyAwareness != ::EnemyAwareness::Aware || isKilled) return;
+    const auto state = PlayerStateNow();
+    const bool playerShooting = state == PlayerState::Shooting;
+    const GameManager* gm = GameManager::Instance();
+
+    if (gm && gm->EnemiesCover && playerShooting && !dodged) {
+        dodged = true;
+        GetToNonShootPosition();
+        const EnemyRoot* root = _enemyRoot.Get();
+        CallMethodWithDelay([self = Engine::Ref<Enemy>(this)] {
+            if (Enemy* e = self.Get()) e->Dodge();
+        }, root ? root->DodgeTimer : 0.5f, this);
+    }
+    if (dodged && !playerShooting) {
+        dodged = false;
+        if (IsShotNotThrown()) GetToShootPosition();
+        else GetToNonShootPosition();
+    }
+
+    const auto& position = EnemyLinks::Get().playerPosition;
+    if (const auto target = position ? position() : std::nullopt) {
+        const float yaw = GunType == ::GunType::Arrow && !playerShooting ? kArrowIdleYaw : 0.0f;
+        Tolvar::Utils::TransformExtensions::LookTowardsWithY(transform(), *target, yaw);
+    }
+}
+
+bool Enemy::IsShotNotThrown() const { return !IsThrownWeapon(GunType) && GunType != ::GunType::Arrow; }
+
+void Enemy::GetToNonShootPosition() {
+    if (IEnemyAnimator* a = animator()) {
+        a->SetApplyRootMotion(false);
+        a->SetLayerWeight(kAimLayer, 0.0f);
+    }
+}
+
+void Enemy::GetToShootPosition() {
+    if (IEnemyAnimator* a = animator()) {
+        a->SetApplyRootMotion(false);
+        a->SetLayerWeight(kAimLayer, 1.0f);
+        if (const EnemyRoot* root = _enemyRoot.Get()) a->SetTrigger(EnumName(root->IdleAnimation));
+    }
+}
+
+void Enemy::UpdateIdleAnimation(const std::string& triggerName) {
+    if (IEnemyAnimator* a = animator()) {
+        a->SetLayerWeight(kIdleLayer, 1.0f);
+        a->SetTrigger(triggerName);
+    }
+}
+
+void Enemy::Dodge() {
+    if (dodgedOnce) return;
+    dodgedOnce = true;
+    IEnemyAnimator* a = animator();
+    if (!a) return;
+    a->SetApplyRootMotion(true);
+    a->SetLayerWeight(kAimLayer, 0.0f);
+    if (IsBoss()) {
+        const auto move = Tolvar::Core::Enumeration<DodgeAction>::GetRandom(
+            [](DodgeAction d) { return EnumName(d).starts_with("Boss_"); }, Engine::GameRandom());
+        if (move) a->SetTrigger(EnumName(*move));
+    } else if (const EnemyRoot* root = _enemyRoot.Get()) {
+        a->SetTrigger(EnumName(root->DodgeAction));
+    }
+}
+
+void Enemy::SlowMoToggled(bool /*isOn*/) {
+    if (IEnemyRagdoll* r = ragdoll()) r->ClearVelocities();
+    if (Engine::Rigidbody* body = Rigidbody(); body && !body->isKinematic()) {
+        body->SetVelocity(glm::vec3(0.0f));
+        body->SetAngularVelocity(glm::vec3(0.0f));
+    }
+}
+
+// --- The attack ------------------------------------------------------------------------------
 
 bool Enemy::IsBoss() const {
     const EnemyRoot* root = _enemyRoot.Get();
     return root && root->IsBOSS;
 }
 
-void Enemy::SetAwareness(::EnemyAwareness awareness, const std::string& /*triggerName*/) { EnemyAwareness = awareness; }
+bool Enemy::IsBossAndAlone() const {
+    if (!IsBoss()) return false;
+    const GameManager* gm = GameManager::Instance();
+    const Checkpoint* cp = gm ? gm->CurrentCheckpoint.Get() : nullptr;
+    if (!cp) return true;
+    for (const Enemy* e : cp->Enemies())
+        if (e != this && !e->IsBoss() && e->IsEnemyAlive()) return false;
+    return true;
+}
+
+int Enemy::CalculateBulletCount(int bulletCount) {
+    if (bulletCount > 0) return 1;
+    const int levelNo = LevelManager::LevelNoOfThisRun();
+    if (levelNo <= 10) return 2;
+    if (levelNo <= 20) return 3;
+    return 4;
+}
+
+void Enemy::Shoot() {
+    if (isKilled) return;
+    if (BossManager::IsBossFightOn() && IsBoss() && !IsBossAndAlone()) return;
+    switch (GunType) {
+    case ::GunType::Knife:
+    case ::GunType::Rock:
+    case ::GunType::NinjaStar:
+        if (IEnemyAnimator* a = animator()) {
+            a->SetLayerWeight(kAimLayer, 0.0f);
+            a->SetTrigger("Throw");
+        }
+        break;
+    case ::GunType::Pistol:
+    case ::GunType::MachineGun:
+    case ::GunType::Arrow: ShootThrow(); break;
+    default: break;   // Shotgun and Rifle enemies hold their fire
+    }
+}
+
+void Enemy::ShootThrow() {
+    const int count = IsBossAndAlone() ? CalculateBulletCount(UserPrefs::GetBossBulletCount()) : 1;
+    if (::Shooter* s = Shooter.Get()) s->ShootPlayer(count, this);
+    else Log::Warning(this, "\"" + gameObject()->name() + "\" has no weapon holder; it cannot fire");
+}
+
+bool Enemy::OnMessage(const std::string& name, const std::any& /*arg*/) {
+    if (name != "ShootThrow") return false;
+    ShootThrow();
+    return true;
+}
+
+// --- Hits ------------------------------------------------------------------------------------
+
+void Enemy::Push(Engine::Rigidbody* part, const glm::vec3& force, const glm::vec3& point) const {
+    IEnemyRagdoll* r = ragdoll();
+    const EnemyRoot* root = _enemyRoot.Get();
+    if (r && part && r->HasHitReceiver(part)) r->Hit(part, root ? root->unpin : 10.0f, force, point);
+}
+
+bool Enemy::HeadshotDamage() {
+    if (IsBoss()) {
+        DecreaseHealth(static_cast<int>(static_cast<float>(healthDecrease()) * kBossHeadshotFactor));
+        EnemyLinks::PlayClip("HumanHit");
+        return false;
+    }
+    if (headShotCount < 2) {
+        DecreaseHealth(enemyHealth);
+        return true;
+    }
+    --headShotCount;
+    DecreaseHealth(healthDecrease());
+    if (!isKilled) EnemyLinks::PlayClip("HumanHit");
+    return isKilled;
+}
+
+void Enemy::HeadshotFeedback(const Engine::Transform* at) {
+    Quillon::Event("headshot_achieved", LevelManager::LevelNoOfThisRun());
+    if (const auto& text = EnemyLinks::Get().createTextOnScreen)
+        text("HEADSHOT", at ? at->position() : transform()->position());
+    EnemyLinks::PlayClip("HumanHeadShoot");
+}
+
+void Enemy::Hit(const Engine::Ray& ray) {
+    const EnemyRoot* root = _enemyRoot.Get();
+    Engine::RaycastHit hit;
+    if (!Engine::Physics::Raycast(ray, hit, kHitRange, root ? root->layers : Engine::Physics::DefaultRaycastLayers()))
+        return;
+    Engine::GameObject* part = hit.collider ? hit.collider->gameObject() : nullptr;
+    if (!part || !part->CompareTag("RagdollEnemy")) return;
+    const float force = root ? root->force : 10.0f;
+    auto push = [&](float factor) { Push(hit.rigidbody, ray.direction * force * factor, hit.point); };
+
+    if (isKilled) {
+        push(kBodyPush);
+        return;
+    }
+    if (!IsHeadPart(part)) {
+        DecreaseHealth(healthDecrease());
+        if (isKilled) UserPrefs::UpdateKillCount(1, false);
+        push(kBodyPush);
+        EnemyLinks::PlayClip("HumanHit");
+        return;
+    }
+    if (HeadshotDamage()) {
+        Engine::LogInfo("HEADSHOT DENEME");
+        HeadshotFeedback(part->transform());
+        UserPrefs::UpdateHeadshotCount(1, false);
+        UserPrefs::UpdateKillCount(1, false);
+    }
+    push(kHeadPush);
+    if (EnemyRoot* r = _enemyRoot.Get()) r->DetachHat();
+}
+
+void Enemy::Hit(const Engine::Collision& collision) {
+    const EnemyRoot* root = _enemyRoot.Get();
+    const glm::vec3 point = collision.contactCount > 0 ? collision.GetContact(0).point : transform()->position();
+    Push(collision.rigidbody, -(transform()->forward() * (root ? root->force : 10.0f)), point);
+    if (isKilled) return;
+    Engine::GameObject* part = collision.collider ? collision.collider->gameObject() : nullptr;
+    if (!IsHeadPart(part)) {
+        DecreaseHealth(healthDecrease());
+        EnemyLinks::PlayClip("HumanHit");
+        return;
+    }
+    if (HeadshotDamage()) HeadshotFeedback(part->transform());
+    if (EnemyRoot* r = _enemyRoot.Get()) r->DetachHat();
+}
+
+void Enemy::DecreaseHealth(int decreaseBy) {
+    if (isKilled) return;
+    enemyHealth -= decreaseBy;
+    UpdateHealthBar();
+    if (enemyHealth <= 0) Kill();
+}
+
+void Enemy::UpdateHealthBar() {
+    if (EnemyRoot* root = _enemyRoot.Get()) root->UpdateHealthBar(enemyHealth);
+}
+
+// --- Death -------------------------------------------------------------------------------------
 
 void Enemy::Kill() {
     if (isKilled) return;
     isKilled = true;
+    DestroyFreezeFeature(true);
+    EnemyLinks::PlayClip("HumanDead");
+    enemyHealth = 0;
+    UpdateHealthBar();
+    if (IEnemyRagdoll* r = ragdoll()) r->KillRagdoll();
+
     // Its own checkpoint: the current one, unless a stray shot or blast reached an
     // enemy further on, whose checkpoint must still count it when the player gets there.
     GameManager* gm = _gameManager();
@@ -30,4 +388,59 @@ void Enemy::Kill() {
         for (Checkpoint* c : GameManager::LevelCheckpoints())
             if (c->IsEnemyExist(this)) checkpoint = c;
     if (checkpoint) checkpoint->CheckPointEnemyKilled(this);
+
+    if (const auto& haptic = EnemyLinks::Get().heavyImpactHaptic) haptic();
+    if (::Shooter* s = Shooter.Get())
+        if (::Gun* gun = s->Gun.Get()) gun->UnParent();
+}
+
+void Enemy::OnTriggerEnter(Engine::Collider* other) {
+    if (other && other->gameObject()->CompareTag("EnemyKill")) Kill();
+}
+
+void Enemy::OnCollisionEnter(const Engine::Collision& collision) {
+    if (collision.collider && collision.collider->gameObject()->CompareTag("EnemyKill")) Kill();
+}
+
+// --- The freeze countdown ------------------------------------------------------------------------
+
+void Enemy::PlayerStateChanged() {
+    if (PlayerStateNow() != PlayerState::Shooting) {
+        DestroyFreezeFeature(false);
+        return;
+    }
+    const GameManager* gm = GameManager::Instance();
+    if (IsEnemyAlive() && gm && gm->IsFreezeFeatureOn) CreateFreezeFeature();
+}
+
+void Enemy::CreateFreezeFeature() {
+    if (const auto& create = EnemyLinks::Get().createFreezeFeature) myFreezeFeatureUI.Reset(create(this));
+}
+
+void Enemy::DestroyFreezeFeature(bool recreateShootingScene) {
+    Engine::GameObject* widget = myFreezeFeatureUI.Get();
+    if (!widget) return;
+    Engine::Destroy(widget);
+    myFreezeFeatureUI.Reset();
+    if (IsEnemyAlive() && recreateShootingScene)
+        if (GameManager* gm = _gameManager()) gm->SetShootingSceneAgain();
+}
+
+void Enemy::ResetFreezeTimer() {
+    if (Engine::GameObject* widget = myFreezeFeatureUI.Get())
+        if (const auto& reset = EnemyLinks::Get().resetFreezeTimer) reset(widget);
+}
+
+// --- Accessors -----------------------------------------------------------------------------------
+
+Engine::Transform* Enemy::GetPuppetRoot() const {
+    const IEnemyRagdoll* r = ragdoll();
+    return r ? r->RootTarget() : nullptr;
+}
+
+Engine::Transform* Enemy::GetHatTransform() const {
+    const EnemyRoot* root = _enemyRoot.Get();
+    if (root)
+        if (const Hat* hat = root->CurrentHat.Get()) return hat->transform();
+    return transform();
 }

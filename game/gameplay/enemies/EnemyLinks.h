@@ -37,6 +37,10 @@ struct EnemyLinks {
     std::function<void(Engine::Rigidbody*)> setPlayerDead;
     /// ->PlayerHat; null without a player or hat.
     std::function<Hat*()> playerHat;
+    /// ->CurrPlayerState.OnValueChange.Subscribe(callback, owner)
+    std::function<void(std::function<void()>, const void*)> subscribePlayerState;
+    /// ->CurrPlayerState.OnValueChange.Unsubscribe(owner)
+    std::function<void(const void*)> unsubscribePlayerState;
 
     // --- BodyController::Instance() -------------------------------------------------------
     /// ->GetBodyPartPosition(bodyPart, isRandom); nothing without a body controller.

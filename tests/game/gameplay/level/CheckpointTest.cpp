@@ -43,7 +43,7 @@ protected:
         o->transform()->SetPosition(at);
         o->transform()->LookAt(target);
         Bullet* b = o->AddComponent<Bullet>();
-        b->targetPoint = target;
+        b->targetPosition = target;
         b->IsBulletActive = true;
         b->_isBulletTouchingPlayer = true;
         built_.shooters[k]->AddBullet(b);

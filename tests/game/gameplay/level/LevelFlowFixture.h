@@ -166,6 +166,9 @@ protected:
             b.checkpoints[k]->Hostages.emplace_back(b.hostages[k]);
         }
         b.level = root->AddComponent<Level>();
+        // Enemies take the first checkpoint's awareness when they are created: these
+        // start unaware, so that becoming aware at the trigger shows.
+        b.level->EnemyAwarenessAtFirstCP = EnemyAwareness::UnAware;
         root->SetActive(true);
         return b;
     }
