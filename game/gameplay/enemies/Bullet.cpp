@@ -162,6 +162,12 @@ void Bullet::FixedUpdate() {
     }
 
     const float past = coveredDistance - startDistance;
+    if (past >= 0.0f && tornado && !isReturning_ && _isBulletTouchingPlayer) {
+        // At its aim point inside the body: the contact may not have come yet (the
+        // distance counts the step ahead), and the turn-back must not hang on that.
+        TurnBackToShooter();
+        return;
+    }
     if (past >= 0.0f && tornado) {
         IsBulletActive = false;
         IsBulletFired = false;
