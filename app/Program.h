@@ -31,6 +31,8 @@
 #include "engine/platform/Random.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
+#include "game/services/AdServices.h"
+#include "game/services/Quillon.h"
 
 #ifndef EVADE_VERSION
 #define EVADE_VERSION "0.0.0"
@@ -49,6 +51,7 @@ struct ProgramOptions {
     bool headless = false;
     std::optional<uint64_t> frames;   ///< none: run until the game quits
     bool quiet = false;
+    std::optional<AdScript> ads;      ///< none: the player answers the ads
 };
 
 namespace Detail {
@@ -62,7 +65,7 @@ inline std::optional<uint64_t> ParseWholeNumber(const std::string& text) {
 }
 
 inline void BuildCli(CLI::App& app, std::string& dataDir, std::string& seed, bool& headless, std::string& frames,
-                     bool& quiet) {
+                     bool& quiet, std::string& ads) {
     app.description(
         "Evade: run from checkpoint to checkpoint, bend out of the bullets' paths in slow motion, "
         "then aim and fire.\n"
@@ -74,6 +77,10 @@ inline void BuildCli(CLI::App& app, std::string& dataDir, std::string& seed, boo
     app.add_flag("--headless", headless, "No window: run the loop as fast as possible at 1/60 s per frame");
     app.add_option("--frames", frames, "Run N frames, then quit as a player would")->type_name("N");
     app.add_flag("--quiet", quiet, "Only warnings and errors on stderr");
+    app.add_option("--ads", ads,
+                   "Answer every ad the same way: watch it to the end, skip it, fail to show it, or never have "
+                   "one (none)")
+        ->type_name("watch|skip|fail|none");
 }
 
 inline int UsageError(const CLI::App& app, const std::string& message, std::ostream& err) {
@@ -108,9 +115,9 @@ public:
 inline std::variant<ProgramOptions, int> ParseOptions(int argc, const char* const* argv, std::ostream& out,
                                                       std::ostream& err) {
     CLI::App app("", "evade");
-    std::string dataDir, seed, frames;
+    std::string dataDir, seed, frames, ads;
     bool headless = false, quiet = false;
-    Detail::BuildCli(app, dataDir, seed, headless, frames, quiet);
+    Detail::BuildCli(app, dataDir, seed, headless, frames, quiet, ads);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForVersion&) {
@@ -140,6 +147,11 @@ inline std::variant<ProgramOptions, int> ParseOptions(int argc, const char* cons
         if (!options.frames)
             return Detail::UsageError(app, "--frames: expected a whole number of 0 or more, got '" + frames + "'",
                                       err);
+    }
+    if (app.count("--ads")) {
+        options.ads = AdScriptFromText(ads);
+        if (!options.ads)
+            return Detail::UsageError(app, "--ads: expected watch, skip, fail or none, got '" + ads + "'", err);
     }
     return options;
 }
@@ -174,6 +186,16 @@ inline int Run(const ProgramOptions& options, std::ostream& err) {
         Loop::SetPacing(Pacing::RealTime);
     }
     Loop::SetFrameSeconds(1.0 / 60.0);
+
+    // Analytics (ads' included) go to analytics.jsonl from here on; the ad services
+    // end first, so the last impression reports still reach the file.
+    Quillon::Start();
+    struct StopAnalytics {
+        ~StopAnalytics() { Quillon::Stop(); }
+    } stopAnalytics;
+    LocalAdNetworkOptions adOptions;
+    adOptions.script = options.ads;
+    AdServicesScope ads(adOptions);
 
     std::string error;
     if (!SceneManager::LoadSceneNow(kGameScene, &error)) {
