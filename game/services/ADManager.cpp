@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Clock.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "game/gameplay/level/GameManager.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/AdSettings.h"
 #include "game/services/AttributionService.h"
@@ -29,14 +30,6 @@ namespace {
 
 constexpr double kNever = -std::numeric_limits<double>::infinity();
 
-std::function<bool()>& MatrixModeSource() {
-    static std::function<bool()> source;
-    return source;
-}
-std::function<bool()>& GunRewardedWatchedSource() {
-    static std::function<bool()> source;
-    return source;
-}
 std::function<bool()>& DebugPanelSource() {
     static std::function<bool()> source;
     return source;
@@ -268,12 +261,14 @@ void ADManager::SendEvent(const char* name) { Quillon::Event(name, UserPrefs::Cu
 
 // --- answers from other parts ------------------------------------------------------------------------
 
-void ADManager::SetMatrixModeSource(std::function<bool()> source) { MatrixModeSource() = std::move(source); }
-bool ADManager::IsMatrixMode() { return Ask(MatrixModeSource()); }
-void ADManager::SetGunRewardedWatchedSource(std::function<bool()> source) {
-    GunRewardedWatchedSource() = std::move(source);
+bool ADManager::IsMatrixMode() {
+    const GameManager* gm = _gameManager();
+    return gm && gm->IsMatrixModeOn;
 }
-bool ADManager::IsGunRewardedWatched() { return Ask(GunRewardedWatchedSource()); }
+bool ADManager::IsGunRewardedWatched() {
+    const GameManager* gm = _gameManager();
+    return gm && gm->GunRewardedWatched;
+}
 void ADManager::SetDebugPanelSource(std::function<bool()> source) { DebugPanelSource() = std::move(source); }
 bool ADManager::DebugPanelExists() { return Ask(DebugPanelSource()); }
 
@@ -281,7 +276,5 @@ void ADManager::ResetForTests() {
     instance.Reset();
     lastTime = kNever;
     lastTimeMatrixMode = kNever;
-    MatrixModeSource() = nullptr;
-    GunRewardedWatchedSource() = nullptr;
     DebugPanelSource() = nullptr;
 }

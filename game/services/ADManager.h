@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Behaviour.h"
+#include "core/behaviour/GameBehaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "game/services/ads/AdMediation.h"
 
-class ADManager : public Engine::Behaviour {
+class ADManager : public GameBehaviour {
 public:
     using Callback = std::function<void()>;
 
@@ -78,12 +78,9 @@ public:
     void ToggleCrossPromo(bool isOn);
 
     // --- what other parts of the game answer ---------------------------------------------
-    /// Whether the Matrix mode event is being played (the game flow installs its answer;
-    /// without one it is not).
-    static void SetMatrixModeSource(std::function<bool()> source);
+    /// The game flow's IsMatrixModeOn (false without a game flow).
     static bool IsMatrixMode();
-    /// Whether the rewarded video being paid for was the weapon offer (the game flow).
-    static void SetGunRewardedWatchedSource(std::function<bool()> source);
+    /// The game flow's GunRewardedWatched: the video paid for was the weapon offer.
     static bool IsGunRewardedWatched();
     /// Whether the debug panel exists (the debug panel installs its answer).
     static void SetDebugPanelSource(std::function<bool()> source);

@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
+#include "game/gameplay/level/GameManager.h"
 #include "game/services/AdTestSupport.h"
 #include "game/services/AttributionService.h"
 
@@ -99,10 +100,12 @@ TEST_F(ADManagerTest, ARewardedVideoRestartsTheInterstitialCoolDown) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ADManager::SetMatrixModeSource([&] { return c.matrix; });
-        ADManager::SetGunRewardedWatchedSource([&] { return c.weaponOffer; });
         UserPrefs::SetRemote<int>(Remote::gun_rewarded, c.weaponOffer ? 2 : 0);
         ADManager& m = Ready();
+        GameManager* flow = Engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+        Wait(0);   // its Start
+        flow->IsMatrixModeOn = c.matrix;
+        flow->GunRewardedWatched = c.weaponOffer;
         EXPECT_EQ(m.interstitialTimeMatrixMode, 30);
         int paid = 0;
         m.ShowRewardAds([&] { ++paid; });
@@ -353,6 +356,30 @@ TEST_F(ADManagerTest, WithoutAnAdServiceNothingIsShownAndNothingFails) {
     EXPECT_EQ(EventNames(), std::vector<std::string>());
     EXPECT_EQ(EventNames(AttributionService::ServiceName).size(), 1u);
     EXPECT_EQ(paid, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ADManagerTest, TheGameFlowStartsTheManagerShowsTheBannerOnARunAndSendsTheMilestone) {
+    UserPrefs::SetLevelNo(30, false);
+    StartAds();
+    GameManager* flow = Engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+    ASSERT_TRUE(ADManager::Exists()) << "the game flow's creation starts the ad manager";
+    EXPECT_TRUE(ADManager::Instance()->isInited);
+    Wait(0.5);
+    Wait(1.0);
+    ASSERT_TRUE(Network().IsBannerLoaded());
+    EXPECT_FALSE(Network().IsBannerVisible()) << "the new store keeps it off the menus";
+    Wait(0);   // the flow's first frame
+    flow->TappedToStart();
+    EXPECT_TRUE(Network().IsBannerVisible()) << "shown when the run starts";
+    flow->SetGameEnd(true, false);
+    const auto events = Quillon::Recorded();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().service, AttributionService::ServiceName);
+    EXPECT_EQ(events.back().level, 30);
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 #include "engine/loop/Loop.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/Settings.h"
-#include "game/TempDataFolder.h"
+#include "engine/TestDataDir.h"
 #include "game/persistence/LocalPrefs.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/ADManager.h"
@@ -26,7 +26,7 @@ class AdTest : public Engine::Testing::FrameFixture {
 protected:
     void SetUp() override {
         FrameFixture::SetUp();
-        data_ = std::make_unique<TempDataFolder>();
+        data_ = std::make_unique<Engine::Testing::TestDataDir>();
         Fresh();
     }
     void TearDown() override {
@@ -76,6 +76,6 @@ protected:
         return names;
     }
 
-    std::unique_ptr<TempDataFolder> data_;
+    std::unique_ptr<Engine::Testing::TestDataDir> data_;
     std::unique_ptr<AdServicesScope> ads_;
 };
