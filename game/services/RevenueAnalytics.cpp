@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -13,13 +14,18 @@
 
 namespace {
 
+struct Check {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+};
+
 struct CheckThreads {
     std::mutex mutex;
-    std::vector<std::thread> threads;
+    std::vector<Check> checks;
     // The last resort at exit: a check still running must not take the process down.
     ~CheckThreads() {
-        for (auto& t : threads)
-            if (t.joinable()) t.join();
+        for (auto& c : checks)
+            if (c.thread.joinable()) c.thread.join();
     }
 };
 
@@ -43,21 +49,30 @@ DependencyStatus CheckDataFolder() {
 void RevenueAnalytics::CheckAndFixDependenciesAsync(CheckCallback onDone) {
     CheckThreads& c = Checks();
     std::lock_guard lock(c.mutex);
-    c.threads.emplace_back([onDone = std::move(onDone)] {
+    // A check per scene that asks: join the finished ones so they do not pile up.
+    std::erase_if(c.checks, [](Check& check) {
+        if (!check.done->load()) return false;
+        check.thread.join();
+        return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([onDone = std::move(onDone), done] {
         const DependencyStatus status = CheckDataFolder();
         if (onDone) onDone(status);
+        done->store(true);
     });
+    c.checks.push_back(Check{std::move(thread), std::move(done)});
 }
 
 void RevenueAnalytics::Shutdown() {
-    std::vector<std::thread> threads;
+    std::vector<Check> checks;
     {
         CheckThreads& c = Checks();
         std::lock_guard lock(c.mutex);
-        threads.swap(c.threads);
+        checks.swap(c.checks);
     }
-    for (auto& t : threads)
-        if (t.joinable()) t.join();
+    for (auto& check : checks)
+        if (check.thread.joinable()) check.thread.join();
 }
 
 void RevenueAnalytics::SetAnalyticsCollectionEnabled(bool enabled) { gCollectionEnabled.store(enabled); }
