@@ -157,8 +157,11 @@ TEST_F(GameSceneTest, EveryShippedTemplateIsAPlayableLevel) {
 }
 
 TEST_F(GameSceneTest, TheGameSceneCarriesTheManagersAndThePlayersSlot) {
+    UserPrefs::SetLevelNo(11, false);   // a level that lets the player shoot first
     ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
-    EXPECT_NE(GameManager::Instance(), nullptr);
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    EXPECT_EQ(GameManager::Instance()->PlayerDodgeType, PlayerDodge::ShootFirst)
+        << "the level is built after the game flow, so its first-checkpoint settings stand";
     ASSERT_NE(LevelManager::Instance(), nullptr);
     EXPECT_NE(LevelManager::Instance()->CurrentLevel.Get(), nullptr);
     EXPECT_EQ(LevelManager::Instance()->_ColorFiveScriptable.size() % BaseLevelManager::kColorsPerSet, 0u);
