@@ -36,6 +36,7 @@
 #include "engine/time/Time.h"
 #include "game/persistence/LocalPrefs.h"
 #include "game/persistence/UserPrefs.h"
+#include "game/services/AdServices.h"
 #include "game/services/Quillon.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "game/services/RemoteConfig.h"
@@ -61,6 +62,7 @@ struct ProgramOptions {
     ProfileAction profile = ProfileAction::None;
     std::string profileFile;                   ///< FILE of profile export and import
     std::optional<int> level;                  ///< --level N: stored as the player's level before the scene loads
+    std::optional<AdScript> ads;               ///< none: the player answers the ads
 };
 
 namespace Detail {
@@ -74,7 +76,7 @@ inline std::optional<uint64_t> ParseWholeNumber(const std::string& text) {
 }
 
 struct CliValues {
-    std::string dataDir, seed, frames, remoteConfig, profileFile, level;
+    std::string dataDir, seed, frames, remoteConfig, profileFile, level, ads;
     bool headless = false, quiet = false;
     CLI::App* profile = nullptr;
     CLI::App* show = nullptr;
@@ -97,6 +99,10 @@ inline void BuildCli(CLI::App& app, CliValues& v) {
     app.add_option("--remote-config", v.remoteConfig,
                    "Read the remote settings from FILE instead of remote-config.json in the data folder")
         ->type_name("FILE");
+    app.add_option("--ads", v.ads,
+                   "Answer every ad the same way: watch it to the end, skip it, fail to show it, or never have "
+                   "one (none)")
+        ->type_name("watch|skip|fail|none");
 
     app.add_option("--level", v.level,
                    "Play level N: store it as the player's level before the game scene loads (1 or more)")
@@ -215,7 +221,7 @@ inline std::variant<ProgramOptions, int> ParseOptions(int argc, const char* cons
         if (options.profile != ProfileAction::Show && v.profileFile.empty())
             return Detail::UsageError(app, "FILE: the file name is empty", err);
         // The options of a game run mean nothing to a profile command; better said than ignored.
-        for (const char* playing : {"--seed", "--headless", "--frames", "--remote-config", "--level"})
+        for (const char* playing : {"--seed", "--headless", "--frames", "--remote-config", "--ads", "--level"})
             if (app.count(playing))
                 return Detail::UsageError(app, std::string(playing) + " is for playing; `evade profile` does not take it",
                                           err);
@@ -235,6 +241,11 @@ inline std::variant<ProgramOptions, int> ParseOptions(int argc, const char* cons
         if (!options.frames)
             return Detail::UsageError(app, "--frames: expected a whole number of 0 or more, got '" + v.frames + "'",
                                       err);
+    }
+    if (app.count("--ads")) {
+        options.ads = AdScriptFromText(v.ads);
+        if (!options.ads)
+            return Detail::UsageError(app, "--ads: expected watch, skip, fail or none, got '" + v.ads + "'", err);
     }
     if (app.count("--level")) {
         const std::optional<uint64_t> level = Detail::ParseWholeNumber(v.level);
@@ -278,6 +289,11 @@ inline int Run(const ProgramOptions& options, std::ostream& err) {
         Loop::SetPacing(Pacing::RealTime);
     }
     Loop::SetFrameSeconds(1.0 / 60.0);
+
+    // Ended before the game services, so the last impression reports still reach analytics.jsonl.
+    LocalAdNetworkOptions adOptions;
+    adOptions.script = options.ads;
+    AdServicesScope ads(adOptions);
 
     std::string error;
     // The layer names and collision matrix come before any scene object takes a
