@@ -221,7 +221,7 @@ inline std::variant<ProgramOptions, int> ParseOptions(int argc, const char* cons
         if (options.profile != ProfileAction::Show && v.profileFile.empty())
             return Detail::UsageError(app, "FILE: the file name is empty", err);
         // The options of a game run mean nothing to a profile command; better said than ignored.
-        for (const char* playing : {"--seed", "--headless", "--frames", "--remote-config", "--level", "--ads"})
+        for (const char* playing : {"--seed", "--headless", "--frames", "--remote-config", "--ads", "--level"})
             if (app.count(playing))
                 return Detail::UsageError(app, std::string(playing) + " is for playing; `evade profile` does not take it",
                                           err);
@@ -242,17 +242,17 @@ inline std::variant<ProgramOptions, int> ParseOptions(int argc, const char* cons
             return Detail::UsageError(app, "--frames: expected a whole number of 0 or more, got '" + v.frames + "'",
                                       err);
     }
+    if (app.count("--ads")) {
+        options.ads = AdScriptFromText(v.ads);
+        if (!options.ads)
+            return Detail::UsageError(app, "--ads: expected watch, skip, fail or none, got '" + v.ads + "'", err);
+    }
     if (app.count("--level")) {
         const std::optional<uint64_t> level = Detail::ParseWholeNumber(v.level);
         if (!level || *level < 1 || *level > static_cast<uint64_t>(std::numeric_limits<int>::max()))
             return Detail::UsageError(app, "--level: expected a level number of 1 or more, got '" + v.level + "'",
                                       err);
         options.level = static_cast<int>(*level);
-    }
-    if (app.count("--ads")) {
-        options.ads = AdScriptFromText(v.ads);
-        if (!options.ads)
-            return Detail::UsageError(app, "--ads: expected watch, skip, fail or none, got '" + v.ads + "'", err);
     }
     return options;
 }

@@ -15,6 +15,7 @@
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/Level.h"
 #include "game/persistence/UserPrefs.h"
+#include "game/services/ADManager.h"
 #include "game/services/Quillon.h"
 
 using Tolvar::Core::Log;
@@ -212,7 +213,8 @@ void BaseLevelManager::ReleaseAndReload() {
 }
 
 void BaseLevelManager::RestartLevel() {
-    // Unless UserPrefs' inter_before_claim switch is on: ADManager::ShowInterstitial() when there is an ad manager.
+    // With the interstitial-before-claim switch on, the claim has shown it already.
+    if (!UserPrefs::GetInterstitialBeforeClaim() && ADManager::Exists()) ADManager::Instance()->ShowInterstitial();
     if (GameManager* gm = GameManager::Instance()) gm->SetGameRestarting();
     if (!IsEventSent) {
         IsEventSent = true;
@@ -229,7 +231,7 @@ void BaseLevelManager::NextLevel() {
 
 void BaseLevelManager::RestartOnlyScene() {
     if (GameManager* gm = GameManager::Instance()) gm->SetGameRestarting();
-    // ADManager::ShowInterstitial(): the ad manager's own rules decide.
+    ADManager::Instance()->ShowInterstitial();   // its own rules decide
     ReleaseAndReload();
 }
 

@@ -11,6 +11,8 @@
 #include "engine/scene/Instantiate.h"
 #include "engine/time/Time.h"
 #include "game/gameplay/level/LevelFlowFixture.h"
+#include "game/gameplay/level/LevelInitializer.h"
+#include "game/gameplay/level/SceneLoading.h"
 #include "game/persistence/UserPrefs.h"
 
 using Tolvar::Utils::UserPrefs;
@@ -157,14 +159,70 @@ TEST_F(GameSceneTest, EveryShippedTemplateIsAPlayableLevel) {
 }
 
 TEST_F(GameSceneTest, TheGameSceneCarriesTheManagersAndThePlayersSlot) {
+    UserPrefs::SetLevelNo(11, false);   // a level that lets the player shoot first
     ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
-    EXPECT_NE(GameManager::Instance(), nullptr);
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    EXPECT_EQ(GameManager::Instance()->PlayerDodgeType, PlayerDodge::ShootFirst)
+        << "the level is built after the game flow, so its first-checkpoint settings stand";
     ASSERT_NE(LevelManager::Instance(), nullptr);
     EXPECT_NE(LevelManager::Instance()->CurrentLevel.Get(), nullptr);
     EXPECT_EQ(LevelManager::Instance()->_ColorFiveScriptable.size() % BaseLevelManager::kColorsPerSet, 0u);
     const Engine::GameObject* player = Engine::World::Get().FindWithTag("Player");
     ASSERT_NE(player, nullptr);
     ASSERT_NE(player->ParentObject(), nullptr) << "the level moves the player's parent";
+}
+
+} // namespace
+} // namespace LevelTesting
+
+namespace LevelTesting {
+namespace {
+
+TEST_F(GameSceneTest, SceneLoadersStartTheirLoadsAfterTheirWaits) {
+    Engine::GameObject* first = Engine::GameObject::Create("Loader");
+    first->SetActive(false);
+    SceneLoaderObject* loader = first->AddComponent<SceneLoaderObject>();
+    loader->loadAsync = true;
+    loader->waitFor = 1.0f;
+    loader->SceneName = "Game";
+    first->SetActive(true);
+    Seconds(0.9);
+    EXPECT_EQ(loader->Operation(), nullptr);
+    Engine::Ref<SceneLoaderObject> held(loader);
+    Seconds(0.2);
+    EXPECT_FALSE(held) << "the first scene is gone";
+    EXPECT_EQ(Engine::SceneManager::ActiveSceneName(), "Game");
+    ASSERT_NE(GameManager::Instance(), nullptr);
+
+    SceneChanger* changer = Engine::World::Get().FindObjectOfType<SceneChanger>();
+    ASSERT_NE(changer, nullptr) << "the game scene carries one";
+    Engine::Ref<GameManager> before(GameManager::Instance());
+    changer->StartChangingScene("Game");
+    Seconds(0.4);
+    EXPECT_TRUE(before);
+    Seconds(0.2);
+    EXPECT_FALSE(before) << "reloaded half a second after the call";
+}
+
+TEST_F(GameSceneTest, TheInitializerOpensTheDebugPanelAfterFourPressesAndClosesItAfterTwo) {
+    bool open = false;
+    int switches = 0;
+    auto& links = GameFlowLinks::Get();
+    links.debugPanelOpen = [&] { return std::optional<bool>(open); };
+    links.setDebugPanelOpen = [&](bool v) { open = v; ++switches; };
+    LevelInitializer* spot = Engine::GameObject::Create("Initializer")->AddComponent<LevelInitializer>();
+    Frames(1);
+    for (int i = 0; i < 3; ++i) spot->OnMouseDown();
+    EXPECT_FALSE(open);
+    spot->OnMouseDown();
+    EXPECT_TRUE(open);
+    spot->OnMouseDown();
+    EXPECT_TRUE(open);
+    spot->OnMouseDown();
+    EXPECT_FALSE(open);
+    for (int i = 0; i < 4; ++i) spot->OnMouseDown();
+    EXPECT_TRUE(open) << "the count starts again";
+    EXPECT_EQ(switches, 3);
 }
 
 } // namespace

@@ -90,12 +90,14 @@ TEST_F(LevelTest, HostagesAppearOnlyAtTheFirstCheckpointOfTheChosenLevels) {
         UserPrefs::SetLevelNo(levelNo, false);
         StandInManager(nullptr);   // the level number of this run
         BuiltLevel b = BuildLevel({1, 1});
+        // Held weakly: a hostage taken off is destroyed at the end of the frame.
+        const Engine::Ref<Hostage> first(b.hostages[0]), second(b.hostages[1]);
         Frames(1);
         const bool hostages = levelNo == 3;
         EXPECT_EQ(b.checkpoints[0]->Hostages.size(), hostages ? 1u : 0u);
-        EXPECT_EQ(Engine::Ref<Hostage>(b.hostages[0]).Get() != nullptr, hostages);
+        EXPECT_EQ(static_cast<bool>(first), hostages);
         EXPECT_TRUE(b.checkpoints[1]->Hostages.empty());
-        EXPECT_FALSE(Engine::Ref<Hostage>(b.hostages[1])) << "its object destroyed";
+        EXPECT_FALSE(second) << "its object destroyed";
     }
 }
 
