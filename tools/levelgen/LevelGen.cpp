@@ -100,6 +100,8 @@ struct LevelPlan {
     std::string awarenessAtFirst = "Aware";
     double animationLength = 4.0;
     uint64_t seed = 0;
+    /// The level number the enemies' weapons follow (a Matrix challenge counts as a late level).
+    int levelNo = 1;
 };
 
 int EnemiesFor(int levelNo, Rng& rng) { return std::min(4, 1 + std::min(levelNo / 10, 2) + rng.Below(2)); }
@@ -108,6 +110,7 @@ LevelPlan PlanLevel(int n) {
     LevelPlan plan;
     plan.name = "Level" + std::to_string(n);
     plan.seed = static_cast<uint64_t>(n);
+    plan.levelNo = n;
     Rng rng(plan.seed);
     const std::string archetype = ArchetypeOf(n);
     auto add = [&](int enemies) {
@@ -160,6 +163,7 @@ LevelPlan PlanMatrix(int n) {
     LevelPlan plan;
     plan.name = "Matrix" + std::to_string(n);
     plan.seed = 1000 + static_cast<uint64_t>(n);
+    plan.levelNo = 8 + 2 * n;
     CheckpointPlan c;
     c.enemies = std::min(4, 2 + n / 2);
     c.length = 14;
@@ -223,21 +227,145 @@ Json GroundSegment(const std::string& name, P2 from, P2 to, double width) {
     return o;
 }
 
-Json EnemyObject(const std::string& id, const std::string& type, double x, double z, bool boss) {
-    Json model = Object(type);
-    model["tag"] = "RagdollEnemy";
-    model["layer"] = "Enemy";
-    if (boss) model["transform"] = LocalTransform(0, 0, 0, 0, 1.35);
-    model["components"] = Json::array({
+// A small hash of a text (FNV-1a), to seed each enemy's own choices: its weapon
+// and moves vary without moving anything else of the level.
+uint64_t Hash(const std::string& text) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+// Weapons come in with the levels: pistols first, then machine guns, thrown
+// knives and rocks, then bows and ninja stars. Shotguns and rifles never fire,
+// so they are left out.
+const char* WeaponFor(int levelNo, Rng& rng) {
+    static const char* const kWeapons[] = {"Pistol", "MachineGun", "Knife", "Rock", "Arrow", "NinjaStar"};
+    const int available = levelNo <= 3 ? 1 : levelNo <= 7 ? 2 : levelNo <= 12 ? 4 : 6;
+    return kWeapons[rng.Below(available)];
+}
+
+const char* const kIdleAnimations[] = {"Stand_IdleGibiAyaktaDuruyor", "StandCheer_1_AyaktaIkiElSallaHavaya",
+                                       "StandCheer_2_AyaktaTekElCosku", "StandClap_AyaktaIkiElSakSakHafif",
+                                       "SwingDance_TrollDanceElKolBacak", "ChickenDance"};
+const char* const kCoverMoves[] = {"Cover_Crouch_YereComelme", "Cover_EvadeLeft_SolArkayaDonerekJump",
+                                   "Cover_EvadeRight_SagArkayaDonerekJump", "Cover_JumpAwayLeft_TamSolaYereYatisKacisi",
+                                   "Cover_JumpAwayRight_TamSagaYereYatisKacisi", "Cover_BackFlip",
+                                   "Cover_ProneRoll_YerdeSagaYuvarlanma", "Cover_WalkBack"};
+
+// A bone of the enemy's body that shots and kill zones find by its tag.
+Json BodyPart(const std::string& name, double y, Json collider) {
+    Json o = Object(name);
+    o["tag"] = "RagdollEnemy";
+    o["layer"] = "EnemyRagdoll";
+    o["transform"] = LocalTransform(0, y, 0);
+    o["components"] = Json::array({Json{{"type", "Rigidbody"}, {"mass", 5}, {"isKinematic", true}}, std::move(collider)});
+    return o;
+}
+
+// The enemy's gun: a model with its muzzles (one for a pistol, two for a machine gun).
+Json GunObject(const std::string& id, const std::string& name, int muzzles) {
+    Json gun = Object(name);
+    gun["id"] = id + "_gun";
+    gun["layer"] = "Enemy";
+    Json effects = Json::array(), children = Json::array();
+    for (int m = 0; m < muzzles; ++m) {
+        Json muzzle = Object("Muzzle" + std::to_string(m + 1));
+        muzzle["id"] = id + "_muzzle" + std::to_string(m + 1);
+        muzzle["layer"] = "Enemy";
+        muzzle["transform"] = LocalTransform(muzzles > 1 ? (m ? 0.05 : -0.05) : 0.0, 0.04, 0.2);
+        effects.push_back(muzzle["id"]);
+        children.push_back(muzzle);
+    }
+    gun["components"] = Json::array({
+        Json{{"type", "Gun"}, {"EffectTransform", effects}, {"GunName", name}},
+        Json{{"type", "Rigidbody"}, {"mass", 1}, {"isKinematic", true}},
+        Json{{"type", "BoxCollider"}, {"size", Vec(0.05, 0.12, muzzles > 1 ? 0.4 : 0.22)}},
+    });
+    gun["children"] = children;
+    return gun;
+}
+
+// One enemy as its root, the group holding its character (the model container,
+// with the look named by its type), the body parts, the weapon holder and the
+// health bar over it.
+Json EnemyObject(const std::string& id, const std::string& type, double x, double z, bool boss, int levelNo) {
+    Rng rng(Hash(id) ^ static_cast<uint64_t>(levelNo));
+    const std::string weapon = boss ? "MachineGun" : WeaponFor(levelNo, rng);
+    const bool gun = weapon == "Pistol" || weapon == "MachineGun";
+
+    Json hand = Object("Hand");
+    hand["id"] = id + "_hand";
+    hand["layer"] = "Enemy";
+    Json shooter = Object("Shooter");
+    shooter["id"] = id + "_holder";
+    shooter["layer"] = "Enemy";
+    shooter["transform"] = LocalTransform(0.25, 1.35, 0.3);
+    Json holder{{"type", "Shooter"},
+                {"ArrowParent", id + "_hand"},
+                {"ArrowTemplate", "Projectiles/EnemyArrow"},
+                {"Knife", "Projectiles/Knife"},
+                {"Rock", "Projectiles/Rock"},
+                {"NinjaStar", "Projectiles/NinjaStar"},
+                {"ThrowableParent", id + "_hand"},
+                {"Bullet", "Projectiles/EnemyBullet"}};
+    Json held = Json::array({hand});
+    if (gun) {
+        held.push_back(GunObject(id, weapon, weapon == "MachineGun" ? 2 : 1));
+        holder["Gun"] = id + "_gun";
+        if (weapon == "Pistol") holder["Pistol"] = id + "_gun";
+    } else if (weapon == "Arrow") {
+        Json bow = Object("Bow");
+        bow["id"] = id + "_bow";
+        bow["layer"] = "Enemy";
+        held.push_back(bow);
+        holder["Arrow"] = id + "_bow";
+    }
+    shooter["components"] = Json::array({holder});
+    shooter["children"] = held;
+
+    Json armature = Object("Armature");
+    armature["children"] = Json::array({
+        BodyPart("Head", 1.62, Json{{"type", "SphereCollider"}, {"radius", 0.12}}),
+        BodyPart("Spine", 1.25, Json{{"type", "BoxCollider"}, {"size", Vec(0.38, 0.45, 0.24)}}),
+        BodyPart("Hips", 0.8, Json{{"type", "BoxCollider"}, {"size", Vec(0.34, 0.45, 0.22)}}),
+        BodyPart("Legs", 0.3, Json{{"type", "BoxCollider"}, {"size", Vec(0.3, 0.6, 0.2)}}),
+    });
+
+    Json character = Object("Character");
+    character["id"] = id + "_character";
+    character["tag"] = "RagdollEnemy";
+    character["layer"] = "Enemy";
+    if (boss) character["transform"] = LocalTransform(0, 0, 0, 0, 1.35);
+    character["components"] = Json::array({
         Json{{"type", "Enemy"}, {"id", id + "_enemy"}},
         Json{{"type", "CapsuleCollider"}, {"center", Vec(0, 0.9, 0)}, {"radius", 0.3}, {"height", 1.8}},
     });
+    character["children"] = Json::array({Object(type), armature, shooter});
 
+    Json models = Object("Models");
+    models["children"] = Json::array({character});
+
+    Json fill = Object("Fill");
+    fill["id"] = id + "_fill";
+    Json bar = Object("HealthBar");
+    bar["transform"] = LocalTransform(0, boss ? 3.4 : 2.5, 0);
+    bar["components"] = Json::array({Json{{"type", "HealthBar"}, {"healthBarTransform", id + "_fill"}}});
+    bar["children"] = Json::array({fill});
+
+    Json settings{{"type", "EnemyRoot"},
+                  {"IsBOSS", boss},
+                  {"CurrentEnemyType", type},
+                  {"EnemyGunType", weapon},
+                  {"IdleAnimation", kIdleAnimations[rng.Below(6)]},
+                  {"DodgeAction", levelNo > 10 ? kCoverMoves[rng.Below(8)] : "Idle"},
+                  {"CurrentEnemy", id + "_enemy"},
+                  {"layers", Json::array({"EnemyRagdoll"})},
+                  {"EnemyRootTransforms", Json::array({id + "_character"})}};
     Json root = Object(boss ? "Boss" : "Enemy_" + id);
     root["id"] = id;
     root["transform"] = LocalTransform(x, 0, z, 180);   // facing the way in
-    root["components"] = Json::array({Json{{"type", "EnemyRoot"}, {"IsBOSS", boss}, {"CurrentEnemy", id + "_enemy"}}});
-    root["children"] = Json::array({model});
+    root["components"] = Json::array({settings});
+    root["children"] = Json::array({models, bar});
     return root;
 }
 
@@ -269,7 +397,7 @@ Json ChestObject(const std::string& prefix) {
     return chest;
 }
 
-Json CheckpointGroup(int index, const CheckpointPlan& plan, P2 at, double yaw, Rng& rng) {
+Json CheckpointGroup(int index, const CheckpointPlan& plan, P2 at, double yaw, int levelNo, Rng& rng) {
     // Two digits, so that string order of the groups is play order.
     const std::string number = (index + 1 < 10 ? "0" : "") + std::to_string(index + 1);
     const std::string p = "cp" + std::to_string(index + 1);
@@ -284,12 +412,12 @@ Json CheckpointGroup(int index, const CheckpointPlan& plan, P2 at, double yaw, R
         const std::string id = p + "_e" + std::to_string(j + 1);
         const double x = (j - (guards - 1) / 2.0) * 2.2;
         const double z = rng.Below(3) * 0.5;
-        enemyList.push_back(EnemyObject(id, kEnemyTypes[rng.Below(kEnemyTypeCount)], x, z, false));
+        enemyList.push_back(EnemyObject(id, kEnemyTypes[rng.Below(kEnemyTypeCount)], x, z, false, levelNo));
         ids.push_back(id);
     }
     if (plan.boss) {
         const std::string id = p + "_boss";
-        enemyList.push_back(EnemyObject(id, "Agent_Smith", 0, 3, true));
+        enemyList.push_back(EnemyObject(id, "Agent_Smith", 0, 3, true, levelNo));
         ids.push_back(id);
     }
     enemies["children"] = enemyList;
@@ -374,7 +502,7 @@ std::string Build(const LevelPlan& plan) {
         } else {
             segments.push_back(GroundSegment(leg, Add(from, d, -2), Add(to, d, 10), c.enemies > 3 ? 10 : 8));
         }
-        groups.push_back(CheckpointGroup(static_cast<int>(i), c, to, yaw, rng));
+        groups.push_back(CheckpointGroup(static_cast<int>(i), c, to, yaw, plan.levelNo, rng));
         from = to;
     }
     track["children"] = segments;
