@@ -236,6 +236,8 @@ void Bullet::OnTriggerEnter(Engine::Collider* other) {
         if (hat && hat == playerHat) hat->ToggleHatAttachment(false);
         return;
     }
+    // Trigger volumes (checkpoints, the shooting scenes' triggers) are no walls.
+    if (other->isTrigger()) return;
     if (isReturning_ && IsOwnShooterCollider(other)) {
         // Back at the shooter: the tornado's return counts as arrival here too.
         IsBulletActive = false;
