@@ -60,14 +60,29 @@ float PointBoxDistance(const glm::vec3& p, const glm::vec3& half) {
 }
 
 // The segment in the box's own frame: the distance to the box along it is convex
-// in the segment parameter, so a golden-section search finds its minimum.
+// in the segment parameter, so a golden-section search finds its minimum. The
+// search starts from a bracket around the box: with the box inside a ball of
+// radius R about its centre, h the centre's distance from the line and s the
+// distance along the line from the centre's foot, a point is at least
+// sqrt(h^2 + s^2) - R from the box while the foot is at most h + R from it, so
+// the minimum lies within s^2 <= 4R(h + R).
 float SegmentBoxDistance(const glm::vec3& a, const glm::vec3& b, const glm::vec3& half) {
     constexpr float kInvPhi = 0.6180339887f;
+    const glm::vec3 ab = b - a;
+    const float length = glm::length(ab);
     float lo = 0.0f, hi = 1.0f;
-    auto f = [&](float t) { return PointBoxDistance(a + (b - a) * t, half); };
+    if (length > 0.0f) {
+        const float foot = glm::dot(-a, ab) / (length * length);
+        const float h = glm::length(-a - ab * foot);
+        const float R = glm::length(half);
+        const float reach = std::sqrt(4.0f * R * (h + R)) / length;
+        lo = std::clamp(foot - reach, 0.0f, 1.0f);
+        hi = std::clamp(foot + reach, 0.0f, 1.0f);
+    }
+    auto f = [&](float t) { return PointBoxDistance(a + ab * t, half); };
     float x1 = hi - (hi - lo) * kInvPhi, x2 = lo + (hi - lo) * kInvPhi;
     float f1 = f(x1), f2 = f(x2);
-    for (int i = 0; i < 48; ++i) {
+    for (int i = 0; i < 32; ++i) {
         if (f1 <= f2) {
             hi = x2;
             x2 = x1;
@@ -82,7 +97,7 @@ float SegmentBoxDistance(const glm::vec3& a, const glm::vec3& b, const glm::vec3
             f2 = f(x2);
         }
     }
-    return std::min({f1, f2, f(0.0f), f(1.0f)});
+    return std::min({f1, f2, f(lo), f(hi)});
 }
 
 } // namespace
