@@ -1,0 +1,290 @@
+#include "engine/ui/UISystem.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/InstanceList.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/ImageFill.h"
+#include "engine/ui/Selectable.h"
+
+namespace Engine {
+
+namespace {
+
+Color Mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+bool InQuad(glm::vec2 p, const std::array<glm::vec2, 4>& c) {
+    int pos = 0, neg = 0;
+    for (int i = 0; i < 4; ++i) {
+        glm::vec2 e = c[(i + 1) % 4] - c[i];
+        glm::vec2 v = p - c[i];
+        float cross = e.x * v.y - e.y * v.x;
+        if (cross > 0) ++pos;
+        else if (cross < 0) ++neg;
+    }
+    return pos == 0 || neg == 0 ? (pos + neg > 0) : false;
+}
+
+UIRect Intersect(const UIRect& a, const UIRect& b) {
+    UIRect r{glm::max(a.min, b.min), glm::min(a.max, b.max)};
+    r.max = glm::max(r.max, r.min);
+    return r;
+}
+
+template <class T>
+Behaviour* FindHandler(GameObject* start) {
+    for (GameObject* g = start; g; g = g->ParentObject())
+        for (auto& c : g->AllComponents()) {
+            auto* b = dynamic_cast<Behaviour*>(c.get());
+            if (b && b->isActiveAndEnabled() && dynamic_cast<T*>(b)) return b;
+        }
+    return nullptr;
+}
+
+void SyncSubtree(GameObject* go) {
+    if (auto* r = go->GetComponent<RectTransform>()) r->SyncTransform();
+    for (Transform* t : go->transform()->children()) SyncSubtree(t->gameObject());
+}
+
+} // namespace
+
+UISystem& UISystem::Get() {
+    static UISystem* s = new UISystem();
+    return *s;
+}
+
+void UISystem::SetScreenSize(int width, int height) {
+    glm::ivec2 s(std::max(width, 1), std::max(height, 1));
+    if (s == screen_) return;
+    screen_ = s;
+    UpdateLayout();   // world positions of interface objects are screen pixels
+}
+
+void UISystem::SetInputEnabled(bool enabled) {
+    if (inputEnabled_ == enabled) return;
+    inputEnabled_ = enabled;
+    if (!enabled) CancelPointers();
+}
+
+void UISystem::Reset() {
+    pointers_.clear();
+    lastPositions_.clear();
+    inputEnabled_ = true;
+    screen_ = glm::ivec2(1080, 1920);
+    dragThreshold = 10.0f;
+}
+
+std::vector<Canvas*> UISystem::RootCanvases() const {
+    std::vector<Canvas*> out;
+    for (Canvas* c : InstanceList<Canvas>::All())
+        if (c->gameObject() && !c->IsDestroyed() && !c->gameObject()->IsPrototype() && c->IsRootCanvas()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder
+                                                  : a->CreationOrder() < b->CreationOrder();
+    });
+    return out;
+}
+
+void UISystem::UpdateLayout() {
+    for (Canvas* c : RootCanvases()) {
+        c->Place();
+        SyncSubtree(c->gameObject());
+    }
+}
+
+// --- Walking the interface --------------------------------------------------------------
+
+void UISystem::Collect(std::vector<Element>& out) {
+    out.clear();
+    UpdateLayout();
+    struct State {
+        float alpha;
+        bool blocks;
+        bool clipped;
+        UIRect clip;
+    };
+    std::function<void(GameObject*, State)> visit = [&](GameObject* go, State s) {
+        if (!go->activeInHierarchy()) return;
+        for (CanvasGroup* g : go->GetComponents<CanvasGroup>()) {
+            if (!g->enabled()) continue;
+            if (g->ignoreParentGroups) {
+                s.alpha = 1.0f;
+                s.blocks = true;
+            }
+            s.alpha *= g->alpha;
+            s.blocks = s.blocks && g->blocksRaycasts;
+        }
+        RectTransform* rt = go->GetComponent<RectTransform>();
+        if (rt)
+            if (RectMask* m = go->GetComponent<RectMask>(); m && m->enabled()) {
+                UIRect b = rt->ScreenBounds();
+                s.clip = s.clipped ? Intersect(s.clip, b) : b;
+                s.clipped = true;
+            }
+        if (rt)
+            for (Graphic* g : go->GetComponents<Graphic>())
+                if (g->enabled()) out.push_back({g, rt->GetScreenCorners(), s.alpha, s.blocks, s.clipped, s.clip});
+        for (Transform* t : go->transform()->children()) visit(t->gameObject(), s);
+    };
+    for (Canvas* c : RootCanvases())
+        if (c->enabled() && c->gameObject()->activeInHierarchy()) visit(c->gameObject(), State{1.0f, true, false, {}});
+}
+
+bool UISystem::Raycast(glm::vec2 screen, UIRaycastHit* hit) {
+    Collect(scratch_);
+    for (auto it = scratch_.rbegin(); it != scratch_.rend(); ++it) {
+        if (!it->graphic->raycastTarget || !it->blocksRaycasts) continue;
+        if (it->clipped && !it->clip.Contains(screen)) continue;
+        if (!InQuad(screen, it->corners)) continue;
+        if (hit) {
+            hit->graphic = it->graphic;
+            hit->gameObject = it->graphic->gameObject();
+        }
+        return true;
+    }
+    return false;
+}
+
+bool UISystem::IsFingerOverUI(int fingerId) {
+    auto it = lastPositions_.find(fingerId);
+    return it != lastPositions_.end() && Raycast(it->second);
+}
+
+// --- Fingers ------------------------------------------------------------------------------
+
+PointerEvent UISystem::Event(int fingerId, const Pointer& p, glm::vec2 delta) const {
+    return PointerEvent{fingerId, p.position, p.pressPosition, delta};
+}
+
+void UISystem::PointerDown(int fingerId, glm::vec2 screen) {
+    lastPositions_[fingerId] = screen;
+    if (!inputEnabled_) return;
+    pointers_.erase(fingerId);
+    Pointer p;
+    p.position = p.pressPosition = screen;
+    UIRaycastHit hit;
+    if (Raycast(screen, &hit)) {
+        p.press = FindHandler<IPointerDownHandler>(hit.gameObject);
+        p.click = FindHandler<IPointerClickHandler>(hit.gameObject);
+        p.drag = FindHandler<IDragHandler>(hit.gameObject);
+    }
+    pointers_[fingerId] = p;
+    if (Behaviour* b = p.press.Get()) dynamic_cast<IPointerDownHandler*>(b)->OnPointerDown(Event(fingerId, p, {}));
+}
+
+void UISystem::PointerMove(int fingerId, glm::vec2 screen) {
+    lastPositions_[fingerId] = screen;
+    if (!inputEnabled_) return;
+    auto it = pointers_.find(fingerId);
+    if (it == pointers_.end()) return;
+    Pointer& p = it->second;
+    glm::vec2 delta = screen - p.position;
+    p.position = screen;
+    Behaviour* drag = p.drag.Get();
+    if (!drag) return;
+    if (!p.dragging && glm::length(screen - p.pressPosition) >= dragThreshold) {
+        p.dragging = true;
+        p.eligibleForClick = false;
+        dynamic_cast<IDragHandler*>(drag)->OnBeginDrag(Event(fingerId, p, delta));
+        it = pointers_.find(fingerId);   // a handler may have touched the fingers
+        if (it == pointers_.end()) return;
+    }
+    if (it->second.dragging)
+        if (Behaviour* d = it->second.drag.Get()) dynamic_cast<IDragHandler*>(d)->OnDrag(Event(fingerId, it->second, delta));
+}
+
+void UISystem::PointerUp(int fingerId, glm::vec2 screen) {
+    lastPositions_[fingerId] = screen;
+    auto it = pointers_.find(fingerId);
+    if (it == pointers_.end()) return;
+    Pointer p = it->second;
+    pointers_.erase(it);
+    if (!inputEnabled_) return;
+    glm::vec2 delta = screen - p.position;
+    p.position = screen;
+    PointerEvent e = Event(fingerId, p, delta);
+    if (Behaviour* b = p.press.Get()) dynamic_cast<IPointerDownHandler*>(b)->OnPointerUp(e);
+    if (p.eligibleForClick)
+        if (Behaviour* click = p.click.Get()) {
+            UIRaycastHit hit;
+            if (Raycast(screen, &hit) && FindHandler<IPointerClickHandler>(hit.gameObject) == click)
+                dynamic_cast<IPointerClickHandler*>(click)->OnPointerClick(e);
+        }
+    if (p.dragging)
+        if (Behaviour* d = p.drag.Get()) dynamic_cast<IDragHandler*>(d)->OnEndDrag(e);
+}
+
+void UISystem::CancelPointers() {
+    auto pointers = std::move(pointers_);
+    pointers_.clear();
+    for (auto& [id, p] : pointers) {
+        PointerEvent e = Event(id, p, {});
+        if (Behaviour* b = p.press.Get()) dynamic_cast<IPointerDownHandler*>(b)->OnPointerUp(e);
+        if (p.dragging)
+            if (Behaviour* d = p.drag.Get()) dynamic_cast<IDragHandler*>(d)->OnEndDrag(e);
+    }
+}
+
+// --- Drawing ------------------------------------------------------------------------------------
+
+void UISystem::BuildDrawList(std::vector<UIDrawCommand>& out) {
+    out.clear();
+    Collect(scratch_);
+    for (const Element& el : scratch_) {
+        Graphic* g = el.graphic;
+        GameObject* go = g->gameObject();
+        Color tint = Color::White();
+        if (Selectable* s = g->tintSource.Get(); s && s->isActiveAndEnabled()) tint = s->CurrentTint();
+        float gray = 0.0f;
+        for (UIEffect* fx : go->GetComponents<UIEffect>())
+            if (fx->enabled() && fx->effectMode == UIEffectMode::Grayscale) gray = std::max(gray, fx->effectFactor);
+        auto finish = [&](Color c) {
+            c = Mul(c, tint);
+            c.a *= el.alpha;
+            return gray > 0 ? Grayscale(c, gray) : c;
+        };
+
+        UIDrawCommand cmd;
+        for (int i = 0; i < 4; ++i) cmd.corners[i] = el.corners[static_cast<size_t>(i)];
+        cmd.clipped = el.clipped;
+        cmd.clip = el.clip;
+        cmd.source = g;
+        RectTransform* rt = go->GetComponent<RectTransform>();
+        const glm::mat4& m = go->transform()->localToWorldMatrix();
+
+        if (auto* img = dynamic_cast<Image*>(g)) {
+            cmd.kind = UIDrawCommand::Kind::Quad;
+            cmd.color = finish(img->color);
+            if (cmd.color.a <= 0.0f) continue;
+            cmd.sprite = img->sprite;
+            if (img->type == ImageType::Filled) {
+                cmd.filled = true;
+                for (glm::vec2 p : FillPolygon(img->fillMethod, img->fillOrigin, img->fillAmount, img->fillClockwise, rt->rect())) {
+                    glm::vec4 s = m * glm::vec4(p, 0.0f, 1.0f);
+                    cmd.fill.emplace_back(s.x, s.y);
+                }
+                if (cmd.fill.empty()) continue;
+            }
+        } else if (auto* label = dynamic_cast<Label*>(g)) {
+            cmd.kind = UIDrawCommand::Kind::Text;
+            cmd.runs = label->Runs();
+            bool visible = false;
+            for (TextRun& r : cmd.runs) {
+                r.color = finish(r.color);
+                visible = visible || (r.color.a > 0.0f && !r.text.empty());
+            }
+            if (!visible) continue;
+            cmd.textScale = glm::length(glm::vec2(m[0]));
+            cmd.alignment = label->alignment;
+            cmd.wrap = label->wrap;
+            cmd.lineSpacing = label->lineSpacing;
+        } else {
+            continue;
+        }
+        out.push_back(std::move(cmd));
+    }
+}
+
+} // namespace Engine
