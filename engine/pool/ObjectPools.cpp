@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/platform/Log.h"
+#include "engine/scene/Instantiate.h"
+#include "engine/scene/TemplateRef.h"
 
 namespace Engine {
 
@@ -13,6 +15,35 @@ ObjectPools& ObjectPools::Get() {
         return pools;
     }();
     return *p;
+}
+
+ObjectPools::ObjectPools() { SetInstantiator({}); }
+
+void ObjectPools::SetInstantiator(Instantiator make) {
+    if (make) instantiate_ = std::move(make);
+    else instantiate_ = [](GameObject* prototype) { return Instantiate(prototype); };
+}
+
+namespace {
+GameObject* RootOf(const TemplateRef& t) {
+    GameObject* root = t.Root();
+    if (!root) LogError("ObjectPools: cannot spawn '" + t.Path() + "': the template is not there");
+    return root;
+}
+} // namespace
+
+GameObject* ObjectPools::Spawn(const TemplateRef& t) {
+    GameObject* root = RootOf(t);
+    return root ? Spawn(root) : nullptr;
+}
+GameObject* ObjectPools::Spawn(const TemplateRef& t, Transform* parent, bool worldPositionStays) {
+    GameObject* root = RootOf(t);
+    return root ? Spawn(root, parent, worldPositionStays) : nullptr;
+}
+GameObject* ObjectPools::Spawn(const TemplateRef& t, const glm::vec3& position, const glm::quat& rotation,
+                               Transform* parent) {
+    GameObject* root = RootOf(t);
+    return root ? Spawn(root, position, rotation, parent) : nullptr;
 }
 
 Transform* ObjectPools::Root() {
@@ -31,10 +62,6 @@ void ObjectPools::Notify(GameObject* go, bool spawned) {
 }
 
 GameObject* ObjectPools::MakeCopy(GameObject* prototype, Pool& pool) {
-    if (!instantiate_) {
-        LogError("ObjectPools: no way to copy templates has been set; cannot spawn '" + prototype->name() + "'");
-        return nullptr;
-    }
     GameObject* go = instantiate_(prototype);
     if (!go) {
         LogError("ObjectPools: copying '" + prototype->name() + "' failed");

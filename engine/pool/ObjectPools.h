@@ -19,6 +19,8 @@
 
 namespace Engine {
 
+class TemplateRef;
+
 class IPoolable {
 public:
     virtual ~IPoolable() = default;
@@ -35,9 +37,10 @@ public:
     void OnLateUpdate(double deltaTime) override { Advance(deltaTime); }
     void OnSceneChanged() override { Forget(); }
 
-    /// How a new copy of a template is made.
+    /// How a new copy of a template is made (Instantiate unless set; null
+    /// restores that).
     using Instantiator = std::function<GameObject*(GameObject* prototype)>;
-    void SetInstantiator(Instantiator make) { instantiate_ = std::move(make); }
+    void SetInstantiator(Instantiator make);
 
     /// At the template's own placement, at the root.
     GameObject* Spawn(GameObject* prototype);
@@ -46,6 +49,11 @@ public:
     GameObject* Spawn(GameObject* prototype, Transform* parent, bool worldPositionStays = false);
     /// At a world position and rotation, optionally under `parent`.
     GameObject* Spawn(GameObject* prototype, const glm::vec3& position, const glm::quat& rotation,
+                      Transform* parent = nullptr);
+    /// The same forms for a template named by a field ("Effects/BulletHole").
+    GameObject* Spawn(const TemplateRef& t);
+    GameObject* Spawn(const TemplateRef& t, Transform* parent, bool worldPositionStays = false);
+    GameObject* Spawn(const TemplateRef& t, const glm::vec3& position, const glm::quat& rotation,
                       Transform* parent = nullptr);
     /// The same, handing back the copy's component of the template's type.
     template <class T, class... Args>
@@ -77,7 +85,7 @@ public:
     void Forget();
 
 private:
-    ObjectPools() = default;
+    ObjectPools();
     struct Copy {
         Ref<GameObject> object;
         uint64_t prototypeId = 0;

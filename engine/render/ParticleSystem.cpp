@@ -12,6 +12,7 @@ namespace Engine {
 
 namespace {
 constexpr const char* kShapes[] = {"Point", "Sphere", "Hemisphere", "Cone"};
+constexpr const char* kPresets[] = {"None", "Confetti", "MuzzleFlash", "HitSparks"};
 constexpr float kPi = 3.14159265358979323846f;
 constexpr float kGravity = 9.81f;
 
@@ -37,6 +38,28 @@ bool ParticleShapeFromName(std::string_view name, ParticleShape& out) {
             return true;
         }
     return false;
+}
+
+const char* ParticlePresetName(ParticlePreset p) {
+    auto i = static_cast<size_t>(p);
+    return i < std::size(kPresets) ? kPresets[i] : "";
+}
+bool ParticlePresetFromName(std::string_view name, ParticlePreset& out) {
+    for (size_t i = 0; i < std::size(kPresets); ++i)
+        if (name == kPresets[i]) {
+            out = static_cast<ParticlePreset>(i);
+            return true;
+        }
+    return false;
+}
+
+void ParticleSystem::Awake() {
+    switch (preset) {
+    case ParticlePreset::None: break;
+    case ParticlePreset::Confetti: ParticlePresets::Confetti(*this); break;
+    case ParticlePreset::MuzzleFlash: ParticlePresets::MuzzleFlash(*this); break;
+    case ParticlePreset::HitSparks: ParticlePresets::HitSparks(*this); break;
+    }
 }
 
 ParticleSystem::ParticleSystem() {

@@ -16,6 +16,11 @@ enum class ParticleShape { Point, Sphere, Hemisphere, Cone };
 const char* ParticleShapeName(ParticleShape s);
 bool ParticleShapeFromName(std::string_view name, ParticleShape& out);
 
+/// Stock effects a template can name instead of listing every setting.
+enum class ParticlePreset { None, Confetti, MuzzleFlash, HitSparks };
+const char* ParticlePresetName(ParticlePreset p);
+bool ParticlePresetFromName(std::string_view name, ParticlePreset& out);
+
 struct ParticleBurst {
     double time = 0;   // seconds into the cycle
     int count = 10;
@@ -64,6 +69,8 @@ public:
     /// At the end of its life a particle is this much of its size, and of its alpha.
     float endSizeScale = 1.0f;
     float endAlpha = 0.0f;
+    /// When set, the preset's settings replace the ones above as the system wakes.
+    ParticlePreset preset = ParticlePreset::None;
 
     void Play();
     /// Stops emitting; living particles play out unless `clear`.
@@ -81,6 +88,7 @@ public:
     void Simulate(double deltaTime);
 
 protected:
+    void Awake() override;
     void OnEnable() override;
     unsigned Passes() const override { return 0; }
 

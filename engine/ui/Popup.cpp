@@ -3,6 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
+#include "engine/scene/Instantiate.h"
+#include "engine/scene/Resources.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
@@ -29,21 +31,28 @@ Transform* PopupManager::PopupLayer() {
     return l->transform();
 }
 
+Popup* PopupManager::Prepare(GameObject* go, const std::string& name) {
+    Popup* p = go ? go->GetComponentInChildren<Popup>(true) : nullptr;
+    if (!p) {
+        LogWarning("PopupManager: the template of popup '" + name + "' made no object with a Popup");
+        if (go) Destroy(go);
+        return nullptr;
+    }
+    if (!go->transform()->parent() && !go->GetComponent<Canvas>()) go->transform()->SetParent(PopupLayer(), false);
+    if (p->popupName.empty()) p->popupName = name;
+    p->destroyWhenHidden = true;
+    p->HideQuietly();
+    return p;
+}
+
 Popup* PopupManager::GetPopup(const std::string& name) {
     auto f = factories_.find(name);
-    if (f != factories_.end() && f->second) {
-        GameObject* go = f->second();
-        Popup* p = go ? go->GetComponentInChildren<Popup>(true) : nullptr;
-        if (!p) {
-            LogWarning("PopupManager: the template of popup '" + name + "' made no object with a Popup");
-            if (go) Destroy(go);
-            return nullptr;
-        }
-        if (!go->transform()->parent() && !go->GetComponent<Canvas>()) go->transform()->SetParent(PopupLayer(), false);
-        if (p->popupName.empty()) p->popupName = name;
-        p->destroyWhenHidden = true;
-        p->HideQuietly();
-        return p;
+    if (f != factories_.end() && f->second) return Prepare(f->second(), name);
+    const std::string path = templateFolder.empty() ? name : templateFolder + "/" + name;
+    if (IsContentPath(path) && Resources::Exists(path)) {
+        auto t = Resources::Load(path);   // a broken template says why in the log
+        if (!t || !t->Root()) return nullptr;
+        return Prepare(Instantiate(t->Root(), PopupLayer(), false), name);
     }
     for (Popup* p : World::Get().FindObjectsOfType<Popup>(true))
         if (p->popupName == name) return p;
@@ -105,6 +114,7 @@ void PopupManager::Reset() {
     queue_.clear();
     current_ = nullptr;
     layer_ = nullptr;
+    templateFolder = "Popups";
 }
 
 } // namespace Engine

@@ -1,8 +1,9 @@
 #pragma once
 // Popups: views found by name, and a queue that shows them one at a time.
 //
-// A popup comes from a registered template (each GetPopup makes a new copy,
-// destroyed once hidden) or, failing that, is the scene's popup of that name.
+// A popup comes from a registered factory, else from the template at
+// "Popups/<name>" (each GetPopup makes a new copy, destroyed once hidden), else
+// it is the scene's popup of that name.
 // Queued popups show in the order queued: ShowNextInQueue shows the first when
 // no queued popup is on the screen, and when that one has hidden the next one
 // shows by itself.
@@ -36,6 +37,9 @@ public:
     void Register(const std::string& name, Factory factory);
     void Unregister(const std::string& name);
 
+    /// Where popup templates live ("Popups": data/resources/Popups/<name>.json).
+    std::string templateFolder = "Popups";
+
     /// A hidden popup of this name, or null (with a warning) when there is none.
     Popup* GetPopup(const std::string& name);
     /// GetPopup, then shown.
@@ -55,6 +59,7 @@ public:
 private:
     PopupManager() = default;
     Transform* PopupLayer();
+    Popup* Prepare(GameObject* go, const std::string& name);
 
     std::map<std::string, Factory> factories_;
     std::deque<Ref<Popup>> queue_;

@@ -29,6 +29,7 @@ struct UIRect {
 };
 
 class RectTransform final : public Component {
+    friend struct UiFields;   // registers the template fields
 public:
     const char* TypeName() const override { return "RectTransform"; }
 

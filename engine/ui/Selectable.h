@@ -25,6 +25,7 @@ struct ColorBlock {
 };
 
 class Selectable : public Behaviour, public IPointerDownHandler {
+    friend struct UiFields;   // registers the template fields
 public:
     bool interactable = true;
     ColorBlock colors;
@@ -67,6 +68,7 @@ public:
 };
 
 class Toggle final : public Selectable, public IPointerClickHandler {
+    friend struct UiFields;   // registers the template fields
 public:
     const char* TypeName() const override { return "Toggle"; }
     UIEvent<bool> onValueChanged;
@@ -93,6 +95,7 @@ const char* SliderDirectionName(SliderDirection d);
 bool SliderDirectionFromName(std::string_view name, SliderDirection& out);
 
 class Slider final : public Selectable, public IDragHandler {
+    friend struct UiFields;   // registers the template fields
 public:
     const char* TypeName() const override { return "Slider"; }
     UIEvent<float> onValueChanged;

@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/InstanceList.h"
+#include "engine/input/Touch.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ImageFill.h"
 #include "engine/ui/Selectable.h"
@@ -50,16 +51,45 @@ void SyncSubtree(GameObject* go) {
 
 } // namespace
 
+// Just before touch input (-1000) delivers the frame's fingers.
+constexpr int kUiSystemOrder = -1001;
+
 UISystem& UISystem::Get() {
-    static UISystem* s = new UISystem();
+    static UISystem* s = [] {
+        auto* ui = new UISystem();   // never destroyed: the systems registry keeps a pointer to it
+        Systems::Register(ui, kUiSystemOrder);
+        ui->ConnectTouch();
+        return ui;
+    }();
     return *s;
 }
 
+glm::ivec2 UISystem::ScreenSize() const { return {Screen::width(), Screen::height()}; }
+
 void UISystem::SetScreenSize(int width, int height) {
-    glm::ivec2 s(std::max(width, 1), std::max(height, 1));
-    if (s == screen_) return;
-    screen_ = s;
+    Screen::SetSize(width, height);
     UpdateLayout();   // world positions of interface objects are screen pixels
+}
+
+void UISystem::ConnectTouch() {
+    Touch& touch = Touch::Get();
+    for (int& id : touchSubscriptions_) {
+        if (id) touch.Unsubscribe(id);
+        id = 0;
+    }
+    touch.SetOverInterfaceQuery([this](glm::vec2 p) { return IsPointerOverUI(p); });
+    touchSubscriptions_[0] = touch.SubscribeDown([this](const Finger& f) { PointerDown(f.index, f.screenPosition); });
+    touchSubscriptions_[1] = touch.SubscribeUpdate([this](const Finger& f) {
+        if (f.phase == TouchPhase::Moved) PointerMove(f.index, f.screenPosition);
+    });
+    touchSubscriptions_[2] = touch.SubscribeUp([this](const Finger& f) { PointerUp(f.index, f.screenPosition); });
+}
+
+void UISystem::OnInput() {
+    // Touch input forgets its hooks and subscribers when it is reset (tests do);
+    // connecting again every frame costs little and keeps fingers reaching buttons.
+    ConnectTouch();
+    UpdateLayout();
 }
 
 void UISystem::SetInputEnabled(bool enabled) {
@@ -72,8 +102,9 @@ void UISystem::Reset() {
     pointers_.clear();
     lastPositions_.clear();
     inputEnabled_ = true;
-    screen_ = glm::ivec2(1080, 1920);
+    Screen::SetSize(1080, 1920);
     dragThreshold = 10.0f;
+    ConnectTouch();
 }
 
 std::vector<Canvas*> UISystem::RootCanvases() const {

@@ -1,10 +1,14 @@
 #pragma once
-// The interface as a whole: the screen size, the one switch for all interface
-// input, fingers (pointer events routed to buttons, sliders and pagers), the
-// "is this finger over the interface" answer for touch input, and the flat list
-// of what to draw, in order, for a renderer.
+// The interface as a whole: the one switch for all interface input, fingers
+// (pointer events routed to buttons, sliders and pagers), the "is this finger
+// over the interface" answer for touch input, and the flat list of what to
+// draw, in order, for a renderer.
 //
-// Screen positions are pixels with the origin at the bottom left, +Y up.
+// It is a system of the frame: in the input phase, just before touch input
+// delivers the frame's fingers, it lays the canvases out for the screen and
+// makes sure touch input asks it about the interface and passes it every
+// finger. Screen positions are pixels with the origin at the bottom left, +Y up;
+// the screen's size is Screen's.
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +17,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Object.h"
+#include "engine/core/Systems.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
@@ -55,13 +60,22 @@ struct UIRaycastHit {
     GameObject* gameObject = nullptr;
 };
 
-class UISystem {
+class UISystem final : public ISystem {
 public:
+    /// The one interface system; registers itself with the frame loop on first use.
     static UISystem& Get();
 
+    const char* SystemName() const override { return "UI"; }
+    void OnInput() override;
+
     // --- Screen -------------------------------------------------------------------
+    /// Sets Screen's size and lays the canvases out for it.
     void SetScreenSize(int width, int height);
-    glm::ivec2 ScreenSize() const { return screen_; }
+    glm::ivec2 ScreenSize() const;
+
+    /// Makes touch input ask this system whether a point is over the interface
+    /// and pass it every finger (again after touch input was reset).
+    void ConnectTouch();
 
     // --- The input switch ------------------------------------------------------------
     /// Switching off drops fingers that are down (no click follows) and refuses presses.
@@ -90,7 +104,7 @@ public:
     /// Everything to draw this frame, bottom first (clears `out`).
     void BuildDrawList(std::vector<UIDrawCommand>& out);
 
-    /// Back to the start state (tests).
+    /// Back to the start state, with the phone's screen (tests).
     void Reset();
 
 private:
@@ -113,8 +127,8 @@ private:
     void CancelPointers();
     PointerEvent Event(int fingerId, const Pointer& p, glm::vec2 delta) const;
 
-    glm::ivec2 screen_{1080, 1920};
     bool inputEnabled_ = true;
+    int touchSubscriptions_[3] = {0, 0, 0};
     std::map<int, Pointer> pointers_;
     std::map<int, glm::vec2> lastPositions_;
     std::vector<Element> scratch_;

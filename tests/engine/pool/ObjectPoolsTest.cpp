@@ -143,10 +143,10 @@ TEST_F(Pools, PrewarmMakesCopiesAheadWithoutSpawningThem) {
     pools.Prewarm(bullet, 2);   // none free: two more
     EXPECT_EQ(made, 6);
 
-    // With no way to copy templates a spawn fails loudly.
-    pools.SetInstantiator({});
+    // A copy that cannot be made fails loudly and spawns nothing.
+    pools.SetInstantiator([](GameObject*) { return nullptr; });
     pools.Forget();
     LogCapture log;
     EXPECT_EQ(pools.Spawn(bullet), nullptr);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot spawn 'Bullet'"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "copying 'Bullet' failed"));
 }
