@@ -4,14 +4,16 @@
 // their own process, as well as through the built binary.
 //
 // Exit status: 0 when the game quit normally (or after --help / --version),
-// 1 when the game could not start (a scene that fails to load), 2 for a usage
-// error (an unknown option or a bad value).
+// 1 when the game could not start (a scene that fails to load, a window or a
+// screenshot that fails), 2 for a usage error (an unknown option or a bad value)
+// or a window asked for where there is no display.
 #include <atomic>
 #include <charconv>
 #include <csignal>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -49,7 +51,16 @@ struct ProgramOptions {
     bool headless = false;
     std::optional<uint64_t> frames;   ///< none: run until the game quits
     bool quiet = false;
+    std::optional<std::string> screenshot;   ///< write the last frame here (PNG)
 };
+
+/// Shows the game in a window and runs its frames (main() sets this when the
+/// desktop renderer is built). Returns the exit status and the frames run.
+using FrontEnd = std::function<int(const ProgramOptions& options, std::ostream& err, uint64_t& framesRun)>;
+inline FrontEnd& WindowFrontEnd() {
+    static FrontEnd frontEnd;
+    return frontEnd;
+}
 
 namespace Detail {
 
@@ -62,7 +73,7 @@ inline std::optional<uint64_t> ParseWholeNumber(const std::string& text) {
 }
 
 inline void BuildCli(CLI::App& app, std::string& dataDir, std::string& seed, bool& headless, std::string& frames,
-                     bool& quiet) {
+                     bool& quiet, std::string& screenshot) {
     app.description(
         "Evade: run from checkpoint to checkpoint, bend out of the bullets' paths in slow motion, "
         "then aim and fire.\n"
@@ -74,6 +85,10 @@ inline void BuildCli(CLI::App& app, std::string& dataDir, std::string& seed, boo
     app.add_flag("--headless", headless, "No window: run the loop as fast as possible at 1/60 s per frame");
     app.add_option("--frames", frames, "Run N frames, then quit as a player would")->type_name("N");
     app.add_flag("--quiet", quiet, "Only warnings and errors on stderr");
+    app.add_option("--screenshot", screenshot,
+                   "Render the frames (--frames N, else 1) and write the last as a PNG to FILE; "
+                   "offscreen when there is no display")
+        ->type_name("FILE");
 }
 
 inline int UsageError(const CLI::App& app, const std::string& message, std::ostream& err) {
@@ -108,9 +123,9 @@ public:
 inline std::variant<ProgramOptions, int> ParseOptions(int argc, const char* const* argv, std::ostream& out,
                                                       std::ostream& err) {
     CLI::App app("", "evade");
-    std::string dataDir, seed, frames;
+    std::string dataDir, seed, frames, screenshot;
     bool headless = false, quiet = false;
-    Detail::BuildCli(app, dataDir, seed, headless, frames, quiet);
+    Detail::BuildCli(app, dataDir, seed, headless, frames, quiet, screenshot);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForVersion&) {
@@ -140,6 +155,11 @@ inline std::variant<ProgramOptions, int> ParseOptions(int argc, const char* cons
         if (!options.frames)
             return Detail::UsageError(app, "--frames: expected a whole number of 0 or more, got '" + frames + "'",
                                       err);
+    }
+    if (app.count("--screenshot")) {
+        if (screenshot.empty()) return Detail::UsageError(app, "--screenshot: the file name is empty", err);
+        if (!WindowFrontEnd()) return Detail::UsageError(app, "--screenshot: this build has no renderer", err);
+        options.screenshot = screenshot;
     }
     return options;
 }
@@ -199,7 +219,14 @@ inline int Run(const ProgramOptions& options, std::ostream& err) {
     } restore{&signalQuit, oldInt, oldTerm};
 
     try {
-        const uint64_t ran = options.frames ? Loop::RunFrames(*options.frames) : Loop::RunUntilQuit();
+        // The window (when the renderer is built) drives the frames itself, one per drawn frame.
+        uint64_t ran = 0;
+        if (WindowFrontEnd() && (!options.headless || options.screenshot)) {
+            const int status = WindowFrontEnd()(options, err, ran);
+            if (status != kExitOk) return status;
+        } else {
+            ran = options.frames ? Loop::RunFrames(*options.frames) : Loop::RunUntilQuit();
+        }
         // Quit as a player would: the request, then the quit hooks (the save).
         Application::Quit();
         Application::RunQuit();
