@@ -39,14 +39,45 @@ bool HeadlessDriver(const char* driver) {
 struct SdlSession {
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
+    bool offscreen = false;
     ~SdlSession() {
         if (gl) SDL_GL_DeleteContext(gl);
+        // With the offscreen driver, closing the window terminates EGL and Mesa's
+        // driver leaks on its way out; the process ends right after this, so the
+        // window is left to it.
+        if (offscreen) return;
         if (window) SDL_DestroyWindow(window);
         SDL_Quit();
     }
 };
 
 } // namespace
+
+void MouseFinger::SetWindow(glm::ivec2 windowPoints, glm::ivec2 drawablePixels) {
+    window_ = glm::max(windowPoints, glm::ivec2(1));
+    drawable_ = glm::max(drawablePixels, glm::ivec2(1));
+}
+
+glm::vec2 MouseFinger::ToScreen(int x, int y) const {
+    glm::vec2 k = glm::vec2(drawable_) / glm::vec2(window_);
+    return {static_cast<float>(x) * k.x, static_cast<float>(window_.y - y) * k.y};
+}
+
+void MouseFinger::Press(int x, int y) {
+    if (down_) return;
+    down_ = true;
+    Touch::Get().InjectDown(0, ToScreen(x, y));
+}
+
+void MouseFinger::Drag(int x, int y) {
+    if (down_) Touch::Get().InjectMove(0, ToScreen(x, y));
+}
+
+void MouseFinger::Release(int x, int y) {
+    if (!down_) return;
+    down_ = false;
+    Touch::Get().InjectUp(0, ToScreen(x, y));
+}
 
 int RunDesktop(const DesktopOptions& options, std::ostream& err, uint64_t* framesRun) {
     if (framesRun) *framesRun = 0;
@@ -70,6 +101,7 @@ int RunDesktop(const DesktopOptions& options, std::ostream& err, uint64_t* frame
         return 1;
     }
     SdlSession session;
+    session.offscreen = HeadlessDriver(SDL_GetCurrentVideoDriver());
     // SDL falls back to a driver with no screen when there is no display; a
     // window nobody can see is no use unless a screenshot (or that driver) was asked for.
     if (HeadlessDriver(SDL_GetCurrentVideoDriver()) && !screenshot && !driverAsked && !options.offscreen) {
@@ -121,21 +153,16 @@ int RunDesktop(const DesktopOptions& options, std::ostream& err, uint64_t* frame
         SDL_GL_GetDrawableSize(session.window, &w, &h);
         return glm::ivec2(std::max(w, 1), std::max(h, 1));
     };
+    auto windowPoints = [&] {
+        int w = 1, h = 1;
+        SDL_GetWindowSize(session.window, &w, &h);
+        return glm::ivec2(w, h);
+    };
     glm::ivec2 size = drawable();
     UISystem::Get().SetScreenSize(size.x, size.y);
+    MouseFinger mouse;
+    mouse.SetWindow(windowPoints(), size);
 
-    // Mouse positions are window points from the top left; the game's screen is
-    // drawable pixels from the bottom left.
-    auto toScreen = [&](int x, int y) {
-        int ww = 1, wh = 1;
-        SDL_GetWindowSize(session.window, &ww, &wh);
-        glm::vec2 s(static_cast<float>(size.x) / static_cast<float>(std::max(ww, 1)),
-                    static_cast<float>(size.y) / static_cast<float>(std::max(wh, 1)));
-        return glm::vec2(static_cast<float>(x) * s.x, static_cast<float>(wh - y) * s.y);
-    };
-
-    Touch& touch = Touch::Get();
-    bool mouseDown = false;
     uint64_t frames = 0;
     const std::optional<uint64_t> limit = options.frames ? options.frames : screenshot ? std::optional<uint64_t>(1) : std::nullopt;
     std::vector<uint8_t> lastPixels;
@@ -153,25 +180,18 @@ int RunDesktop(const DesktopOptions& options, std::ostream& err, uint64_t* frame
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
                     size = drawable();
                     UISystem::Get().SetScreenSize(size.x, size.y);
+                    mouse.SetWindow(windowPoints(), size);
                 }
                 break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_F1 && !e.key.repeat) DeveloperPanels::SetVisible(!DeveloperPanels::Visible());
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && !panelsWantMouse && !mouseDown) {
-                    mouseDown = true;
-                    touch.InjectDown(0, toScreen(e.button.x, e.button.y));
-                }
+                if (e.button.button == SDL_BUTTON_LEFT && !panelsWantMouse) mouse.Press(e.button.x, e.button.y);
                 break;
-            case SDL_MOUSEMOTION:
-                if (mouseDown) touch.InjectMove(0, toScreen(e.motion.x, e.motion.y));
-                break;
+            case SDL_MOUSEMOTION: mouse.Drag(e.motion.x, e.motion.y); break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
-                    mouseDown = false;
-                    touch.InjectUp(0, toScreen(e.button.x, e.button.y));
-                }
+                if (e.button.button == SDL_BUTTON_LEFT) mouse.Release(e.button.x, e.button.y);
                 break;
             default: break;
             }

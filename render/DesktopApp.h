@@ -10,7 +10,26 @@
 #include <optional>
 #include <string>
 
+#include <glm/glm.hpp>
+
 namespace Render {
+
+/// The mouse as finger 0: window points (origin top left) become screen pixels
+/// (origin bottom left) and go into touch input like any finger's.
+class MouseFinger {
+public:
+    /// The window's size in points and its drawable size in pixels.
+    void SetWindow(glm::ivec2 windowPoints, glm::ivec2 drawablePixels);
+    glm::vec2 ToScreen(int x, int y) const;
+    void Press(int x, int y);
+    void Drag(int x, int y);
+    void Release(int x, int y);
+    bool IsDown() const { return down_; }
+
+private:
+    glm::ivec2 window_{1, 1}, drawable_{1, 1};
+    bool down_ = false;
+};
 
 struct DesktopOptions {
     int width = 540;

@@ -85,7 +85,8 @@ void OffscreenContext::Destroy() {
         EGLDisplay d = static_cast<EGLDisplay>(display_);
         eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         if (context_) eglDestroyContext(d, static_cast<EGLContext>(context_));
-        eglTerminate(d);
+        // The display stays initialised: terminating it unloads the driver, which
+        // leaks on its way out, and a later context simply uses it again.
     }
     display_ = context_ = nullptr;
 }
