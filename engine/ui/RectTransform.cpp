@@ -62,14 +62,31 @@ glm::vec2 RectTransform::AnchorReference() const {
 
 void RectTransform::SyncTransform() const {
     if (auto* c = gameObject()->GetComponent<Canvas>(); c && c->IsRootCanvas()) return;   // placed by the UI system
+    glm::vec2 parentPivot;
+    glm::vec2 parentSize = ParentSize(&parentPivot);
+    LayOut(parentSize, parentPivot);
+}
+
+glm::vec2 RectTransform::LayOut(glm::vec2 parentSize, glm::vec2 parentPivot) const {
     Transform* t = transform();
     glm::vec3 lp = t->localPosition();
     if (hasWritten_ && lp != written_) anchoredPosition_ += glm::vec2(lp.x - written_.x, lp.y - written_.y);
-    glm::vec2 at = AnchorReference() + anchoredPosition_;
+    glm::vec2 ref = -parentPivot * parentSize + Lerp(anchorMin_, anchorMax_, pivot_) * parentSize;
+    glm::vec2 at = ref + anchoredPosition_;
     glm::vec3 want(at.x, at.y, lp.z);
     if (want != lp) t->SetLocalPosition(want);
     written_ = want;
     hasWritten_ = true;
+    return (anchorMax_ - anchorMin_) * parentSize + sizeDelta_;
+}
+
+std::array<glm::vec2, 4> RectTransform::CornersFromTransform(glm::vec2 size) const {
+    glm::vec2 p = pivot_;
+    if (auto* c = gameObject()->GetComponent<Canvas>(); c && c->IsRootCanvas()) p = glm::vec2(0.5f);
+    UIRect r{-p * size, (glm::vec2(1.0f) - p) * size};
+    const glm::mat4& m = transform()->localToWorldMatrix();
+    auto at = [&](float x, float y) { return glm::vec2(m[0].x * x + m[1].x * y + m[3].x, m[0].y * x + m[1].y * y + m[3].y); };
+    return {at(r.min.x, r.min.y), at(r.min.x, r.max.y), at(r.max.x, r.max.y), at(r.max.x, r.min.y)};
 }
 
 void RectTransform::SyncChain() const {

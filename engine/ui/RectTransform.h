@@ -77,6 +77,11 @@ public:
     glm::vec2 AnchorReference() const;
     /// Takes over a move made through the Transform, then writes the local position.
     void SyncTransform() const;
+    /// SyncTransform with the parent's size and pivot already known (a top-down
+    /// layout pass); returns this rectangle's size.
+    glm::vec2 LayOut(glm::vec2 parentSize, glm::vec2 parentPivot) const;
+    /// Screen corners from the Transform as it stands (after a layout pass), for a rectangle of `size`.
+    std::array<glm::vec2, 4> CornersFromTransform(glm::vec2 size) const;
     /// Syncs this rectangle and every rectangle above it, top down.
     void SyncChain() const;
 

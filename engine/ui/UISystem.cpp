@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <typeinfo>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/InstanceList.h"
@@ -44,9 +45,14 @@ Behaviour* FindHandler(GameObject* start) {
     return nullptr;
 }
 
-void SyncSubtree(GameObject* go) {
-    if (auto* r = go->GetComponent<RectTransform>()) r->SyncTransform();
-    for (Transform* t : go->transform()->children()) SyncSubtree(t->gameObject());
+// Lays a subtree out top down, each rectangle from its parent's known size.
+void LayOutSubtree(GameObject* go, glm::vec2 parentSize, glm::vec2 parentPivot) {
+    glm::vec2 size = parentSize, pivot = parentPivot;   // objects without a rectangle pass their parent's on
+    if (auto* r = go->GetComponent<RectTransform>()) {
+        size = r->LayOut(parentSize, parentPivot);
+        pivot = r->pivot();
+    }
+    for (Transform* t : go->transform()->children()) LayOutSubtree(t->gameObject(), size, pivot);
 }
 
 } // namespace
@@ -121,46 +127,86 @@ std::vector<Canvas*> UISystem::RootCanvases() const {
 void UISystem::UpdateLayout() {
     for (Canvas* c : RootCanvases()) {
         c->Place();
-        SyncSubtree(c->gameObject());
+        glm::vec2 size = c->Size();
+        for (Transform* t : c->transform()->children()) LayOutSubtree(t->gameObject(), size, glm::vec2(0.5f));
     }
 }
 
 // --- Walking the interface --------------------------------------------------------------
 
+// One top-down pass: lays each rectangle out from its parent's size, gathers
+// the canvas groups' alpha and raycast blocking, the masks' clips, and the
+// graphics in drawing order.
 void UISystem::Collect(std::vector<Element>& out) {
     out.clear();
-    UpdateLayout();
     struct State {
         float alpha;
         bool blocks;
         bool clipped;
         UIRect clip;
+        glm::vec2 size, pivot;
     };
-    std::function<void(GameObject*, State)> visit = [&](GameObject* go, State s) {
-        if (!go->activeInHierarchy()) return;
-        for (CanvasGroup* g : go->GetComponents<CanvasGroup>()) {
-            if (!g->enabled()) continue;
-            if (g->ignoreParentGroups) {
-                s.alpha = 1.0f;
-                s.blocks = true;
-            }
-            s.alpha *= g->alpha;
-            s.blocks = s.blocks && g->blocksRaycasts;
-        }
+    std::function<void(GameObject*, State, bool)> visit = [&](GameObject* go, State s, bool isRoot) {
         RectTransform* rt = go->GetComponent<RectTransform>();
-        if (rt)
-            if (RectMask* m = go->GetComponent<RectMask>(); m && m->enabled()) {
-                UIRect b = rt->ScreenBounds();
+        if (!isRoot && rt) {
+            s.size = rt->LayOut(s.size, s.pivot);
+            s.pivot = rt->pivot();
+        }
+        if (!go->activeInHierarchy()) {
+            // Still laid out, so positions read right the moment it is shown.
+            for (Transform* t : go->transform()->children()) visit(t->gameObject(), s, false);
+            return;
+        }
+        // One look at the components (exact types: cheaper than a cast per kind).
+        RectMask* mask = nullptr;
+        float gray = 0.0f;
+        Graphic* graphics[4];
+        int graphicCount = 0;
+        for (const auto& c : go->AllComponents()) {
+            Component* p = c.get();
+            if (p->IsDestroyed()) continue;
+            const std::type_info& type = typeid(*p);
+            if (type == typeid(CanvasGroup)) {
+                auto* g = static_cast<CanvasGroup*>(p);
+                if (!g->enabled()) continue;
+                if (g->ignoreParentGroups) {
+                    s.alpha = 1.0f;
+                    s.blocks = true;
+                }
+                s.alpha *= g->alpha;
+                s.blocks = s.blocks && g->blocksRaycasts;
+            } else if (type == typeid(Image) || type == typeid(Label)) {
+                auto* g = static_cast<Graphic*>(p);
+                if (g->enabled() && graphicCount < 4) graphics[graphicCount++] = g;
+            } else if (type == typeid(RectMask)) {
+                if (static_cast<RectMask*>(p)->enabled()) mask = static_cast<RectMask*>(p);
+            } else if (type == typeid(UIEffect)) {
+                auto* fx = static_cast<UIEffect*>(p);
+                if (fx->enabled() && fx->effectMode == UIEffectMode::Grayscale) gray = std::max(gray, fx->effectFactor);
+            }
+        }
+        if (rt) {
+            std::array<glm::vec2, 4> corners{};
+            if (mask || graphicCount) corners = rt->CornersFromTransform(s.size);
+            if (mask) {
+                UIRect b{corners[0], corners[0]};
+                for (auto& p : corners) {
+                    b.min = glm::min(b.min, p);
+                    b.max = glm::max(b.max, p);
+                }
                 s.clip = s.clipped ? Intersect(s.clip, b) : b;
                 s.clipped = true;
             }
-        if (rt)
-            for (Graphic* g : go->GetComponents<Graphic>())
-                if (g->enabled()) out.push_back({g, rt->GetScreenCorners(), s.alpha, s.blocks, s.clipped, s.clip});
-        for (Transform* t : go->transform()->children()) visit(t->gameObject(), s);
+            for (int i = 0; i < graphicCount; ++i)
+                out.push_back({graphics[i], rt, s.size, corners, s.alpha, gray, s.blocks, s.clipped, s.clip});
+        }
+        for (Transform* t : go->transform()->children()) visit(t->gameObject(), s, false);
     };
-    for (Canvas* c : RootCanvases())
-        if (c->enabled() && c->gameObject()->activeInHierarchy()) visit(c->gameObject(), State{1.0f, true, false, {}});
+    for (Canvas* c : RootCanvases()) {
+        c->Place();
+        if (!c->enabled() || !c->gameObject()->activeInHierarchy()) continue;
+        visit(c->gameObject(), State{1.0f, true, false, {}, c->Size(), glm::vec2(0.5f)}, true);
+    }
 }
 
 bool UISystem::Raycast(glm::vec2 screen, UIRaycastHit* hit) {
@@ -268,9 +314,7 @@ void UISystem::BuildDrawList(std::vector<UIDrawCommand>& out) {
         GameObject* go = g->gameObject();
         Color tint = Color::White();
         if (Selectable* s = g->tintSource.Get(); s && s->isActiveAndEnabled()) tint = s->CurrentTint();
-        float gray = 0.0f;
-        for (UIEffect* fx : go->GetComponents<UIEffect>())
-            if (fx->enabled() && fx->effectMode == UIEffectMode::Grayscale) gray = std::max(gray, fx->effectFactor);
+        const float gray = el.gray;
         auto finish = [&](Color c) {
             c = Mul(c, tint);
             c.a *= el.alpha;
@@ -282,23 +326,26 @@ void UISystem::BuildDrawList(std::vector<UIDrawCommand>& out) {
         cmd.clipped = el.clipped;
         cmd.clip = el.clip;
         cmd.source = g;
-        RectTransform* rt = go->GetComponent<RectTransform>();
         const glm::mat4& m = go->transform()->localToWorldMatrix();
 
-        if (auto* img = dynamic_cast<Image*>(g)) {
+        if (typeid(*g) == typeid(Image)) {
+            auto* img = static_cast<Image*>(g);
             cmd.kind = UIDrawCommand::Kind::Quad;
             cmd.color = finish(img->color);
             if (cmd.color.a <= 0.0f) continue;
             cmd.sprite = img->sprite;
             if (img->type == ImageType::Filled) {
                 cmd.filled = true;
-                for (glm::vec2 p : FillPolygon(img->fillMethod, img->fillOrigin, img->fillAmount, img->fillClockwise, rt->rect())) {
+                const glm::vec2 pivot = el.rect->pivot();
+                const UIRect local{-pivot * el.size, (glm::vec2(1.0f) - pivot) * el.size};
+                for (glm::vec2 p : FillPolygon(img->fillMethod, img->fillOrigin, img->fillAmount, img->fillClockwise, local)) {
                     glm::vec4 s = m * glm::vec4(p, 0.0f, 1.0f);
                     cmd.fill.emplace_back(s.x, s.y);
                 }
                 if (cmd.fill.empty()) continue;
             }
-        } else if (auto* label = dynamic_cast<Label*>(g)) {
+        } else if (typeid(*g) == typeid(Label)) {
+            auto* label = static_cast<Label*>(g);
             cmd.kind = UIDrawCommand::Kind::Text;
             cmd.runs = label->Runs();
             bool visible = false;

@@ -117,8 +117,11 @@ private:
     };
     struct Element {
         Graphic* graphic;
+        RectTransform* rect;
+        glm::vec2 size;
         std::array<glm::vec2, 4> corners;
         float alpha;
+        float gray;
         bool blocksRaycasts;
         bool clipped;
         UIRect clip;
