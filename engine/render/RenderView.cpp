@@ -5,6 +5,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/camera/Camera.h"
+#include "engine/core/GameObject.h"
+
 namespace Engine {
 
 namespace {
@@ -51,6 +54,14 @@ CameraView MainCameraView() {
     CameraView v;
     if (Provider() && Provider()(v)) return v;
     v = CameraView{};
+    if (Camera* cam = Camera::main(); cam && cam->gameObject() && cam->isActiveAndEnabled()) {
+        v.position = cam->transform()->position();
+        v.rotation = cam->transform()->rotation();
+        v.fieldOfView = cam->fieldOfView();
+        v.nearClip = cam->nearClipPlane();
+        v.farClip = cam->farClipPlane();
+        return v;
+    }
     // No camera: a view from behind and above the origin, looking a little down.
     glm::vec3 dir = glm::normalize(glm::vec3(0.0f, -1.5f, 8.0f));
     float pitch = std::asin(-dir.y);   // positive looks down (a right-handed turn about +X)

@@ -58,8 +58,9 @@ struct CameraView {
     bool useSceneBackground = true;
 };
 
-/// Where the main camera's view comes from (the camera system sets this); the
-/// provider returns false when there is no camera, and a default view is used.
+/// Where the view comes from: a provider when one is set (tests, tools; it
+/// returns false to pass), else the main Camera (tagged "MainCamera"), else a
+/// default view from behind and above the origin.
 using CameraProvider = std::function<bool(CameraView&)>;
 void SetMainCameraProvider(CameraProvider provider);
 CameraView MainCameraView();
