@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "engine/camera/Camera.h"
 #include "engine/core/World.h"
+#include "engine/input/Touch.h"
 #include "engine/platform/Random.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderEffects.h"
@@ -89,6 +91,23 @@ TEST_F(RenderData, TheCameraShowsPlusXOnTheRightAndPlusYUp) {
     EXPECT_EQ(MainCameraView().position, glm::vec3(1, 2, 3));
     SetMainCameraProvider([](CameraView&) { return false; });
     EXPECT_EQ(MainCameraView().position, CameraView{}.position);
+
+    // With no provider the main camera of the scene is used.
+    SetMainCameraProvider({});
+    GameObject* go = GameObject::Create("Main Camera");
+    go->SetTag("MainCamera");
+    go->transform()->SetPosition({0, 3, -6});
+    go->AddComponent<Camera>()->SetFieldOfView(45.0f);
+    CameraView fromScene = MainCameraView();
+    EXPECT_EQ(fromScene.position, glm::vec3(0, 3, -6));
+    EXPECT_FLOAT_EQ(fromScene.fieldOfView, 45.0f);
+    // The renderer's projection and the camera's agree on where a point lands.
+    glm::vec3 p(1, 2, 4);
+    glm::vec3 ours = WorldToScreenPoint(fromScene, p, {Screen::width(), Screen::height()});
+    glm::vec3 theirs = go->GetComponent<Camera>()->WorldToScreenPoint(p);
+    EXPECT_NEAR(ours.x, theirs.x, 0.05f);
+    EXPECT_NEAR(ours.y, theirs.y, 0.05f);
+    EXPECT_NEAR(ours.z, theirs.z, 1e-3f);
 }
 
 TEST_F(RenderData, FogThinsWithDistance) {
