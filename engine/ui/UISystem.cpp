@@ -78,12 +78,16 @@ void UISystem::SetScreenSize(int width, int height) {
 }
 
 void UISystem::ConnectTouch() {
+    Touch::Get().SetOverInterfaceQuery([this](glm::vec2 p) { return IsPointerOverUI(p); });
+    Subscribe();
+}
+
+void UISystem::Subscribe() {
     Touch& touch = Touch::Get();
     for (int& id : touchSubscriptions_) {
         if (id) touch.Unsubscribe(id);
         id = 0;
     }
-    touch.SetOverInterfaceQuery([this](glm::vec2 p) { return IsPointerOverUI(p); });
     touchSubscriptions_[0] = touch.SubscribeDown([this](const Finger& f) { PointerDown(f.index, f.screenPosition); });
     touchSubscriptions_[1] = touch.SubscribeUpdate([this](const Finger& f) {
         if (f.phase == TouchPhase::Moved) PointerMove(f.index, f.screenPosition);
@@ -92,9 +96,9 @@ void UISystem::ConnectTouch() {
 }
 
 void UISystem::OnInput() {
-    // Touch input forgets its hooks and subscribers when it is reset (tests do);
-    // connecting again every frame costs little and keeps fingers reaching buttons.
-    ConnectTouch();
+    // Touch input forgets its subscribers when it is reset (tests do); taking
+    // the fingers again every frame costs little and keeps them reaching buttons.
+    Subscribe();
     UpdateLayout();
 }
 

@@ -6,9 +6,12 @@
 //
 // It is a system of the frame: in the input phase, just before touch input
 // delivers the frame's fingers, it lays the canvases out for the screen and
-// makes sure touch input asks it about the interface and passes it every
-// finger. Screen positions are pixels with the origin at the bottom left, +Y up;
-// the screen's size is Screen's.
+// makes sure touch input passes it every finger (again after touch input was
+// reset). It answers touch input's "is this over the interface" from the moment
+// it is made; after touch input is reset that answer is back with ConnectTouch
+// (or Reset), so a test's own answer set after a reset stays in place.
+// Screen positions are pixels with the origin at the bottom left, +Y up; the
+// screen's size is Screen's.
 #include <map>
 #include <string>
 #include <vector>
@@ -74,7 +77,7 @@ public:
     glm::ivec2 ScreenSize() const;
 
     /// Makes touch input ask this system whether a point is over the interface
-    /// and pass it every finger (again after touch input was reset).
+    /// and pass it every finger.
     void ConnectTouch();
 
     // --- The input switch ------------------------------------------------------------
@@ -128,6 +131,7 @@ private:
     };
     void Collect(std::vector<Element>& out);
     void CancelPointers();
+    void Subscribe();
     PointerEvent Event(int fingerId, const Pointer& p, glm::vec2 delta) const;
 
     bool inputEnabled_ = true;

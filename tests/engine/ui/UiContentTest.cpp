@@ -66,13 +66,20 @@ TEST_F(UiContent, FingersInjectedIntoTouchInputPressButtonsThroughTheFrameLoop) 
     Loop::Tick(1.0 / 60.0);
     EXPECT_EQ(clicks, 1);
 
-    // After touch input forgets its hooks (as tests do), the next frame reconnects.
+    // After touch input forgets its hooks (as tests do), fingers still reach
+    // buttons from the next frame on; a test's own over-interface answer is kept.
     touch.Reset();
+    touch.SetOverInterfaceQuery([](glm::vec2) { return false; });
     touch.InjectDown(0, centre);
     touch.InjectUp(0, centre);
     Loop::Tick(1.0 / 60.0);
     EXPECT_EQ(clicks, 2);
-    touch.InjectDown(1, {10, 10});   // off the button: nothing, and not over the interface
+    touch.InjectDown(1, centre);
     Loop::Tick(1.0 / 60.0);
     EXPECT_FALSE(touch.FindFinger(1)->startedOverInterface);
+    UISystem::Get().ConnectTouch();   // the interface's own answer again
+    EXPECT_TRUE(touch.FindFinger(1)->IsOverInterface());
+    touch.InjectDown(2, {10, 10});   // off the button: not over the interface
+    Loop::Tick(1.0 / 60.0);
+    EXPECT_FALSE(touch.FindFinger(2)->startedOverInterface);
 }
