@@ -36,6 +36,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 #include "game/persistence/LocalPrefs.h"
+#include "game/services/AdServices.h"
 #include "game/services/Quillon.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "game/services/RemoteConfig.h"
@@ -61,6 +62,7 @@ struct ProgramOptions {
     ProfileAction profile = ProfileAction::None;
     std::string profileFile;                   ///< FILE of profile export and import
     std::optional<std::string> screenshot;     ///< write the last frame here (PNG)
+    std::optional<AdScript> ads;               ///< none: the player answers the ads
 };
 
 /// Shows the game in a window and runs its frames (main() sets this when the
@@ -82,7 +84,7 @@ inline std::optional<uint64_t> ParseWholeNumber(const std::string& text) {
 }
 
 struct CliValues {
-    std::string dataDir, seed, frames, remoteConfig, profileFile, screenshot;
+    std::string dataDir, seed, frames, remoteConfig, profileFile, screenshot, ads;
     bool headless = false, quiet = false;
     CLI::App* profile = nullptr;
     CLI::App* show = nullptr;
@@ -109,6 +111,10 @@ inline void BuildCli(CLI::App& app, CliValues& v) {
                    "Render the frames (--frames N, else 1) and write the last as a PNG to FILE; "
                    "offscreen when there is no display")
         ->type_name("FILE");
+    app.add_option("--ads", v.ads,
+                   "Answer every ad the same way: watch it to the end, skip it, fail to show it, or never have "
+                   "one (none)")
+        ->type_name("watch|skip|fail|none");
 
     v.profile = app.add_subcommand("profile", "Inspect or repair the save file (show, export FILE, import FILE)");
     v.profile->require_subcommand(1);
@@ -223,7 +229,7 @@ inline std::variant<ProgramOptions, int> ParseOptions(int argc, const char* cons
         if (options.profile != ProfileAction::Show && v.profileFile.empty())
             return Detail::UsageError(app, "FILE: the file name is empty", err);
         // The options of a game run mean nothing to a profile command; better said than ignored.
-        for (const char* playing : {"--seed", "--headless", "--frames", "--remote-config", "--screenshot"})
+        for (const char* playing : {"--seed", "--headless", "--frames", "--remote-config", "--screenshot", "--ads"})
             if (app.count(playing))
                 return Detail::UsageError(app, std::string(playing) + " is for playing; `evade profile` does not take it",
                                           err);
@@ -248,6 +254,11 @@ inline std::variant<ProgramOptions, int> ParseOptions(int argc, const char* cons
         if (v.screenshot.empty()) return Detail::UsageError(app, "--screenshot: the file name is empty", err);
         if (!WindowFrontEnd()) return Detail::UsageError(app, "--screenshot: this build has no renderer", err);
         options.screenshot = v.screenshot;
+    }
+    if (app.count("--ads")) {
+        options.ads = AdScriptFromText(v.ads);
+        if (!options.ads)
+            return Detail::UsageError(app, "--ads: expected watch, skip, fail or none, got '" + v.ads + "'", err);
     }
     return options;
 }
@@ -284,6 +295,11 @@ inline int Run(const ProgramOptions& options, std::ostream& err) {
         Loop::SetPacing(Pacing::RealTime);
     }
     Loop::SetFrameSeconds(1.0 / 60.0);
+
+    // Ended before the game services, so the last impression reports still reach analytics.jsonl.
+    LocalAdNetworkOptions adOptions;
+    adOptions.script = options.ads;
+    AdServicesScope ads(adOptions);
 
     std::string error;
     // The layer names and collision matrix come before any scene object takes a
