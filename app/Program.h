@@ -4,15 +4,17 @@
 // their own process, as well as through the built binary.
 //
 // Exit status: 0 when the game quit normally (or after --help / --version),
-// 1 when the game could not start (a scene that fails to load) or a profile
-// command could not do its work (ProfileCommand.h), 2 for a usage error (an
-// unknown option or a bad value).
+// 1 when the game could not start (a scene that fails to load, a window or a
+// screenshot that fails) or a profile command could not do its work
+// (ProfileCommand.h), 2 for a usage error (an unknown option or a bad value)
+// or a window asked for where there is no display.
 #include <atomic>
 #include <charconv>
 #include <csignal>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -62,8 +64,17 @@ struct ProgramOptions {
     ProfileAction profile = ProfileAction::None;
     std::string profileFile;                   ///< FILE of profile export and import
     std::optional<int> level;                  ///< --level N: stored as the player's level before the scene loads
+    std::optional<std::string> screenshot;     ///< write the last frame here (PNG)
     std::optional<AdScript> ads;               ///< none: the player answers the ads
 };
+
+/// Shows the game in a window and runs its frames (main() sets this when the
+/// desktop renderer is built). Returns the exit status and the frames run.
+using FrontEnd = std::function<int(const ProgramOptions& options, std::ostream& err, uint64_t& framesRun)>;
+inline FrontEnd& WindowFrontEnd() {
+    static FrontEnd frontEnd;
+    return frontEnd;
+}
 
 namespace Detail {
 
@@ -76,7 +87,7 @@ inline std::optional<uint64_t> ParseWholeNumber(const std::string& text) {
 }
 
 struct CliValues {
-    std::string dataDir, seed, frames, remoteConfig, profileFile, level, ads;
+    std::string dataDir, seed, frames, remoteConfig, profileFile, level, screenshot, ads;
     bool headless = false, quiet = false;
     CLI::App* profile = nullptr;
     CLI::App* show = nullptr;
@@ -98,6 +109,10 @@ inline void BuildCli(CLI::App& app, CliValues& v) {
     app.add_flag("--quiet", v.quiet, "Only warnings and errors on stderr");
     app.add_option("--remote-config", v.remoteConfig,
                    "Read the remote settings from FILE instead of remote-config.json in the data folder")
+        ->type_name("FILE");
+    app.add_option("--screenshot", v.screenshot,
+                   "Render the frames (--frames N, else 1) and write the last as a PNG to FILE; "
+                   "offscreen when there is no display")
         ->type_name("FILE");
     app.add_option("--ads", v.ads,
                    "Answer every ad the same way: watch it to the end, skip it, fail to show it, or never have "
@@ -221,7 +236,7 @@ inline std::variant<ProgramOptions, int> ParseOptions(int argc, const char* cons
         if (options.profile != ProfileAction::Show && v.profileFile.empty())
             return Detail::UsageError(app, "FILE: the file name is empty", err);
         // The options of a game run mean nothing to a profile command; better said than ignored.
-        for (const char* playing : {"--seed", "--headless", "--frames", "--remote-config", "--ads", "--level"})
+        for (const char* playing : {"--seed", "--headless", "--frames", "--remote-config", "--screenshot", "--ads", "--level"})
             if (app.count(playing))
                 return Detail::UsageError(app, std::string(playing) + " is for playing; `evade profile` does not take it",
                                           err);
@@ -241,6 +256,11 @@ inline std::variant<ProgramOptions, int> ParseOptions(int argc, const char* cons
         if (!options.frames)
             return Detail::UsageError(app, "--frames: expected a whole number of 0 or more, got '" + v.frames + "'",
                                       err);
+    }
+    if (app.count("--screenshot")) {
+        if (v.screenshot.empty()) return Detail::UsageError(app, "--screenshot: the file name is empty", err);
+        if (!WindowFrontEnd()) return Detail::UsageError(app, "--screenshot: this build has no renderer", err);
+        options.screenshot = v.screenshot;
     }
     if (app.count("--ads")) {
         options.ads = AdScriptFromText(v.ads);
@@ -329,7 +349,14 @@ inline int Run(const ProgramOptions& options, std::ostream& err) {
     } restore{&signalQuit, oldInt, oldTerm};
 
     try {
-        const uint64_t ran = options.frames ? Loop::RunFrames(*options.frames) : Loop::RunUntilQuit();
+        // The window (when the renderer is built) drives the frames itself, one per drawn frame.
+        uint64_t ran = 0;
+        if (WindowFrontEnd() && (!options.headless || options.screenshot)) {
+            const int status = WindowFrontEnd()(options, err, ran);
+            if (status != kExitOk) return status;
+        } else {
+            ran = options.frames ? Loop::RunFrames(*options.frames) : Loop::RunUntilQuit();
+        }
         // Quit as a player would: the request, then the quit hooks (the save).
         Application::Quit();
         Application::RunQuit();
