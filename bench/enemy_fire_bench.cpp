@@ -15,7 +15,7 @@
 #include "engine/scene/TemplateRef.h"
 #include "game/gameplay/enemies/Bullet.h"
 #include "game/gameplay/enemies/BulletPath.h"
-#include "game/gameplay/enemies/ProjectilePool.h"
+#include "engine/pool/ObjectPools.h"
 #include "game/gameplay/level/GameManager.h"
 
 namespace {
@@ -58,7 +58,7 @@ void BM_SweepAgainstABody(benchmark::State& state) {
 void BM_FrameWithEightProjectiles(benchmark::State& state) {
     Engine::World::Get().Reset();
     Engine::Loop::Reset();
-    ProjectilePool::Forget();
+    Engine::ObjectPools::Get().Forget();
     Engine::PhysicsSettings::LoadProjectTable();
     GameManager* gm = Engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
     gm->PlayerRagdollLayer = Engine::LayerMask::GetMask({"PlayerRagdoll"});
@@ -67,7 +67,7 @@ void BM_FrameWithEightProjectiles(benchmark::State& state) {
     Engine::GameObject* prototype = bulletTemplate.Root();
     std::vector<Engine::Ref<Bullet>> flying;
     auto fire = [&](int i) {
-        Engine::GameObject* go = ProjectilePool::Spawn(prototype, nullptr);
+        Engine::GameObject* go = Engine::ObjectPools::Get().Spawn(prototype, nullptr);
         go->transform()->SetPosition({-1.5f + 0.4f * static_cast<float>(i), 1.4f, 12.0f});
         Bullet* b = go->GetComponent<Bullet>();
         b->BulletShot({0.0f, 1.0f + 0.08f * static_cast<float>(i), 0.0f});
@@ -82,7 +82,7 @@ void BM_FrameWithEightProjectiles(benchmark::State& state) {
             if (!flying[i] || !flying[i]->IsOut()) flying[i] = fire(i);
         state.ResumeTiming();
     }
-    ProjectilePool::Forget();
+    Engine::ObjectPools::Get().Forget();
     Engine::World::Get().Reset();
     Engine::Loop::Reset();
 }

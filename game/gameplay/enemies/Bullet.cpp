@@ -24,6 +24,8 @@ using Tolvar::Core::Log;
 
 EVADE_REGISTER_COMPONENT(Bullet, "Bullet",
     field(&Bullet::IsTrailActive, "IsTrailActive"),
+    field(&Bullet::LineRenderer, "LineRenderer"),
+    field(&Bullet::trailRenderer, "trailRenderer"),
     field(&Bullet::bulletCollider, "bulletCollider"))
 
 namespace {
@@ -64,7 +66,22 @@ void Bullet::OnEnable() {
 void Bullet::FirstActivation() {
     activated_ = true;
     _isBulletTouchingPlayer = false;
-    if (!bulletCollider) bulletCollider.Reset(gameObject()->GetComponentInChildren<Engine::Collider>(true));
+    Engine::GameObject* go = gameObject();
+    if (!bulletCollider) bulletCollider.Reset(go->GetComponentInChildren<Engine::Collider>(true));
+    if (!trailRenderer) trailRenderer.Reset(go->GetComponentInChildren<Engine::TrailRenderer>(true));
+    if (!LineRenderer) LineRenderer.Reset(go->GetComponentInChildren<Engine::LineRenderer>(true));
+    if (IsTrailActive)
+        if (Engine::TrailRenderer* trail = trailRenderer.Get()) trail->SetEnabled(false);
+}
+
+void Bullet::DrawAimLine() {
+    Engine::LineRenderer* line = LineRenderer.Get();
+    if (!line) return;
+    line->useWorldSpace = true;
+    line->SetPositionCount(2);
+    line->SetPosition(0, AimLineStart);
+    line->SetPosition(1, AimLineEnd);
+    line->startColor = line->endColor = AimLineColor;
 }
 
 void Bullet::OnSpawned() {
@@ -79,6 +96,10 @@ void Bullet::OnSpawned() {
     IsBulletActive = true;
     IsDespawnable = false;
     AimLineColor = kTouchingColor;
+    // A reused projectile starts its line and trail where it is now, not where it last flew.
+    AimLineStart = AimLineEnd = transform()->position();
+    DrawAimLine();
+    if (Engine::TrailRenderer* trail = trailRenderer.Get()) trail->Clear();
 }
 
 void Bullet::OnDespawned() {
@@ -99,7 +120,7 @@ void Bullet::OnDespawned() {
 void Bullet::Despawn() {
     if (!isOut_) return;   // two contacts in one step: the first one has put it away
     RemoveFromLists();
-    if (!ProjectilePool::Despawn(gameObject())) OnDespawned();
+    if (!Engine::ObjectPools::Get().Despawn(gameObject())) OnDespawned();
 }
 
 void Bullet::RemoveFromLists() {
@@ -141,6 +162,7 @@ void Bullet::BulletShot(const glm::vec3& target) {
     transform()->LookAt(transform()->position() + direction * 10.0f);
     if (body) body->AddForce(transform()->forward() * BulletForce() * body->mass(), Engine::ForceMode::Impulse);
     AimLineStart = AimLineEnd = transform()->position();
+    DrawAimLine();
 }
 
 void Bullet::FixedUpdate() {
@@ -159,6 +181,7 @@ void Bullet::FixedUpdate() {
             AimLineEnd = p + direction * kAimLineLength;
             CalculateBulletHitsPlayer();
         }
+        DrawAimLine();
     }
 
     const float past = coveredDistance - startDistance;
@@ -199,6 +222,7 @@ void Bullet::CalculateBulletHitsPlayer() {
     const bool hit = BulletPath::SweepSphere(transform()->position(), direction, Radius(), kHitTestReach, mask) != nullptr;
     AimLineColor = hit ? kTouchingColor : kClearColor;
     _isBulletTouchingPlayer = hit;
+    DrawAimLine();
 }
 
 // --- Contacts -------------------------------------------------------------------------------

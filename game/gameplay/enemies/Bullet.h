@@ -23,12 +23,13 @@
 #include "engine/core/Color.h"
 #include "engine/core/Object.h"
 #include "engine/physics/Collider.h"
-#include "game/gameplay/enemies/ProjectilePool.h"
+#include "engine/render/Renderers.h"
+#include "engine/pool/ObjectPools.h"
 #include "game/gameplay/enemies/TransformObject.h"
 
 class Shooter;
 
-class Bullet : public RigidbodyObject, public IPooledProjectile {
+class Bullet : public RigidbodyObject, public Engine::IPoolable {
 public:
     /// The aim line's colours.
     static constexpr Engine::Color kTouchingColor{1.0f, 0.0f, 0.0f, 0.9f};
@@ -50,6 +51,9 @@ public:
     glm::vec3 direction{0.0f};
     /// The aim point.
     glm::vec3 targetPosition{0.0f};
+    /// The two-point aim line and the optional trail (found when empty).
+    Engine::Ref<Engine::LineRenderer> LineRenderer;
+    Engine::Ref<Engine::TrailRenderer> trailRenderer;
     /// The projectile's trigger collider (found when empty).
     Engine::Ref<Engine::Collider> bulletCollider;
     /// The line of flight meets the player's body.
@@ -58,7 +62,7 @@ public:
     float startDistance = 0.0f;
     float coveredDistance = 0.0f;
 
-    // The aim line as it is drawn: two world points and a colour.
+    // The aim line: two world points and a colour, handed to the line renderer.
     glm::vec3 AimLineStart{0.0f};
     glm::vec3 AimLineEnd{0.0f};
     Engine::Color AimLineColor = kTouchingColor;
@@ -88,7 +92,7 @@ public:
     /// the pool. Safe to call twice: the second call does nothing.
     void Despawn();
 
-    // IPooledProjectile
+    // Engine::IPoolable
     void OnSpawned() override;
     void OnDespawned() override;
 
@@ -102,6 +106,7 @@ protected:
 
 private:
     void FirstActivation();
+    void DrawAimLine();
     void RemoveFromLists();
     void TurnBackToShooter();
     /// Every enemy of its shooter dies (the tornado's answer).

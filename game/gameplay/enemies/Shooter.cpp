@@ -9,7 +9,7 @@
 #include "game/gameplay/enemies/Bullet.h"
 #include "game/gameplay/enemies/Enemy.h"
 #include "game/gameplay/enemies/EnemyLinks.h"
-#include "game/gameplay/enemies/ProjectilePool.h"
+#include "engine/pool/ObjectPools.h"
 #include "game/gameplay/level/Checkpoint.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/LevelManager.h"
@@ -102,7 +102,7 @@ void Shooter::ShootPlayer(int bulletCount, Enemy* enemy) {
             Engine::GameObject* spawned = nullptr;
             Engine::GameObject* prototype = throwable.IsSet() ? throwable.Root() : nullptr;
             if (prototype && ThrowableParent && IsThrowable && enemy && enemy->IsEnemyAlive()) {
-                spawned = ProjectilePool::Spawn(prototype, ThrowableParent.Get());
+                spawned = Engine::ObjectPools::Get().Spawn(prototype, ThrowableParent.Get());
                 if (spawned) {
                     _throwableObject.Reset(spawned);
                     Engine::Transform* t = spawned->transform();
@@ -125,7 +125,7 @@ void Shooter::ShootPlayer(int bulletCount, Enemy* enemy) {
             return;
         }
         for (int i = 0; i < bulletCount; ++i) {
-            Engine::GameObject* spawned = ProjectilePool::Spawn(prototype, ArrowParent.Get());
+            Engine::GameObject* spawned = Engine::ObjectPools::Get().Spawn(prototype, ArrowParent.Get());
             if (!spawned) continue;
             spawned->transform()->SetLocalPosition(glm::vec3(0.0f));
             spawned->transform()->SetLocalRotation(glm::quat(1, 0, 0, 0));
@@ -149,7 +149,7 @@ void Shooter::ShootPlayer(int bulletCount, Enemy* enemy) {
     for (int i = 0; i < bulletCount; ++i) {
         for (const auto& muzzle : gun->EffectTransform) {
             if (!muzzle) continue;
-            Engine::GameObject* spawned = ProjectilePool::Spawn(prototype, muzzle.Get());
+            Engine::GameObject* spawned = Engine::ObjectPools::Get().Spawn(prototype, muzzle.Get());
             if (!spawned) continue;
             spawned->transform()->SetLocalPosition(glm::vec3(0.0f));
             StartLaunch(spawned, enemy);
@@ -161,7 +161,7 @@ void Shooter::StartLaunch(Engine::GameObject* projectile, Enemy* enemy) {
     ::Bullet* bullet = projectile->GetComponent<::Bullet>();
     if (!bullet) {
         Log::Warning(this, "The projectile \"" + projectile->name() + "\" has no Bullet; put away");
-        ProjectilePool::Despawn(projectile);
+        Engine::ObjectPools::Get().Despawn(projectile);
         return;
     }
     Engine::StartRoutine(this, _ActivateBullet(Engine::Ref<::Bullet>(bullet), bullet->SpawnSerial(),

@@ -7,6 +7,7 @@
 
 #include "game/gameplay/enemies/EnemyTestSupport.h"
 #include "game/gameplay/enemies/Shooter.h"
+#include "engine/platform/Log.h"
 
 using Tolvar::Utils::UserPrefs;
 
@@ -105,6 +106,10 @@ TEST_F(EnemyFireTest, ARedProjectileKillsTheStandingPlayerOnContact) {
     EXPECT_TRUE(b->GetIfIsTouchingPlayer());
     EXPECT_EQ(b->AimLineColor, Bullet::kTouchingColor);
     EXPECT_NEAR(glm::length(b->AimLineEnd - b->AimLineStart), Bullet::kAimLineLength, 1e-3f);
+    const Engine::LineRenderer* line = b->LineRenderer.Get();
+    ASSERT_NE(line, nullptr) << "the template's line renderer draws it";
+    EXPECT_EQ(line->startColor, Bullet::kTouchingColor);
+    EXPECT_EQ(line->WorldPositions(), (std::vector<glm::vec3>{b->AimLineStart, b->AimLineEnd}));
 
     ASSERT_TRUE(FramesUntil([&] { return !player_.deaths.empty(); }));
     EXPECT_EQ(player_.deaths[0], player_.parts[BodyEffectors::Head]->gameObject()->GetComponent<Engine::Rigidbody>());
@@ -122,6 +127,7 @@ TEST_F(EnemyFireTest, AGreenProjectilePassesThroughTheBody) {
     Frames(1);
     EXPECT_FALSE(b->GetIfIsTouchingPlayer());
     EXPECT_EQ(b->AimLineColor, Bullet::kClearColor);
+    EXPECT_EQ(b->LineRenderer->endColor, Bullet::kClearColor);
 
     // The dodge is over: the line stays green while the head comes back into the path.
     player_.state = PlayerState::BulletCamera;
@@ -203,16 +209,20 @@ TEST_F(EnemyFireTest, TwoContactsInOneStepPutTheProjectileAwayOnce) {
         wall->transform()->SetPosition({0, 1.5f, 5});
         wall->AddComponent<Engine::BoxCollider>()->SetSize({4, 4, 0.2f});
     }
+    Engine::LogCapture log;
     Bullet* b = Volley(e)[0];
     ASSERT_TRUE(FramesUntil([&] { return !b->IsOut(); }));
     EXPECT_TRUE(player_.deaths.empty());
+    EXPECT_EQ(log.Count("<b>BULLET DESPAWNED BY WallA</b>"), 1u) << "the first wall stops it";
+    EXPECT_EQ(log.Count("<b>BULLET DESPAWNED BY WallB</b>"), 0u) << "the second contact finds it put away";
+    EXPECT_FALSE(log.Contains(Engine::LogLevel::Warning, "already despawned"));
 
     Engine::GameObject* prototype = e.shooter->Bullet.Root();
-    EXPECT_EQ(ProjectilePool::SpawnedCount(prototype), 0);
-    Engine::GameObject* first = ProjectilePool::Spawn(prototype, nullptr);
-    Engine::GameObject* second = ProjectilePool::Spawn(prototype, nullptr);
+    auto& pools = Engine::ObjectPools::Get();
+    EXPECT_EQ(pools.SpawnedCount(prototype), 0);
+    Engine::GameObject* first = pools.Spawn(prototype, nullptr);
+    Engine::GameObject* second = pools.Spawn(prototype, nullptr);
     EXPECT_NE(first, second) << "the pool holds the projectile once";
-    EXPECT_FALSE(ProjectilePool::Despawn(b->gameObject()) && ProjectilePool::Despawn(b->gameObject()));
 }
 
 TEST_F(EnemyFireTest, ALaunchIgnoresAProjectilePutAwayOrReusedWhileItWaited) {

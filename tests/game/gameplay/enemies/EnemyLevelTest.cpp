@@ -12,7 +12,7 @@
 #include "engine/time/Time.h"
 #include "game/gameplay/enemies/Bullet.h"
 #include "game/gameplay/enemies/EnemyLinks.h"
-#include "game/gameplay/enemies/ProjectilePool.h"
+#include "engine/pool/ObjectPools.h"
 #include "game/gameplay/level/LevelFlowFixture.h"
 #include "game/persistence/UserPrefs.h"
 
@@ -43,11 +43,11 @@ protected:
     void SetUp() override {
         LevelFlowTest::SetUp();
         EnemyLinks::Reset();
-        ProjectilePool::Forget();
+        Engine::ObjectPools::Get().Forget();
     }
     void TearDown() override {
         EnemyLinks::Reset();
-        ProjectilePool::Forget();
+        Engine::ObjectPools::Get().Forget();
         LevelFlowTest::TearDown();
     }
 };

@@ -37,7 +37,7 @@
 #include "game/gameplay/enemies/EnemyRig.h"
 #include "game/gameplay/enemies/EnemyRoot.h"
 #include "game/gameplay/enemies/HealthBar.h"
-#include "game/gameplay/enemies/ProjectilePool.h"
+#include "engine/pool/ObjectPools.h"
 #include "game/gameplay/enemies/Shooter.h"
 #include "game/gameplay/level/Checkpoint.h"
 #include "game/gameplay/level/GameFlowLinks.h"
@@ -221,7 +221,7 @@ protected:
         Engine::Touch::Get().Reset();
         GameFlowLinks::Reset();
         EnemyLinks::Reset();
-        ProjectilePool::Forget();
+        Engine::ObjectPools::Get().Forget();
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
