@@ -13,6 +13,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
+#include "engine/render/Renderers.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/Globals.h"
 #include "game/cosmetics/Hat.h"
@@ -373,6 +374,9 @@ void Enemy::UpdateHealthBar() {
 
 void Enemy::Kill() {
     if (isKilled) return;
+    if (const GameManager* gm = GameManager::Instance(); gm && gm->ColorizeEnemyOnDead)
+        for (Engine::MeshRenderer* mesh : gameObject()->GetComponentsInChildren<Engine::MeshRenderer>(true))
+            mesh->material.color = gm->EnemyDeadColor;
     isKilled = true;
     DestroyFreezeFeature(true);
     EnemyLinks::PlayClip("HumanDead");

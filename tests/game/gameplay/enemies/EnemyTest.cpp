@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/Renderers.h"
 #include "game/gameplay/enemies/BossManager.h"
 #include "game/gameplay/enemies/EnemyTestSupport.h"
 
@@ -28,7 +29,10 @@ TEST_F(EnemyTest, HealthFollowsTheLevelBand) {
 
 TEST_F(EnemyTest, FourBodyHitsKillWhileTheBarFillsThenHides) {
     MakeFlow();
+    gm_->ColorizeEnemyOnDead = true;
+    gm_->EnemyDeadColor = Engine::Color(0.35f, 0.35f, 0.35f);
     BuiltEnemy e = MakeEnemy();
+    auto* shirt = e.spine->gameObject()->AddComponent<Engine::MeshRenderer>();
     Frames(1);
     EXPECT_FLOAT_EQ(e.fill->localPosition().x, 0.0f) << "full health";
     const std::vector<float> fills = {0.46f * 0.3f, 0.46f * 0.6f, 0.46f * 0.9f};
@@ -49,6 +53,7 @@ TEST_F(EnemyTest, FourBodyHitsKillWhileTheBarFillsThenHides) {
     EXPECT_FALSE(e.bar->isHealthActive);
     EXPECT_EQ(checkpoint_->killedEnemies.size(), 1u);
     EXPECT_EQ(e.gun->transform()->parent(), nullptr) << "the gun drops";
+    EXPECT_EQ(shirt->material.color, gm_->EnemyDeadColor) << "the level greys its dead";
 
     // Dead: a shot only pushes the body.
     e.enemy->Hit(RayTo(e.spine->transform()->position()));
