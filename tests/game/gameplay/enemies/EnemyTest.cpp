@@ -8,6 +8,7 @@
 #include "engine/render/Renderers.h"
 #include "game/gameplay/enemies/BossManager.h"
 #include "game/gameplay/enemies/EnemyTestSupport.h"
+#include "game/services/RemoteSettings.h"
 
 using Tolvar::Utils::UserPrefs;
 
@@ -63,13 +64,16 @@ TEST_F(EnemyTest, FourBodyHitsKillWhileTheBarFillsThenHides) {
 }
 
 TEST_F(EnemyTest, HeadshotBulletSetsHowManyHeadshotsKill) {
-    MakeFlow();
     const struct {
         int setting;
         std::vector<int> healthAfterEach;   // -1: dead
     } cases[] = {{0, {-1}}, {1, {-1}}, {3, {70, 40, -1}}};
     for (const auto& c : cases) {
-        gm_->HeadShotCount = c.setting;
+        // The remote value as start-up stores it in the profile; the game flow reads it at creation.
+        ResetRun();
+        player_.Install();
+        UserPrefs::SetRemote<int>(Remote::headshot_bullet, c.setting);
+        MakeFlow();
         BuiltEnemy e = MakeEnemy();
         for (size_t i = 0; i < c.healthAfterEach.size(); ++i) {
             ASSERT_TRUE(e.enemy->IsEnemyAlive()) << "setting " << c.setting << " shot " << i;
