@@ -1,2 +1,3 @@
-// Placeholder entry point until the loop lands.
-int main() { return 0; }
+#include "app/Program.h"
+
+int main(int argc, char** argv) { return Evade::Main(argc, argv); }

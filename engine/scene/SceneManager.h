@@ -23,12 +23,16 @@ public:
     /// As LoadScene, reporting through the operation; with allowSceneActivation
     /// false the load waits (progress 0.9) until it is set.
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
-    /// Loads at once (start-up and tests). False with the reason on failure.
+    /// Loads at once (start-up and tests). False on failure, with the reason in `error`
+    /// when given, else in the log; the old scene then stays as it was.
     static bool LoadSceneNow(const std::string& name, std::string* error = nullptr);
     /// The frame loop calls this at the end of each frame. Returns false when a
-    /// pending load failed (the message names the file and JSON path).
+    /// pending load failed (the message names the file and JSON path; in `error`
+    /// when given, else in the log).
     static bool ProcessPendingLoad(std::string* error = nullptr);
     static bool HasPendingLoad();
+    /// Drops a queued load (its operation reports failed, with the reason).
+    static void CancelPendingLoad();
     static const std::string& ActiveSceneName();
 };
 

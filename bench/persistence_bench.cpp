@@ -1,0 +1,135 @@
+// Cost of the profile's saves: one durable enciphered save of a full profile
+// (about 300 entries), the start-up burst of a hundred saves in a row (one per
+// cached remote setting), the same burst held in a SaveBatch, and a load.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "engine/platform/FileSystem.h"
+#include "engine/platform/Log.h"
+#include "game/persistence/LocalPrefs.h"
+#include "game/persistence/UserPrefs.h"
+
+using Tolvar::Utils::UserPrefs;
+
+namespace {
+
+class BenchFolder {
+public:
+    BenchFolder() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/evade-bench-XXXXXX";
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+        if (!path_.empty()) Engine::SetDataFolder(path_);
+        Engine::LogSink::Get().SetQuiet(true);
+        LocalPrefs::Unload();
+    }
+    ~BenchFolder() {
+        LocalPrefs::Unload();
+        Engine::ResetDataFolder();
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    bool Ok() const { return !path_.empty(); }
+
+private:
+    std::string path_;
+};
+
+/// A profile as a player has it after some weeks: every profile key, every cached remote
+/// setting, store counters, inventories and lists; about 300 entries.
+size_t FillProfile() {
+    for (int i = 0; i < static_cast<int>(EnumCount<Remote>()); ++i) {
+        const Remote r = static_cast<Remote>(i);
+        if (i % 4 == 0) UserPrefs::GetRemoteBool(r, true);
+        else if (i % 4 == 1) UserPrefs::GetRemoteFloat(r, 1.05f + i * 0.001f);
+        else if (i % 4 == 2) UserPrefs::GetRemoteString(r, "some,cached,text," + std::to_string(i));
+        else UserPrefs::GetRemoteInt(r, i * 37);
+    }
+    UserPrefs::GetLevelOrder();
+    UserPrefs::GetAllHats();
+    UserPrefs::GetAllWeapons();
+    UserPrefs::Set_Inventory_PlayerSkin("fbi_mavi,neo,joker,cruella,hitman,");
+    UserPrefs::Set_Inventory_PlayerHats("PirateHat,UncleSamHat,Paperbag,");
+    for (int w = 0; w < 12; ++w) UserPrefs::AddTo_Inventory_Weapon(static_cast<PlayerGunType>(w));
+    UserPrefs::SetLevelNo(57, false);
+    UserPrefs::IncrementMoney(184250);
+    for (int i = 0; i < 4; ++i) UserPrefs::IncrementIdleAmmoLevel();
+    UserPrefs::GetLastDayOfDailyRewardClaimed();
+    for (int i = 0; i < 3; ++i) UserPrefs::IsQuestActivated(static_cast<QuestEventType>(i));
+    for (int i = 0; i < static_cast<int>(EnumCount<PlayerGunType>()); ++i)
+        UserPrefs::GetRewardedCount(EnumNameString(static_cast<PlayerGunType>(i)));
+    for (int i = 0; i < static_cast<int>(EnumCount<HatType>()); ++i)
+        UserPrefs::GetRewardedCount(EnumNameString(static_cast<HatType>(i)));
+    for (int i = 0; i < static_cast<int>(EnumCount<PlayerType>()); ++i)
+        UserPrefs::GetRewardedCount(EnumNameString(static_cast<PlayerType>(i)));
+    for (int i = 0; i < static_cast<int>(EnumCount<PrefType>()); ++i)
+        LocalPrefs::GetBool(EnumNameString(static_cast<PrefType>(i)) + "_seen", false);
+    for (int i = 0; i < 32; ++i) LocalPrefs::GetBool("Tutorial_step_" + std::to_string(i), false);
+    UserPrefs::Save();
+    const LocalPrefsData& d = LocalPrefs::Data();
+    return d.bools.Count() + d.ints.Count() + d.floats.Count() + d.strings.Count();
+}
+
+void BM_SerializeAndEncipher(benchmark::State& state) {
+    BenchFolder folder;
+    const size_t entries = FillProfile();
+    Rijndael cipher;
+    const std::string key = LocalPrefs::EncryptionKey();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        auto soup = cipher.Encrypt(LocalPrefs::Serialize(), key);
+        bytes = soup->size();
+        benchmark::DoNotOptimize(soup);
+    }
+    state.counters["entries"] = static_cast<double>(entries);
+    state.counters["file_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SerializeAndEncipher)->Unit(benchmark::kMicrosecond)->Repetitions(9)->DisplayAggregatesOnly(true);
+
+void BM_SaveFullProfile(benchmark::State& state) {
+    BenchFolder folder;
+    if (!folder.Ok()) return state.SkipWithError("no temp folder");
+    const size_t entries = FillProfile();
+    for (auto _ : state)
+        if (!UserPrefs::Save()) state.SkipWithError("save failed");
+    state.counters["entries"] = static_cast<double>(entries);
+}
+BENCHMARK(BM_SaveFullProfile)->Unit(benchmark::kMicrosecond)->Repetitions(9)->DisplayAggregatesOnly(true);
+
+void BM_HundredSavesInARow(benchmark::State& state) {
+    BenchFolder folder;
+    if (!folder.Ok()) return state.SkipWithError("no temp folder");
+    FillProfile();
+    for (auto _ : state)
+        for (int i = 0; i < 100; ++i) UserPrefs::SetRemote(static_cast<Remote>(i), i);
+}
+BENCHMARK(BM_HundredSavesInARow)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+
+void BM_HundredSavesInABatch(benchmark::State& state) {
+    BenchFolder folder;
+    if (!folder.Ok()) return state.SkipWithError("no temp folder");
+    FillProfile();
+    for (auto _ : state) {
+        LocalPrefs::SaveBatch batch;
+        for (int i = 0; i < 100; ++i) UserPrefs::SetRemote(static_cast<Remote>(i), i);
+    }
+}
+BENCHMARK(BM_HundredSavesInABatch)->Unit(benchmark::kMillisecond)->Repetitions(9)->DisplayAggregatesOnly(true);
+
+void BM_LoadFullProfile(benchmark::State& state) {
+    BenchFolder folder;
+    if (!folder.Ok()) return state.SkipWithError("no temp folder");
+    FillProfile();
+    for (auto _ : state) {
+        LocalPrefs::Unload();
+        benchmark::DoNotOptimize(LocalPrefs::Data().ints.Count());
+    }
+}
+BENCHMARK(BM_LoadFullProfile)->Unit(benchmark::kMicrosecond)->Repetitions(9)->DisplayAggregatesOnly(true);
+
+} // namespace

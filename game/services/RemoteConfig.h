@@ -1,0 +1,77 @@
+#pragma once
+// The remote configuration, kept local. Values come from a flat JSON object of
+// key -> value: remote-config.json in the data folder, or the file given with
+// --remote-config. Every getter returns exactly the caller's default for a key
+// with no value. A file that is not valid JSON, or a value that cannot become
+// the type asked for, is reported once (file and key) and the default is used.
+//
+// The loaded notification: listeners are called on the main thread, from
+// DispatchPendingNotifications() which the main loop calls every frame, once
+// the values have been read. Each listener hears it exactly once per launch,
+// including one that registers after the load had already happened.
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+class RemoteConfig {
+public:
+    static constexpr const char* DefaultFileName = "remote-config.json";
+
+    static RemoteConfig& GetInstance();
+
+    std::string Get(const std::string& key, const std::string& defaultValue);
+    int GetInt(const std::string& key, int defaultValue);
+    bool GetBool(const std::string& key, bool defaultValue);
+    float GetFloat(const std::string& key, float defaultValue);
+    /// Whether the key has a remote value (of any type; null counts as none).
+    bool HasValue(const std::string& key) const;
+
+    /// Reads the values from a file. A missing or unreadable file, or text that is
+    /// not a JSON object, leaves no remote values (built-in defaults) and is reported.
+    /// The load counts as done either way, so the notification follows. Returns
+    /// whether values were read.
+    bool LoadFromFile(const std::string& path);
+    /// remote-config.json in the data folder; a missing file is normal (no remote values).
+    bool LoadDefaultFile();
+    /// The same from text; sourceName names it in messages.
+    bool LoadFromText(const std::string& text, const std::string& sourceName);
+    bool IsLoaded() const;
+    /// The file (or source name) the values came from; empty before a load.
+    std::string Source() const;
+
+    using Listener = std::function<void()>;
+    /// Registers a listener for the loaded notification; returns an id for RemoveLoadedListener.
+    int AddLoadedListener(Listener listener);
+    void RemoveLoadedListener(int id);
+    /// Calls, on the calling (main) thread, every listener that has not heard the
+    /// notification yet, if the values are loaded. Cheap when there is nothing to do.
+    void DispatchPendingNotifications();
+
+    /// Forgets values, warnings and listeners (a fresh launch, for tests).
+    void Reset();
+
+private:
+    RemoteConfig() = default;
+    struct Entry {
+        int id;
+        Listener listener;
+        bool notified;
+    };
+    // Looks the key up; null when absent. Called with the lock held.
+    const nlohmann::json* Find(const std::string& key) const;
+    void WarnOnce(const std::string& key, const nlohmann::json& value, const char* wanted);
+    void Commit(nlohmann::json values, const std::string& source);
+
+    mutable std::mutex mutex_;
+    nlohmann::json values_ = nlohmann::json::object();
+    std::string source_;
+    bool loaded_ = false;
+    std::set<std::string> warned_;
+    std::vector<Entry> listeners_;
+    int nextId_ = 1;
+    bool pending_ = false;
+};

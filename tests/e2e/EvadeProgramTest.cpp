@@ -1,0 +1,170 @@
+// The evade program end to end: the built binary as a player or a script runs
+// it, and the same code called in this process where the test needs to look inside.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Program.h"
+#include "engine/platform/Clock.h"
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string TempDir() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/evade-e2e-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!::mkdtemp(buf.data())) return {};
+    return buf.data();
+}
+
+// Runs the binary with these arguments (and environment prefix) through the shell.
+Result RunEvade(const std::string& args, const std::string& env = "") {
+    const std::string dir = TempDir();
+    EXPECT_FALSE(dir.empty());
+    const std::string out = dir + "/out", err = dir + "/err";
+    const std::string cmd = env + " '" EVADE_BINARY "' " + args + " >'" + out + "' 2>'" + err + "' </dev/null";
+    Result r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Slurp(out);
+    r.err = Slurp(err);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return r;
+}
+
+int Lines(const std::string& text) {
+    int n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+}
+
+} // namespace
+
+TEST(EvadeProgram, ExitStatusOfTheCommandLine) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* errHas;   // on stderr ("" : nothing in particular)
+    };
+    const Case cases[] = {
+        {"--bogus", 2, "--bogus"},
+        {"--frames abc --headless", 2, "--frames: expected a whole number"},
+        {"--frames -3 --headless", 2, "--frames: expected a whole number"},
+        {"--frames", 2, "--frames"},
+        {"--seed 12x --headless --frames 1", 2, "--seed: expected a whole number"},
+        {"--data-dir '' --headless --frames 1", 2, "--data-dir"},
+        {"--headless stray", 2, "stray"},
+        {"--headless --frames 120", 0, ""},
+        {"--headless --frames 0 --seed 7 --quiet", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Result r = RunEvade(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
+        if (c.status == 2) {
+            EXPECT_NE(r.err.find("Usage: evade [OPTIONS]"), std::string::npos) << r.err;
+        }
+    }
+}
+
+TEST(EvadeProgram, HelpAndVersion) {
+    Result help = RunEvade("--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--data-dir", "--seed", "--headless", "--frames", "--quiet", "--version"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    EXPECT_NE(help.out.find("window comes with the renderer"), std::string::npos);
+
+    Result version = RunEvade("--version");
+    EXPECT_EQ(version.status, 0);
+    // "evade 1.2.3" and a newline.
+    const std::string prefix = "evade ";
+    ASSERT_GT(version.out.size(), prefix.size() + 1);
+    EXPECT_EQ(version.out.substr(0, prefix.size()), prefix);
+    EXPECT_EQ(version.out.back(), '\n');
+    const std::string number = version.out.substr(prefix.size(), version.out.size() - prefix.size() - 1);
+    EXPECT_EQ(number.find_first_not_of("0123456789."), std::string::npos) << number;
+    EXPECT_EQ(std::count(number.begin(), number.end(), '.'), 2) << number;
+}
+
+TEST(EvadeProgram, QuietLeavesStderrEmptyAndTheDataFolderIsUsed) {
+    const std::string dir = TempDir();
+    const std::string data = dir + "/nested/data";
+    Result r = RunEvade("--headless --frames 5 --quiet --data-dir '" + data + "'");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(std::filesystem::is_directory(data));   // created on first use
+    std::filesystem::remove_all(dir);
+}
+
+TEST(EvadeProgram, AGameSceneThatFailsToLoadIsOneLineAndStatusOne) {
+    struct Case {
+        const char* name;
+        const char* sceneJson;   // nullptr: no scene file at all
+        const char* errHas;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, "Game.json"},
+        {"not JSON", "{\"name\": \"Game\", ", "Game.json"},
+        {"unknown component", R"({"name":"Game","objects":[{"name":"a","components":[{"type":"NoSuchType"}]}]})",
+         "/objects/0/components/0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string content = TempDir();
+        if (c.sceneJson) {
+            std::filesystem::create_directories(content + "/scenes");
+            std::ofstream(content + "/scenes/Game.json") << c.sceneJson;
+        }
+        Result r = RunEvade("--headless --frames 10", "EVADE_CONTENT_DIR='" + content + "'");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(Lines(r.err), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("evade: cannot load scene \"Game\": ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
+        std::filesystem::remove_all(content);
+    }
+}
+
+TEST(EvadeProgram, FramesThenQuitAsAPlayerWouldInProcess) {
+    int hookRuns = 0;
+    uint64_t framesAtQuit = 0;
+    Engine::Application::ResetForTests();
+    Engine::Application::AddQuitHook([&] {
+        ++hookRuns;
+        framesAtQuit = Engine::Time::frameCount();
+    });
+    const char* argv[] = {"evade", "--headless", "--frames", "120", "--seed", "42", "--quiet"};
+    std::ostringstream out, err;
+    EXPECT_EQ(Evade::Main(7, argv, out, err), 0) << err.str();
+    EXPECT_EQ(hookRuns, 1);
+    EXPECT_EQ(framesAtQuit, 120u);
+    EXPECT_NEAR(Engine::Time::unscaledTime(), 2.0, 1e-9);   // 120 frames of 1/60 s
+    Engine::Application::ResetForTests();
+    Engine::World::Get().Reset();
+    Engine::SetRealClock(nullptr);
+    Engine::LogSink::Get().SetQuiet(false);
+}
