@@ -4,13 +4,21 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
+#include "engine/time/Time.h"
 
 namespace Engine {
 
 AnimationSystem& AnimationSystem::Get() {
-    static AnimationSystem* system = new AnimationSystem();
+    // Never destroyed: the systems registry keeps a pointer to it.
+    static AnimationSystem* system = [] {
+        auto* s = new AnimationSystem();
+        Systems::Register(s, kAnimationSystemOrder);
+        return s;
+    }();
     return *system;
 }
+
+void AnimationSystem::OnAfterUpdate(double deltaTime) { Update(deltaTime, Time::unscaledDeltaTime()); }
 
 void AnimationSystem::Add(Animator* animator) {
     for (auto& e : animators_)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Systems.h"
 
 namespace Engine {
 
@@ -30,9 +31,18 @@ public:
     virtual void ModifyPose(double deltaTime) = 0;
 };
 
-class AnimationSystem {
+/// Before physics (order 0), so a physics-mode pose is in place when the step syncs the bone colliders.
+inline constexpr int kAnimationSystemOrder = -100;
+
+class AnimationSystem final : public ISystem {
 public:
+    /// The one system, registered with the frame loop on first use.
     static AnimationSystem& Get();
+
+    const char* SystemName() const override { return "Animation"; }
+    void OnFixedStep(double fixedDeltaTime) override { FixedStep(fixedDeltaTime); }
+    /// Normal animators by the frame's game time, unscaled ones by its real time.
+    void OnAfterUpdate(double deltaTime) override;
 
     void Add(Animator* animator);
     void Remove(Animator* animator);

@@ -7,6 +7,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Log.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace Engine {
 
@@ -41,13 +42,17 @@ Animator::Animator(const std::string& controllerPath) { SetControllerPath(contro
 
 Animator::~Animator() = default;
 
+void Animator::Awake() {
+    if (!controller_ && !controllerAsset.empty()) SetControllerPath(controllerAsset);
+}
+
 void Animator::OnEnable() { AnimationSystem::Get().Add(this); }
 void Animator::OnDisable() { AnimationSystem::Get().Remove(this); }
 
 // --- Controller ------------------------------------------------------------------------
 
 bool Animator::SetControllerPath(const std::string& resourcePath) {
-    controllerPath_ = resourcePath;
+    controllerAsset = resourcePath;
     try {
         SetController(AnimatorController::Load(resourcePath));
         return true;
@@ -532,3 +537,12 @@ void Animator::Advance(double deltaTime) {
 }
 
 } // namespace Engine
+
+EVADE_REGISTER_COMPONENT(Engine::Animator, "Animator",
+    field(&Engine::Animator::controllerAsset, "controller"),
+    field(&Engine::Animator::speed, "speed"),
+    field(&Engine::Animator::applyRootMotion, "applyRootMotion"),
+    field(&Engine::Animator::updateMode, "updateMode",
+          {{Engine::AnimatorUpdateMode::Normal, "Normal"},
+           {Engine::AnimatorUpdateMode::AnimatePhysics, "AnimatePhysics"},
+           {Engine::AnimatorUpdateMode::UnscaledTime, "UnscaledTime"}}))

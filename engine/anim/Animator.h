@@ -47,6 +47,8 @@ public:
     ~Animator() override;
     const char* TypeName() const override { return "Animator"; }
 
+    /// Resource path of the controller, loaded when the animator wakes (templates set it).
+    std::string controllerAsset;
     float speed = 1.0f;                                  ///< multiplies the time of every layer
     bool applyRootMotion = false;                        ///< move the object by the clips' root tracks
     AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
@@ -57,7 +59,7 @@ public:
     bool SetControllerPath(const std::string& resourcePath);
     void SetController(std::shared_ptr<const AnimatorController> controller);
     const AnimatorController* controller() const { return controller_.get(); }
-    const std::string& controllerPath() const { return controllerPath_; }
+    const std::string& controllerPath() const { return controllerAsset; }
 
     // --- Parameters ---------------------------------------------------------------
     void SetTrigger(std::string_view name);
@@ -100,6 +102,7 @@ public:
     void Advance(double deltaTime);
 
 protected:
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     unsigned Passes() const override { return 0; }
@@ -144,7 +147,6 @@ private:
     glm::vec3 RootDelta(const AnimatorStateDef& st, double t0, double t1) const;
 
     std::shared_ptr<const AnimatorController> controller_;
-    std::string controllerPath_;
     std::vector<float> floats_;
     std::vector<char> bools_;            // bools and triggers
     std::vector<LayerState> layers_;

@@ -5,6 +5,7 @@
 #include "engine/anim/AssetJson.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Log.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace Engine {
 
@@ -173,3 +174,5 @@ void HumanoidRig::ResetPose() {
 }
 
 } // namespace Engine
+
+EVADE_REGISTER_COMPONENT(Engine::HumanoidRig, "HumanoidRig", field(&Engine::HumanoidRig::definition, "definition"))

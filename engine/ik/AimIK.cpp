@@ -4,8 +4,32 @@
 #include <cmath>
 
 #include "engine/anim/HumanoidRig.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace Engine {
+
+namespace {
+constexpr const char* kChainNames[] = {"UpperBody", "Head", "Custom"};
+}
+
+const char* AimChainName(AimChain chain) {
+    int i = static_cast<int>(chain);
+    return i >= 0 && i < 3 ? kChainNames[i] : "";
+}
+
+std::optional<AimChain> AimChainFromName(std::string_view name) {
+    for (int i = 0; i < 3; ++i)
+        if (name == kChainNames[i]) return static_cast<AimChain>(i);
+    return std::nullopt;
+}
+
+void AimIK::Awake() {
+    if (!bones.empty() || chain == AimChain::Custom) return;
+    HumanoidRig* rig = GetComponentInParent<HumanoidRig>(true);
+    if (!rig) rig = GetComponentInChildren<HumanoidRig>(true);
+    if (chain == AimChain::Head) UseHumanoidHead(rig);
+    else UseHumanoidUpperBody(rig);
+}
 
 void AimIK::OnEnable() { AnimationSystem::Get().AddModifier(this, this); }
 void AimIK::OnDisable() { AnimationSystem::Get().RemoveModifier(this); }
@@ -78,3 +102,12 @@ void AimIK::Solve() {
 }
 
 } // namespace Engine
+
+EVADE_REGISTER_COMPONENT(Engine::AimIK, "AimIK",
+    field(&Engine::AimIK::target, "target"),
+    field(&Engine::AimIK::targetPosition, "targetPosition"),
+    field(&Engine::AimIK::weight, "weight"),
+    field(&Engine::AimIK::axis, "axis"),
+    field(&Engine::AimIK::iterations, "iterations"),
+    field(&Engine::AimIK::chain, "chain",
+          {{Engine::AimChain::UpperBody, "UpperBody"}, {Engine::AimChain::Head, "Head"}, {Engine::AimChain::Custom, "Custom"}}))

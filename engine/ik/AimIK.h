@@ -3,6 +3,8 @@
 // upper body turning to face and aim, or just the head looking. Each bone takes
 // its own share of the turn, from the lowest up, and `weight` fades the whole.
 // Runs after the full-body IK.
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -15,6 +17,12 @@
 namespace Engine {
 
 class HumanoidRig;
+
+/// Which bones an aim turns when it sets itself up from the humanoid rig.
+enum class AimChain { UpperBody, Head, Custom };
+/// "UpperBody", "Head", "Custom".
+const char* AimChainName(AimChain chain);
+std::optional<AimChain> AimChainFromName(std::string_view name);
 
 class AimIK : public Behaviour, public IPoseModifier {
 public:
@@ -32,6 +40,8 @@ public:
     glm::vec3 axis{0, 0, 1};            ///< in aimTransform's space
     std::vector<AimBone> bones;         ///< from the lowest bone up
     int iterations = 2;
+    /// With no bones listed, the aim takes this chain of the rig above it when it wakes.
+    AimChain chain = AimChain::UpperBody;
 
     /// Spine, chest, neck and head of the humanoid rig turn; the head aims along its forward.
     bool UseHumanoidUpperBody(HumanoidRig* rig);
@@ -48,6 +58,7 @@ public:
     }
 
 protected:
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     unsigned Passes() const override { return 0; }

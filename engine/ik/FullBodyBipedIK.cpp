@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace Engine {
 
@@ -217,3 +218,5 @@ void FullBodyBipedIK::SolveLimb(HumanBone upper, HumanBone lower, HumanBone end,
 }
 
 } // namespace Engine
+
+EVADE_REGISTER_COMPONENT(Engine::FullBodyBipedIK, "FullBodyBipedIK", field(&Engine::FullBodyBipedIK::weight, "weight"))

@@ -3,9 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/HumanoidRig.h"
 #include "engine/core/World.h"
+#include "engine/ik/AimIK.h"
+#include "engine/ik/FullBodyBipedIK.h"
+#include "engine/scene/Instantiate.h"
+#include "engine/scene/Template.h"
 #include "engine/platform/Log.h"
 
 using namespace Engine;
@@ -146,4 +151,41 @@ TEST_F(AnimationContent, ShootingFiresTheGunFromTheShootingLayerOnly) {
     const int held = counter->shots;
     for (int i = 0; i < 60; ++i) a->Advance(1.0 / 60);
     EXPECT_EQ(counter->shots, held);
+}
+
+TEST_F(AnimationContent, CharactersComeFromTemplatesAndCopiesKeepTheirOwnSkeleton) {
+    std::string error;
+    auto t = Template::Parse(R"({
+      "name": "Enemy",
+      "components": [
+        { "type": "HumanoidRig" },
+        { "type": "Animator", "controller": "Animators/Enemy", "updateMode": "UnscaledTime", "speed": 0.5 },
+        { "type": "FullBodyBipedIK", "weight": 0 },
+        { "type": "AimIK", "chain": "Head", "weight": 0 }
+      ] })", "test-enemy.json", &error);
+    ASSERT_NE(t, nullptr) << error;
+    GameObject* a = Instantiate(*t);
+    ASSERT_NE(a, nullptr);
+    auto* animator = a->GetComponent<Animator>();
+    ASSERT_NE(animator->controller(), nullptr);
+    EXPECT_EQ(animator->updateMode, AnimatorUpdateMode::UnscaledTime);
+    EXPECT_EQ(animator->speed, 0.5f);
+    EXPECT_NE(a->GetComponent<FullBodyBipedIK>()->rig(), nullptr);
+    EXPECT_EQ(a->GetComponent<AimIK>()->bones.size(), 2u) << "the head chain: neck and head";
+
+    GameObject* b = Instantiate(a);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->transform()->childCount(), 1) << "the copy binds the copied skeleton instead of building another";
+    Transform* headA = a->GetComponent<HumanoidRig>()->GetBone(HumanBone::Head);
+    Transform* headB = b->GetComponent<HumanoidRig>()->GetBone(HumanBone::Head);
+    ASSERT_NE(headB, nullptr);
+    EXPECT_TRUE(headB->IsChildOf(b->transform()));
+
+    // Each animator moves its own bones.
+    a->GetComponent<Animator>()->SetEnabled(false);
+    const glm::quat before = headA->localRotation();
+    b->GetComponent<Animator>()->SetTrigger("Cover_Crouch_YereComelme");
+    for (int i = 0; i < 30; ++i) AnimationSystem::Get().Update(0.0, 0.05);
+    EXPECT_GT(QuatAngle(headB->localRotation(), glm::quat(1, 0, 0, 0)), 5.0f);
+    EXPECT_EQ(headA->localRotation(), before);
 }
