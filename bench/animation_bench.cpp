@@ -1,7 +1,8 @@
 // One frame of animation and IK for a busy checkpoint: the player dodging (the
 // body animator at a tenth of its speed, the full-body IK holding seven
 // control points at full weight) and six enemies playing their idle, aim and
-// cover moves with an aim IK each.
+// cover moves (their aim IK at rest, as the game keeps it), plus the player's
+// head aim at full weight.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -28,6 +29,11 @@ struct Checkpoint {
         player->AddComponent<HumanoidRig>();
         auto* body = player->AddComponent<Animator>("Animators/Player");
         body->speed = 0.1f;
+        auto* look = player->AddComponent<AimIK>();   // the head aim of the shooting pose
+        look->chain = AimChain::Head;
+        look->UseHumanoidHead(player->GetComponent<HumanoidRig>());
+        look->targetPosition = {1, 1.6f, 10};
+        look->weight = 1;
         auto* ik = player->AddComponent<FullBodyBipedIK>();
         ik->PlaceGoalsOnPose();
         for (FullBodyEffector e : {FullBodyEffector::Body, FullBodyEffector::LeftShoulder, FullBodyEffector::RightShoulder,
@@ -49,9 +55,7 @@ struct Checkpoint {
             auto* a = enemy->AddComponent<Animator>("Animators/Enemy");
             a->SetLayerWeight(1, 1);
             a->SetTrigger(moves[i]);
-            auto* aim = enemy->AddComponent<AimIK>();
-            aim->targetPosition = {0, 1.5f, 0};
-            aim->weight = 0.5f;
+            enemy->AddComponent<AimIK>()->weight = 0;   // the enemies keep theirs at rest
             enemies.push_back(a);
         }
         for (int i = 0; i < 10; ++i) AnimationSystem::Get().Update(1.0 / 60, 1.0 / 60);

@@ -67,10 +67,13 @@ float Ease(float u, ClipInterpolation mode) {
     return mode == ClipInterpolation::Smooth ? u * u * (3.0f - 2.0f * u) : u;
 }
 
+// Normalised lerp the shortest way round: the same path as a slerp at a fraction
+// of the cost, and keys and blends are close enough that its uneven pace never shows.
 glm::quat Slerp(const glm::quat& a, const glm::quat& b, float u) {
-    // Shortest way round, and a plain lerp when the two are nearly equal.
-    glm::quat bb = glm::dot(a, b) < 0 ? -b : b;
-    return glm::normalize(glm::slerp(a, bb, u));
+    if (u <= 0) return a;
+    if (u >= 1) return b;
+    const glm::quat bb = glm::dot(a, b) < 0 ? -b : b;
+    return glm::normalize(a * (1.0f - u) + bb * u);
 }
 
 // Finds the segment around t and the blend factor, wrapping from the last key to

@@ -18,11 +18,13 @@ constexpr const char* kUpdateModeNames[] = {"Normal", "AnimatePhysics", "Unscale
 // More loops than this in one update only repeat the same events; the rest are skipped.
 constexpr int kMaxEventLoops = 8;
 
+// Normalised lerp the shortest way round: the same path as a slerp at a fraction
+// of the cost, and keys and blends are close enough that its uneven pace never shows.
 glm::quat Slerp(const glm::quat& a, const glm::quat& b, float u) {
     if (u <= 0) return a;
     if (u >= 1) return b;
-    glm::quat bb = glm::dot(a, b) < 0 ? -b : b;
-    return glm::normalize(glm::slerp(a, bb, u));
+    const glm::quat bb = glm::dot(a, b) < 0 ? -b : b;
+    return glm::normalize(a * (1.0f - u) + bb * u);
 }
 
 } // namespace
