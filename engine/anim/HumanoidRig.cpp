@@ -36,9 +36,18 @@ float Positive(const Json& j, const std::string& path) {
     return v;
 }
 
-RigShape ReadShape(const Json& j, const std::string& path) {
+} // namespace
+
+RigShape ReadRigShape(const nlohmann::json& j, const std::string& path, std::initializer_list<const char*> otherKeys) {
     JsonObject(j, path);
-    OnlyKeys(j, {"type", "center", "size", "radius", "height", "axis", "part"}, path);
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        bool known = false;
+        for (const char* k : {"type", "center", "size", "radius", "height", "axis", "part"})
+            if (it.key() == k) known = true;
+        for (const char* k : otherKeys)
+            if (it.key() == k) known = true;
+        if (!known) Fail(Child(path, it.key()), "unknown member");
+    }
     RigShape s;
     auto type = RigShapeTypeFromName(String(Required(j, "type", path), Child(path, "type")));
     if (!type) Fail(Child(path, "type"), "expected \"box\", \"sphere\" or \"capsule\"");
@@ -65,8 +74,6 @@ RigShape ReadShape(const Json& j, const std::string& path) {
     }
     return s;
 }
-
-} // namespace
 
 std::shared_ptr<const RigDefinition> RigDefinition::FromJson(const nlohmann::json& json, const std::string& label) {
     auto def = std::make_shared<RigDefinition>();
@@ -101,9 +108,9 @@ std::shared_ptr<const RigDefinition> RigDefinition::FromJson(const nlohmann::jso
             rb.mass = Positive(Required(b, "mass", p), Child(p, "mass"));
             if (const Json* shapes = Find(b, "shapes")) {
                 JsonArray(*shapes, Child(p, "shapes"));
-                for (size_t k = 0; k < shapes->size(); ++k) rb.shapes.push_back(ReadShape((*shapes)[k], Child(Child(p, "shapes"), k)));
+                for (size_t k = 0; k < shapes->size(); ++k) rb.shapes.push_back(ReadRigShape((*shapes)[k], Child(Child(p, "shapes"), k)));
             }
-            rb.collider = ReadShape(Required(b, "collider", p), Child(p, "collider"));
+            rb.collider = ReadRigShape(Required(b, "collider", p), Child(p, "collider"));
             seen[index] = true;
         }
         for (int i = 0; i < kHumanBoneCount; ++i)

@@ -27,6 +27,7 @@
 // Shapes: "box" (size), "sphere" (radius), "capsule" (radius, height, axis "x", "y" or "z");
 // each may have a "center" offset in the bone's space.
 #include <array>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +58,10 @@ struct RigShape {
     int axis = 1;                ///< capsule: 0 x, 1 y, 2 z
     std::string part;            ///< body part that picks the colour ("skin", "shirt", ...)
 };
+
+/// Reads a shape object; members other than the shape's own and `otherKeys` are refused.
+/// Throws AssetError with the JSON path.
+RigShape ReadRigShape(const nlohmann::json& j, const std::string& path, std::initializer_list<const char*> otherKeys = {});
 
 struct RigBone {
     HumanBone bone = HumanBone::Hips;
