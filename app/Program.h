@@ -4,8 +4,9 @@
 // their own process, as well as through the built binary.
 //
 // Exit status: 0 when the game quit normally (or after --help / --version),
-// 1 when the game could not start (a scene that fails to load), 2 for a usage
-// error (an unknown option or a bad value).
+// 1 when the game could not start (a scene that fails to load) or a profile
+// command could not do its work (ProfileCommand.h), 2 for a usage error (an
+// unknown option or a bad value).
 #include <atomic>
 #include <charconv>
 #include <csignal>
@@ -22,6 +23,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/ProfileCommand.h"
 #include "engine/core/Systems.h"
 #include "engine/core/World.h"
 #include "engine/loop/Loop.h"
@@ -31,6 +33,10 @@
 #include "engine/platform/Random.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
+#include "game/persistence/LocalPrefs.h"
+#include "game/services/Quillon.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "game/services/RemoteConfig.h"
 
 #ifndef EVADE_VERSION
 #define EVADE_VERSION "0.0.0"
@@ -49,6 +55,9 @@ struct ProgramOptions {
     bool headless = false;
     std::optional<uint64_t> frames;   ///< none: run until the game quits
     bool quiet = false;
+    std::optional<std::string> remoteConfig;   ///< none: remote-config.json in the data folder
+    ProfileAction profile = ProfileAction::None;
+    std::string profileFile;                   ///< FILE of profile export and import
 };
 
 namespace Detail {
@@ -61,23 +70,46 @@ inline std::optional<uint64_t> ParseWholeNumber(const std::string& text) {
     return value;
 }
 
-inline void BuildCli(CLI::App& app, std::string& dataDir, std::string& seed, bool& headless, std::string& frames,
-                     bool& quiet) {
+struct CliValues {
+    std::string dataDir, seed, frames, remoteConfig, profileFile;
+    bool headless = false, quiet = false;
+    CLI::App* profile = nullptr;
+    CLI::App* show = nullptr;
+    CLI::App* exportTo = nullptr;
+    CLI::App* importFrom = nullptr;
+};
+
+inline void BuildCli(CLI::App& app, CliValues& v) {
     app.description(
         "Evade: run from checkpoint to checkpoint, bend out of the bullets' paths in slow motion, "
         "then aim and fire.\n"
         "Without --headless the game runs paced to real time; its desktop window comes with the "
         "renderer.");
     app.set_version_flag("--version", EVADE_VERSION, "Print the version and exit");
-    app.add_option("--data-dir", dataDir, "Keep the save file, settings and logs in DIR")->type_name("DIR");
-    app.add_option("--seed", seed, "Seed the random sources (a whole number)")->type_name("N");
-    app.add_flag("--headless", headless, "No window: run the loop as fast as possible at 1/60 s per frame");
-    app.add_option("--frames", frames, "Run N frames, then quit as a player would")->type_name("N");
-    app.add_flag("--quiet", quiet, "Only warnings and errors on stderr");
+    app.add_option("--data-dir", v.dataDir, "Keep the save file, settings and logs in DIR")->type_name("DIR");
+    app.add_option("--seed", v.seed, "Seed the random sources (a whole number)")->type_name("N");
+    app.add_flag("--headless", v.headless, "No window: run the loop as fast as possible at 1/60 s per frame");
+    app.add_option("--frames", v.frames, "Run N frames, then quit as a player would")->type_name("N");
+    app.add_flag("--quiet", v.quiet, "Only warnings and errors on stderr");
+    app.add_option("--remote-config", v.remoteConfig,
+                   "Read the remote settings from FILE instead of remote-config.json in the data folder")
+        ->type_name("FILE");
+
+    v.profile = app.add_subcommand("profile", "Inspect or repair the save file (show, export FILE, import FILE)");
+    v.profile->require_subcommand(1);
+    v.show = v.profile->add_subcommand("show", "Print the saved profile, deciphered, as readable JSON");
+    v.exportTo = v.profile->add_subcommand("export", "Write the saved profile to FILE as plain compact JSON");
+    v.exportTo->add_option("FILE", v.profileFile, "Where to write the profile")->required();
+    v.importFrom = v.profile->add_subcommand(
+        "import", "Check a plain JSON profile and save it enciphered; the current save is kept as a backup");
+    v.importFrom->add_option("FILE", v.profileFile, "The profile to import (as export writes it)")->required();
+    for (CLI::App* command : {v.show, v.exportTo, v.importFrom})
+        command->add_option("--data-dir", v.dataDir, "The data folder that holds the save file")->type_name("DIR");
 }
 
 inline int UsageError(const CLI::App& app, const std::string& message, std::ostream& err) {
-    // The usage and the options, without the description --help opens with.
+    // The usage and the options (of the subcommand given, if any), without the
+    // description --help opens with.
     const std::string help = app.help();
     const size_t usage = help.find("Usage:");
     err << "evade: " << message << "\n" << (usage == std::string::npos ? help : help.substr(usage));
@@ -101,6 +133,45 @@ public:
     }
 };
 
+// The remote configuration announces that its values are ready on the main
+// thread, from the frame: listeners registered at any time hear it once.
+class RemoteConfigDispatchSystem : public Engine::ISystem {
+public:
+    const char* SystemName() const override { return "RemoteConfigDispatch"; }
+    void OnInput() override { RemoteConfig::GetInstance().DispatchPendingNotifications(); }
+};
+
+// The process-wide game services for one run, started once the data folder is
+// known and stopped when the run ends (the same way on every path out).
+class GameServices {
+public:
+    GameServices() {
+        Quillon::Start();
+        // The profile is read now, before anything could save over it: a damaged
+        // file is set aside here and the game goes on with a fresh profile.
+        LocalPrefs::Data();
+        Engine::Systems::Register(&dispatch_);
+    }
+    /// Reads the remote values (the file given, else remote-config.json in the data
+    /// folder). Done once the scene stands, as a fetch from a server would arrive:
+    /// the scene starts on defaults and hears the notification in its first frame.
+    void LoadRemoteConfig(const std::optional<std::string>& file) {
+        RemoteConfig& remote = RemoteConfig::GetInstance();
+        if (file) remote.LoadFromFile(*file);
+        else remote.LoadDefaultFile();
+    }
+    ~GameServices() {
+        Engine::Systems::Unregister(&dispatch_);
+        LocalPrefs::Unload();
+        Quillon::Stop();
+    }
+    GameServices(const GameServices&) = delete;
+    GameServices& operator=(const GameServices&) = delete;
+
+private:
+    RemoteConfigDispatchSystem dispatch_;
+};
+
 } // namespace Detail
 
 /// Parses the command line: the options, or the exit status when the program
@@ -108,9 +179,8 @@ public:
 inline std::variant<ProgramOptions, int> ParseOptions(int argc, const char* const* argv, std::ostream& out,
                                                       std::ostream& err) {
     CLI::App app("", "evade");
-    std::string dataDir, seed, frames;
-    bool headless = false, quiet = false;
-    Detail::BuildCli(app, dataDir, seed, headless, frames, quiet);
+    Detail::CliValues v;
+    Detail::BuildCli(app, v);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForVersion&) {
@@ -124,21 +194,39 @@ inline std::variant<ProgramOptions, int> ParseOptions(int argc, const char* cons
     }
 
     ProgramOptions options;
-    options.headless = headless;
-    options.quiet = quiet;
-    if (app.count("--data-dir")) {
-        if (dataDir.empty()) return Detail::UsageError(app, "--data-dir: the folder name is empty", err);
-        options.dataDir = dataDir;
+    options.headless = v.headless;
+    options.quiet = v.quiet;
+    const bool dataDirGiven = app.count("--data-dir") || v.show->count("--data-dir") ||
+                              v.exportTo->count("--data-dir") || v.importFrom->count("--data-dir");
+    if (dataDirGiven) {
+        if (v.dataDir.empty()) return Detail::UsageError(app, "--data-dir: the folder name is empty", err);
+        options.dataDir = v.dataDir;
+    }
+    if (*v.profile) {
+        options.profile = *v.show ? ProfileAction::Show : *v.exportTo ? ProfileAction::Export : ProfileAction::Import;
+        options.profileFile = v.profileFile;
+        if (options.profile != ProfileAction::Show && v.profileFile.empty())
+            return Detail::UsageError(app, "FILE: the file name is empty", err);
+        // The options of a game run mean nothing to a profile command; better said than ignored.
+        for (const char* playing : {"--seed", "--headless", "--frames", "--remote-config"})
+            if (app.count(playing))
+                return Detail::UsageError(app, std::string(playing) + " is for playing; `evade profile` does not take it",
+                                          err);
+        return options;
+    }
+    if (app.count("--remote-config")) {
+        if (v.remoteConfig.empty()) return Detail::UsageError(app, "--remote-config: the file name is empty", err);
+        options.remoteConfig = v.remoteConfig;
     }
     if (app.count("--seed")) {
-        options.seed = Detail::ParseWholeNumber(seed);
+        options.seed = Detail::ParseWholeNumber(v.seed);
         if (!options.seed)
-            return Detail::UsageError(app, "--seed: expected a whole number of 0 or more, got '" + seed + "'", err);
+            return Detail::UsageError(app, "--seed: expected a whole number of 0 or more, got '" + v.seed + "'", err);
     }
     if (app.count("--frames")) {
-        options.frames = Detail::ParseWholeNumber(frames);
+        options.frames = Detail::ParseWholeNumber(v.frames);
         if (!options.frames)
-            return Detail::UsageError(app, "--frames: expected a whole number of 0 or more, got '" + frames + "'",
+            return Detail::UsageError(app, "--frames: expected a whole number of 0 or more, got '" + v.frames + "'",
                                       err);
     }
     return options;
@@ -159,6 +247,8 @@ inline int Run(const ProgramOptions& options, std::ostream& err) {
         }
     }
 
+    Detail::GameServices services;
+
     const uint64_t seed = options.seed ? *options.seed : (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
     SeedAll(seed);
 
@@ -176,11 +266,18 @@ inline int Run(const ProgramOptions& options, std::ostream& err) {
     Loop::SetFrameSeconds(1.0 / 60.0);
 
     std::string error;
+    // The layer names and collision matrix come before any scene object takes a
+    // layer. Content without a table runs on the built-in layers; a damaged one stops.
+    if (Files().Exists(ContentFolder() + "/physics.json") && !PhysicsSettings::LoadProjectTable(&error)) {
+        err << "evade: cannot load the physics layer table: " << error << "\n";
+        return kExitFailure;
+    }
     if (!SceneManager::LoadSceneNow(kGameScene, &error)) {
         err << "evade: cannot load scene \"" << kGameScene << "\": " << error << "\n";
         return kExitFailure;
     }
     LogInfo("evade: seed " + std::to_string(seed) + ", data folder " + DataFolder());
+    services.LoadRemoteConfig(options.remoteConfig);
 
     Detail::SignalQuit().store(false);
     Detail::SignalQuitSystem signalQuit;
@@ -214,7 +311,13 @@ inline int Run(const ProgramOptions& options, std::ostream& err) {
 inline int Main(int argc, const char* const* argv, std::ostream& out = std::cout, std::ostream& err = std::cerr) {
     auto parsed = ParseOptions(argc, argv, out, err);
     if (const int* status = std::get_if<int>(&parsed)) return *status;
-    return Run(std::get<ProgramOptions>(parsed), err);
+    const ProgramOptions& options = std::get<ProgramOptions>(parsed);
+    if (options.profile != ProfileAction::None) {
+        if (options.quiet) Engine::LogSink::Get().SetQuiet(true);
+        return RunProfileCommand(options.profile, options.dataDir ? &*options.dataDir : nullptr, options.profileFile,
+                                 out, err);
+    }
+    return Run(options, err);
 }
 
 } // namespace Evade

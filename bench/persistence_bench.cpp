@@ -9,11 +9,14 @@
 
 #include <unistd.h>
 
+#include "core/util/Enumeration.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Log.h"
 #include "game/persistence/LocalPrefs.h"
 #include "game/persistence/UserPrefs.h"
 
+using Tolvar::Core::EnumTable;
+using Tolvar::Core::Enumeration;
 using Tolvar::Utils::UserPrefs;
 
 namespace {
@@ -43,8 +46,8 @@ private:
 /// A profile as a player has it after some weeks: every profile key, every cached remote
 /// setting, store counters, inventories and lists; about 300 entries.
 size_t FillProfile() {
-    for (int i = 0; i < static_cast<int>(EnumCount<Remote>()); ++i) {
-        const Remote r = static_cast<Remote>(i);
+    for (Remote r : Enumeration<Remote>::GetList()) {
+        const int i = static_cast<int>(r);
         if (i % 4 == 0) UserPrefs::GetRemoteBool(r, true);
         else if (i % 4 == 1) UserPrefs::GetRemoteFloat(r, 1.05f + i * 0.001f);
         else if (i % 4 == 2) UserPrefs::GetRemoteString(r, "some,cached,text," + std::to_string(i));
@@ -61,14 +64,10 @@ size_t FillProfile() {
     for (int i = 0; i < 4; ++i) UserPrefs::IncrementIdleAmmoLevel();
     UserPrefs::GetLastDayOfDailyRewardClaimed();
     for (int i = 0; i < 3; ++i) UserPrefs::IsQuestActivated(static_cast<QuestEventType>(i));
-    for (int i = 0; i < static_cast<int>(EnumCount<PlayerGunType>()); ++i)
-        UserPrefs::GetRewardedCount(EnumNameString(static_cast<PlayerGunType>(i)));
-    for (int i = 0; i < static_cast<int>(EnumCount<HatType>()); ++i)
-        UserPrefs::GetRewardedCount(EnumNameString(static_cast<HatType>(i)));
-    for (int i = 0; i < static_cast<int>(EnumCount<PlayerType>()); ++i)
-        UserPrefs::GetRewardedCount(EnumNameString(static_cast<PlayerType>(i)));
-    for (int i = 0; i < static_cast<int>(EnumCount<PrefType>()); ++i)
-        LocalPrefs::GetBool(EnumNameString(static_cast<PrefType>(i)) + "_seen", false);
+    for (const auto& entry : EnumTable<PlayerGunType>()) UserPrefs::GetRewardedCount(std::string(entry.name));
+    for (const auto& entry : EnumTable<HatType>()) UserPrefs::GetRewardedCount(std::string(entry.name));
+    for (const auto& entry : EnumTable<PlayerType>()) UserPrefs::GetRewardedCount(std::string(entry.name));
+    for (const auto& entry : EnumTable<PrefType>()) LocalPrefs::GetBool(std::string(entry.name) + "_seen", false);
     for (int i = 0; i < 32; ++i) LocalPrefs::GetBool("Tutorial_step_" + std::to_string(i), false);
     UserPrefs::Save();
     const LocalPrefsData& d = LocalPrefs::Data();

@@ -2,7 +2,7 @@
 // Types shared by many parts of the game. Their value names are stored in the
 // profile (inventories and selections hold the names as text; the worn hat is
 // stored by number), so neither names nor numbers may change.
-#include "game/EnumNames.h"
+#include "core/util/EnumNames.h"
 
 /// The player's weapons.
 enum class PlayerGunType : int {
@@ -37,15 +37,10 @@ enum class PlayerGunType : int {
     Tec9 = 28,
     Thompson = 29,
 };
-template <>
-struct EnumNameTable<PlayerGunType> {
-    static constexpr std::array<std::string_view, 30> Names = {
-        "DesertEagle", "M4A1", "AK47", "M4A1Silenced", "Arrow", "Uzi", "DoubleUzi", "DeathMachineGun", "Shotgun",
-        "Revolver", "DoubleDeagle", "Famas", "Negev", "ElectricGun", "Revolver2", "Revolver3", "SciFiRevolver",
-        "Akrep", "SMG", "AR01", "MP7", "Galil", "UMP", "Scar", "MP9", "AUG", "Glock", "XM1014", "Tec9",
-        "Thompson",
-    };
-};
+TOLVAR_ENUM_NAMES(PlayerGunType,
+    DesertEagle, M4A1, AK47, M4A1Silenced, Arrow, Uzi, DoubleUzi, DeathMachineGun, Shotgun, Revolver,
+    DoubleDeagle, Famas, Negev, ElectricGun, Revolver2, Revolver3, SciFiRevolver, Akrep, SMG, AR01, MP7, Galil,
+    UMP, Scar, MP9, AUG, Glock, XM1014, Tec9, Thompson)
 
 /// The player's skins.
 enum class PlayerType : int {
@@ -64,13 +59,9 @@ enum class PlayerType : int {
     trump = 12,
     hitman = 13,
 };
-template <>
-struct EnumNameTable<PlayerType> {
-    static constexpr std::array<std::string_view, 14> Names = {
-        "fbi_mavi", "spiderman", "johnwick", "joker", "wonder_woman", "batman", "billie", "cruella",
-        "harley_quinn", "harry_potter", "kill_bill", "neo", "trump", "hitman",
-    };
-};
+TOLVAR_ENUM_NAMES(PlayerType,
+    fbi_mavi, spiderman, johnwick, joker, wonder_woman, batman, billie, cruella, harley_quinn, harry_potter,
+    kill_bill, neo, trump, hitman)
 
 /// Hats; the number of the worn hat is what the profile keeps.
 enum class HatType : int {
@@ -118,18 +109,12 @@ enum class HatType : int {
     ShamanHat = 41,
     JesterHat = 42,
 };
-template <>
-struct EnumNameTable<HatType> {
-    static constexpr std::array<std::string_view, 43> Names = {
-        "None", "WitchHat", "ArmyHelmet", "Astronaut", "BachelorHat", "BaseballHat", "BeachHat",
-        "BigHornedHelmet", "BikeHelmet", "CandleHat", "CaptainHat", "ChefHat", "CowboyHat2", "DetectiveHat",
-        "DivingHelmet", "ExecutionerHat", "FanHat", "FBIHat", "FeatherHat", "FrenchHat", "GladiatorHelmet1",
-        "GladiatorHelmet2", "GreatHelmet", "ConstrucionHat", "Helmet", "KettleHat", "Knight1", "Knight2",
-        "LeatherCap", "MafiaHat", "MinerHat", "MongolianHat", "MorionHelmet", "NurseHat", "Paperbag",
-        "PharaohHat", "PirateHat", "PoliceHat", "UncleSamHat", "RussianHat", "SafariHat", "ShamanHat",
-        "JesterHat",
-    };
-};
+TOLVAR_ENUM_NAMES(HatType,
+    None, WitchHat, ArmyHelmet, Astronaut, BachelorHat, BaseballHat, BeachHat, BigHornedHelmet, BikeHelmet,
+    CandleHat, CaptainHat, ChefHat, CowboyHat2, DetectiveHat, DivingHelmet, ExecutionerHat, FanHat, FBIHat,
+    FeatherHat, FrenchHat, GladiatorHelmet1, GladiatorHelmet2, GreatHelmet, ConstrucionHat, Helmet, KettleHat,
+    Knight1, Knight2, LeatherCap, MafiaHat, MinerHat, MongolianHat, MorionHelmet, NurseHat, Paperbag,
+    PharaohHat, PirateHat, PoliceHat, UncleSamHat, RussianHat, SafariHat, ShamanHat, JesterHat)
 
 /// Glasses; the names are those of the models under a character's glasses holder.
 enum class GlassesType : int {
@@ -158,13 +143,9 @@ enum class GlassesType : int {
     WayfarerSunglasses = 22,
     WillyWonkaGoggles = 23,
 };
-template <>
-struct EnumNameTable<GlassesType> {
-    static constexpr std::array<std::string_view, 24> Names = {
-        "None", "SpikeSunglasses", "WomenRoundSunglasses", "ThreeDGlasses", "AviatorSunglasses",
-        "ButterflySunglasses", "CatEyeSunglasses", "ClubMasterSunglasses", "CyclistSunglasses", "DisguiseGlasses",
-        "HeartSunglasses", "LadySunglasses", "OvalSunglasses", "PixelSunglasses", "RoundGlasses", "SafetyGoggles",
-        "ShieldSunglasses", "ShutterShadeGlasses", "StarSunglasses", "SteampunkGoggles", "ThinCatEyeSunglasses",
-        "VintageRoundSunglasses", "WayfarerSunglasses", "WillyWonkaGoggles",
-    };
-};
+TOLVAR_ENUM_NAMES(GlassesType,
+    None, SpikeSunglasses, WomenRoundSunglasses, ThreeDGlasses, AviatorSunglasses, ButterflySunglasses,
+    CatEyeSunglasses, ClubMasterSunglasses, CyclistSunglasses, DisguiseGlasses, HeartSunglasses,
+    LadySunglasses, OvalSunglasses, PixelSunglasses, RoundGlasses, SafetyGoggles, ShieldSunglasses,
+    ShutterShadeGlasses, StarSunglasses, SteampunkGoggles, ThinCatEyeSunglasses, VintageRoundSunglasses,
+    WayfarerSunglasses, WillyWonkaGoggles)

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/util/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileSystem.h"
@@ -16,6 +17,8 @@
 
 using namespace Pellworth::LocalPreferences;
 using Json = nlohmann::json;
+using Tolvar::Core::Log;
+using Tolvar::Core::LogCaller;
 
 PrefsEvent<const std::string&, const std::string&> LocalPrefs::onLoadError;
 PrefsEvent<> LocalPrefs::onLoadFinish;
@@ -87,11 +90,10 @@ std::optional<std::string> KeepAside(const std::string& path, const char* tag) {
 void Quarantine(const std::string& path) {
     if (!Engine::Files().Exists(path)) return;
     if (auto aside = KeepAside(path, "unreadable")) {
-        Engine::LogError("LocalPrefs: " + path + " could not be read; it was kept as " + *aside);
+        Log::Error(Log::Of<LocalPrefs>(), path + " could not be read; it was kept as " + *aside);
     } else {
         State().protectedPaths.insert(path);
-        Engine::LogError("LocalPrefs: " + path +
-                         " could not be read, nor copied aside; it will not be overwritten or deleted");
+        Log::Error(Log::Of<LocalPrefs>(), path + " could not be read, nor copied aside; it will not be overwritten or deleted");
     }
 }
 
@@ -104,7 +106,7 @@ bool ReleaseForOverwrite(const std::string& path) {
         return true;
     }
     if (auto aside = KeepAside(path, "unreadable")) {
-        Engine::LogError("LocalPrefs: " + path + " was kept as " + *aside + " before being replaced");
+        Log::Error(Log::Of<LocalPrefs>(), path + " was kept as " + *aside + " before being replaced");
         return true;
     }
     return false;
@@ -252,9 +254,9 @@ template <typename Store>
 void ReadStore(const Json& root, const char* member, std::optional<Store>& out, const std::string& source) {
     auto it = root.find(member);
     if (it == root.end()) return;  // absent: the store stays as it was
-    const std::string where = "LocalPrefs: " + source + ": " + member;
+    const std::string where = source + ": " + member;
     if (!it->is_object()) {
-        Engine::LogWarning(where + " is not an object; that store is left as it was");
+        Log::Warning(Log::Of<LocalPrefs>(), where + " is not an object; that store is left as it was");
         return;
     }
     static const Json emptyArray = Json::array();
@@ -262,7 +264,7 @@ void ReadStore(const Json& root, const char* member, std::optional<Store>& out, 
         auto a = it->find(name);
         if (a == it->end()) return emptyArray;
         if (!a->is_array()) {
-            Engine::LogWarning(where + "." + name + " is not an array; it is read as empty");
+            Log::Warning(Log::Of<LocalPrefs>(), where + "." + name + " is not an array; it is read as empty");
             return emptyArray;
         }
         return *a;
@@ -287,15 +289,15 @@ void ReadStore(const Json& root, const char* member, std::optional<Store>& out, 
         store.values.push_back(typed);
     }
     if (skipped)
-        Engine::LogWarning("LocalPrefs: " + source + ": " + std::to_string(skipped) + " entr" +
-                           (skipped == 1 ? "y" : "ies") + " of " + member + " could not be read and " +
-                           (skipped == 1 ? "was" : "were") + " skipped (first: " + firstSkipped + ")");
+        Log::Warning(Log::Of<LocalPrefs>(), source + ": " + std::to_string(skipped) + " entr" +
+                                              (skipped == 1 ? "y" : "ies") + " of " + member + " could not be read and " +
+                                              (skipped == 1 ? "was" : "were") + " skipped (first: " + firstSkipped + ")");
     if (keys.size() != values.size())
-        Engine::LogWarning(where + " has " + std::to_string(keys.size()) + " keys and " +
+        Log::Warning(Log::Of<LocalPrefs>(), where + " has " + std::to_string(keys.size()) + " keys and " +
                            std::to_string(values.size()) + " values; only the pairs are read");
     const DeserializeReport report = store.OnAfterDeserialize();
     if (report.duplicateKeys)
-        Engine::LogWarning(where + " names " + std::to_string(report.duplicateKeys) +
+        Log::Warning(Log::Of<LocalPrefs>(), where + " names " + std::to_string(report.duplicateKeys) +
                            " key(s) more than once; the later value wins");
     out = std::move(store);
 }
@@ -308,7 +310,7 @@ std::optional<Parsed> Parse(const std::string& text, const std::string& source) 
         auto it = root.find(name);
         if (it == root.end()) return;
         if (it->is_boolean()) out = it->get<bool>();
-        else Engine::LogWarning("LocalPrefs: " + source + ": " + name + " is not true or false; it is left as it was");
+        else Log::Warning(Log::Of<LocalPrefs>(), source + ": " + name + " is not true or false; it is left as it was");
     };
     readFlag("enableEncryption", p.enableEncryption);
     readFlag("autoSaveOnQuit", p.autoSaveOnQuit);
@@ -359,8 +361,8 @@ std::string LocalPrefs::EncryptionKey() {
     FileState& s = State();
     if (!s.keyWarned) {
         s.keyWarned = true;
-        Engine::LogError(std::string("LocalPrefs: the setting ") + EncryptionKeySetting +
-                         " is not 32 bytes long; the built-in key is used");
+        Log::Error(Log::Of<LocalPrefs>(), std::string("the setting ") + EncryptionKeySetting +
+                                                   " is not 32 bytes long; the built-in key is used");
     }
     return kDefaultKey;
 }
@@ -434,7 +436,7 @@ bool LocalPrefs::Save(const std::string& fileName, bool encrypt) {
     FileState& s = State();
     const std::string name = StripMarker(fileName);
     if (name.empty()) {
-        Engine::LogError("LocalPrefs: a save needs a file name; nothing was written");
+        Log::Error(Log::Of<LocalPrefs>(), "a save needs a file name; nothing was written");
         return false;
     }
     if (s.batchDepth > 0) {
@@ -451,7 +453,7 @@ bool LocalPrefs::Save(const std::string& fileName, bool encrypt) {
     if (encrypt) {
         std::optional<std::string> cipher = s.crypto.Encrypt(bytes, EncryptionKey());
         if (!cipher) {
-            Engine::LogError("LocalPrefs: the save could not be enciphered; the previous file is kept");
+            Log::Error(Log::Of<LocalPrefs>(), "the save could not be enciphered; the previous file is kept");
             return false;
         }
         bytes = std::move(*cipher);
@@ -459,21 +461,21 @@ bool LocalPrefs::Save(const std::string& fileName, bool encrypt) {
     const std::string target = encrypt ? EncryptedPath(name) : PlainPath(name);
     const std::string other = encrypt ? PlainPath(name) : EncryptedPath(name);
     if (!ReleaseForOverwrite(target)) {
-        Engine::LogError("LocalPrefs: " + target + " cannot be replaced safely; the changes stay in memory");
+        Log::Error(Log::Of<LocalPrefs>(), target + " cannot be replaced safely; the changes stay in memory");
         return false;
     }
     Engine::IFileSystem& fs = Engine::Files();
     if (!fs.WriteAtomic(target, bytes)) {
-        Engine::LogError("LocalPrefs: could not save " + target +
-                         "; the previous file is kept and the changes stay in memory");
+        Log::Error(Log::Of<LocalPrefs>(), "could not save " + target +
+                                               "; the previous file is kept and the changes stay in memory");
         return false;
     }
     // Only now, with the new file in place, may the other variant go.
     if (fs.Exists(other)) {
         if (!ReleaseForOverwrite(other))
-            Engine::LogWarning("LocalPrefs: " + other + " is kept: it could not be copied aside");
+            Log::Warning(Log::Of<LocalPrefs>(), other + " is kept: it could not be copied aside");
         else if (fs.Exists(other) && !fs.Delete(other))
-            Engine::LogWarning("LocalPrefs: could not delete " + other);
+            Log::Warning(Log::Of<LocalPrefs>(), "could not delete " + other);
     }
     onSaveFinish.Raise();
     return true;
@@ -503,8 +505,8 @@ void LocalPrefs::Load(const std::string& fileName, bool encrypt) {
                 // of the two is newer cannot be told, so the enciphered one is kept.
                 if (E) {
                     if (auto aside = KeepAside(encPath, "replaced"))
-                        Engine::LogWarning("LocalPrefs: both " + plainPath + " and " + encPath +
-                                           " exist; the plain one is used and the other was kept as " + *aside);
+                        Log::Warning(Log::Of<LocalPrefs>(), "both " + plainPath + " and " + encPath +
+                                                               " exist; the plain one is used and the other was kept as " + *aside);
                     else
                         s.protectedPaths.insert(encPath);
                 }
@@ -530,8 +532,8 @@ void LocalPrefs::Load(const std::string& fileName, bool encrypt) {
             // The plain file wins; the enciphered one is kept aside rather than deleted,
             // since it may hold the newer progress.
             if (auto aside = KeepAside(encPath, "replaced"))
-                Engine::LogWarning("LocalPrefs: both " + plainPath + " and " + encPath +
-                                   " exist; the plain one is used and the other was kept as " + *aside);
+                Log::Warning(Log::Of<LocalPrefs>(), "both " + plainPath + " and " + encPath +
+                                                       " exist; the plain one is used and the other was kept as " + *aside);
             else
                 s.protectedPaths.insert(encPath);
             return;
@@ -636,8 +638,24 @@ std::string LocalPrefs::ShortTypeName(std::type_index t) {
     return full;
 }
 
+namespace {
+std::string NotSupportedMessage(std::type_index t) {
+    return "Type \"" + LocalPrefs::ShortTypeName(t) + "\" is not supported.";
+}
+} // namespace
+
+// The method stands where the log's forms put the calling class, so the line reads
+// "LocalPrefs HasKey<T>: Type ..." and names exactly which accessor was misused.
 std::string LocalPrefs::TypeIsNotSupported(const std::string& methodName, std::type_index t) {
-    return methodName + ": Type \"" + ShortTypeName(t) + "\" is not supported.";
+    return Log::PrefixedText(LogCaller(methodName), NotSupportedMessage(t));
+}
+
+void LocalPrefs::ReportTypeIsNotSupported(const std::string& methodName, std::type_index t) {
+    Log::Error(LogCaller(methodName), NotSupportedMessage(t));
+}
+
+void LocalPrefs::ReportUnsupportedAccess(const char* access, std::type_index t) {
+    Log::Error(Log::Of<LocalPrefs>(), std::string("Trying to ") + access + " not supported type (" + ShortTypeName(t) + ")");
 }
 
 bool LocalPrefs::SaveOnQuit() {

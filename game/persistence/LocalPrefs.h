@@ -20,7 +20,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/platform/Log.h"
 #include "game/persistence/Prefs.h"
 #include "game/persistence/Rijndael.h"
 
@@ -177,6 +176,9 @@ public:
 private:
     static std::optional<std::reference_wrapper<Pellworth::LocalPreferences::IPrefs>> StoreFor(std::type_index t);
     template <typename T> static Pellworth::LocalPreferences::Prefs<T>* TypedStore();
+    /// Log the misuse of a generic accessor with a type no store serves.
+    static void ReportUnsupportedAccess(const char* access, std::type_index t);
+    static void ReportTypeIsNotSupported(const std::string& methodName, std::type_index t);
 };
 
 // --- generic accessors --------------------------------------------------------
@@ -191,28 +193,28 @@ Pellworth::LocalPreferences::Prefs<T>* LocalPrefs::TypedStore() {
 template <typename T>
 T LocalPrefs::Get(const std::string& key, const T& defaultValue) {
     if (auto* s = TypedStore<T>()) return s->GetPref(key, defaultValue);
-    Engine::LogError("LocalPrefs: Trying to Get not supported type (" + ShortTypeName(typeid(T)) + ")");
+    ReportUnsupportedAccess("Get", typeid(T));
     return T{};
 }
 
 template <typename T>
 T LocalPrefs::Set(const std::string& key, const T& value) {
     if (auto* s = TypedStore<T>()) return s->SetPref(key, value);
-    Engine::LogError("LocalPrefs: Trying to Set not supported type (" + ShortTypeName(typeid(T)) + ")");
+    ReportUnsupportedAccess("Set", typeid(T));
     return T{};
 }
 
 template <typename T>
 bool LocalPrefs::HasKey(const std::string& key) {
     if (auto* s = TypedStore<T>()) return s->ContainsKey(key);
-    Engine::LogError(TypeIsNotSupported("LocalPrefs HasKey<T>", typeid(T)));
+    ReportTypeIsNotSupported("LocalPrefs HasKey<T>", typeid(T));
     return false;
 }
 
 template <typename T>
 bool LocalPrefs::RemoveKey(const std::string& key) {
     if (auto* s = TypedStore<T>()) return s->RemoveKey(key);
-    Engine::LogError(TypeIsNotSupported("LocalPrefs RemoveKey<T>", typeid(T)));
+    ReportTypeIsNotSupported("LocalPrefs RemoveKey<T>", typeid(T));
     return false;
 }
 
@@ -224,7 +226,7 @@ bool LocalPrefs::RemoveKeyByValue(const T& value) {
         s->RemoveKey(*key);
         return true;
     }
-    Engine::LogError(TypeIsNotSupported("LocalPrefs RemoveKeyByValue", typeid(T)));
+    ReportTypeIsNotSupported("LocalPrefs RemoveKeyByValue", typeid(T));
     return false;
 }
 
@@ -235,14 +237,14 @@ bool LocalPrefs::RemoveKeysByValue(const T& value) {
         s->RemoveKeys(keys);
         return !keys.empty();
     }
-    Engine::LogError(TypeIsNotSupported("LocalPrefs RemoveKeysByValue", typeid(T)));
+    ReportTypeIsNotSupported("LocalPrefs RemoveKeysByValue", typeid(T));
     return false;
 }
 
 template <typename T>
 std::string LocalPrefs::ChangeKey(const std::string& oldKey, const std::string& newKey) {
     if (auto* s = TypedStore<T>()) return s->ChangeKey(oldKey, newKey);
-    Engine::LogError(TypeIsNotSupported("LocalPrefs ChangeKey", typeid(T)));
+    ReportTypeIsNotSupported("LocalPrefs ChangeKey", typeid(T));
     return oldKey;
 }
 
@@ -253,27 +255,27 @@ std::optional<std::string> LocalPrefs::ChangeKeyByValue(const T& value, const st
         if (!key) return std::nullopt;
         return s->ChangeKey(*key, newKey);
     }
-    Engine::LogError(TypeIsNotSupported("LocalPrefs ChangeKey<T>", typeid(T)));
+    ReportTypeIsNotSupported("LocalPrefs ChangeKey<T>", typeid(T));
     return std::nullopt;
 }
 
 template <typename T>
 void LocalPrefs::ClearAll() {
     if (auto* s = TypedStore<T>()) return s->ClearAll();
-    Engine::LogError(TypeIsNotSupported("LocalPrefs ClearAll", typeid(T)));
+    ReportTypeIsNotSupported("LocalPrefs ClearAll", typeid(T));
 }
 
 template <typename T>
 size_t LocalPrefs::KeysCount() {
     if (auto* s = TypedStore<T>()) return s->Count();
-    Engine::LogError(TypeIsNotSupported("LocalPrefs KeysCount", typeid(T)));
+    ReportTypeIsNotSupported("LocalPrefs KeysCount", typeid(T));
     return 0;
 }
 
 template <typename T>
 std::optional<std::vector<std::string>> LocalPrefs::AllKeys() {
     if (auto* s = TypedStore<T>()) return s->AllKeys(typeid(T));
-    Engine::LogError(TypeIsNotSupported("LocalPrefs GetAllKeys", typeid(T)));
+    ReportTypeIsNotSupported("LocalPrefs GetAllKeys", typeid(T));
     return std::nullopt;
 }
 
@@ -284,6 +286,6 @@ std::optional<std::vector<T>> LocalPrefs::AllValues() {
         for (const auto& e : s->Entries()) out.push_back(e.second);
         return out;
     }
-    Engine::LogError(TypeIsNotSupported("LocalPrefs GetAllKeys", typeid(T)));
+    ReportTypeIsNotSupported("LocalPrefs GetAllKeys", typeid(T));
     return std::nullopt;
 }

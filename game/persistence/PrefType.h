@@ -1,6 +1,6 @@
 #pragma once
 // The player profile's own keys: each value's name is the key in the preference file.
-#include "game/EnumNames.h"
+#include "core/util/EnumNames.h"
 
 /// Keys of the player profile (only the names reach the file).
 enum class PrefType : int {
@@ -49,16 +49,12 @@ enum class PrefType : int {
     MatrixModeStartDate = 42,
     counterGodMode = 43,
 };
-template <>
-struct EnumNameTable<PrefType> {
-    static constexpr std::array<std::string_view, 44> Names = {
-        "Sound", "Vibration", "AdConsent", "TotalLevelCount", "Money", "NoAds_AdsRemoved", "RemoteAds",
-        "AdInterval", "CollectionObject", "WeaponPercentage", "WeaponUnlockOrder", "CharUnlockOrder",
-        "HatUnlockOrder", "WeaponProgressionOrder", "DailyLoginRewardOrder", "DailyLoginCoinOrder",
-        "LastDayOfDailyRewardClaimed", "DodgeDuration", "MoveSensitivity", "all_levels", "LevelNo", "WeaponOrder",
-        "SelectedWeapon", "OwnedWeapons", "SelectedChar", "IdleAmmoLevel", "IdleDodgeTimeLevel",
-        "IdleIncomeLevel", "IdleDamageLevel", "PlayerHat", "Inventory_Hat", "Inventory_Skin", "Inventory_Weapons",
-        "all_hats", "all_skins", "all_weapons", "newStoreItemHat", "newStoreItemWeapon", "newStoreItemSkin",
-        "DeathMachineGun", "InMatrixMode", "MatrixModeAvailable", "MatrixModeStartDate", "counterGodMode",
-    };
-};
+TOLVAR_ENUM_NAMES(PrefType,
+    Sound, Vibration, AdConsent, TotalLevelCount, Money, NoAds_AdsRemoved, RemoteAds, AdInterval,
+    CollectionObject, WeaponPercentage, WeaponUnlockOrder, CharUnlockOrder, HatUnlockOrder,
+    WeaponProgressionOrder, DailyLoginRewardOrder, DailyLoginCoinOrder, LastDayOfDailyRewardClaimed,
+    DodgeDuration, MoveSensitivity, all_levels, LevelNo, WeaponOrder, SelectedWeapon, OwnedWeapons,
+    SelectedChar, IdleAmmoLevel, IdleDodgeTimeLevel, IdleIncomeLevel, IdleDamageLevel, PlayerHat,
+    Inventory_Hat, Inventory_Skin, Inventory_Weapons, all_hats, all_skins, all_weapons, newStoreItemHat,
+    newStoreItemWeapon, newStoreItemSkin, DeathMachineGun, InMatrixMode, MatrixModeAvailable,
+    MatrixModeStartDate, counterGodMode)

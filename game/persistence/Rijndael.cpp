@@ -6,8 +6,10 @@
 
 #include <openssl/evp.h>
 
-#include "engine/platform/Log.h"
+#include "core/util/Log.h"
 #include "engine/platform/Settings.h"
+
+using Tolvar::Core::Log;
 
 namespace {
 
@@ -42,7 +44,7 @@ std::string Rijndael::InitVector() {
     // Never print the value: it is part of the save's protection.
     static std::atomic<bool> warned{false};
     if (!warned.exchange(true))
-        Engine::LogError(std::string("Rijndael: the setting ") + kIVSetting + " is not 16 bytes long; the built-in IV is used");
+        Log::Error(Log::Of<Rijndael>(), std::string("the setting ") + kIVSetting + " is not 16 bytes long; the built-in IV is used");
     return kDefaultIV;
 }
 
@@ -90,7 +92,7 @@ std::optional<std::string> Rijndael::Encrypt(const std::string& text, const std:
     try {
         return EncryptStringToBytes(text, key, InitVector());
     } catch (const std::exception& e) {
-        Engine::LogError(std::string("Error: ") + e.what());
+        Log::Error(this, std::string("Error: ") + e.what());
         return std::nullopt;
     }
 }
@@ -99,7 +101,7 @@ std::string Rijndael::Decrypt(const std::string& soup, const std::string& key) c
     try {
         return DecryptStringFromBytes(soup, key, InitVector());
     } catch (const std::exception& e) {
-        Engine::LogError(std::string("Error: ") + e.what());
+        Log::Error(this, std::string("Error: ") + e.what());
         return "";
     }
 }

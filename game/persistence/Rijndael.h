@@ -11,7 +11,7 @@ public:
     static std::string InitVector();
 
     /// Enciphers the UTF-8 text with a 32-byte key; the ciphertext bytes, or nothing
-    /// on failure (logged as "Error: " + the failure's message).
+    /// on failure (logged as "Rijndael: Error: " + the failure's message).
     std::optional<std::string> Encrypt(const std::string& text, const std::string& key) const;
     /// Deciphers; the text (a leading byte-order mark dropped), or "" on failure (logged the same way).
     std::string Decrypt(const std::string& soup, const std::string& key) const;

@@ -5,15 +5,23 @@
 #include <charconv>
 #include <limits>
 
+#include "core/util/Enumeration.h"
+#include "core/util/Log.h"
 #include "game/persistence/DateText.h"
 
 namespace Tolvar::Utils {
+
+using Core::Log;
 
 namespace {
 
 constexpr const char* kPlayerData = "PlayerData";
 constexpr int kIntMax = std::numeric_limits<int>::max();
 constexpr int kIntMin = std::numeric_limits<int>::min();
+
+/// The stored text of a value: its name in the enumeration's table.
+template <Core::NamedEnum E>
+std::string NameOf(E value) { return std::string(Core::EnumName(value)); }
 
 int Saturate(long long v) { return static_cast<int>(std::clamp<long long>(v, kIntMin, kIntMax)); }
 
@@ -44,7 +52,7 @@ std::vector<std::string> Without(std::vector<std::string> list, const std::strin
     return list;
 }
 
-std::string QuestKey(QuestEventType quest, const char* suffix) { return EnumNameString(quest) + suffix; }
+std::string QuestKey(QuestEventType quest, const char* suffix) { return NameOf(quest) + suffix; }
 
 void UpdateCounter(const char* key, int count, bool reset) {
     if (reset) {
@@ -129,11 +137,11 @@ void UserPrefs::AddToInventory(const std::string& inventoryName, const std::stri
     SetInventory(inventoryName, inventory + item + ",");
 }
 void UserPrefs::AddTo_PlayerSkin_Inventory(PlayerType skin) {
-    AddToInventory(Key(PrefType::Inventory_Skin), EnumNameString(skin));
+    AddToInventory(Key(PrefType::Inventory_Skin), NameOf(skin));
 }
-void UserPrefs::AddTo_PlayerHat_Inventory(HatType hat) { AddToInventory(Key(PrefType::Inventory_Hat), EnumNameString(hat)); }
+void UserPrefs::AddTo_PlayerHat_Inventory(HatType hat) { AddToInventory(Key(PrefType::Inventory_Hat), NameOf(hat)); }
 void UserPrefs::AddTo_Inventory_Weapon(PlayerGunType weapon) {
-    AddToInventory(Key(PrefType::Inventory_Weapons), EnumNameString(weapon));
+    AddToInventory(Key(PrefType::Inventory_Weapons), NameOf(weapon));
 }
 
 bool UserPrefs::IsWeaponInInventory(const std::string& name) { return HasEntry(Get_Inventory_Weapons(), name); }
@@ -251,7 +259,8 @@ HatType UserPrefs::GetUnlockableHat() {
     const auto hats = GetAsList(GetAllHats(), ",");
     const int order = GetHatUnlockOrder();
     if (order < 0 || static_cast<size_t>(order) >= hats.size()) return HatType::None;
-    return EnumFromName<HatType>(hats[static_cast<size_t>(order)]).value_or(HatType::None);
+    // The catalogue entries are trimmed already, so the lookup matches the name exactly.
+    return Core::Enumeration<HatType>::GetEnum(hats[static_cast<size_t>(order)]).value_or(HatType::None);
 }
 
 // --- selection -------------------------------------------------------------------------
@@ -261,14 +270,14 @@ void UserPrefs::SetCurrentWeapon(const std::string& name) {
     LocalPrefs::SetString(Key(PrefType::SelectedWeapon), name);
     Save();
 }
-void UserPrefs::SetCurrentWeapon(PlayerGunType weapon) { SetCurrentWeapon(EnumNameString(weapon)); }
+void UserPrefs::SetCurrentWeapon(PlayerGunType weapon) { SetCurrentWeapon(NameOf(weapon)); }
 std::string UserPrefs::GetSelectedChar() { return LocalPrefs::GetString(Key(PrefType::SelectedChar), "fbi_mavi"); }
 void UserPrefs::SetSelectedChar(const std::string& name) {
     LocalPrefs::SetString(Key(PrefType::SelectedChar), name);
     Save();
 }
 HatType UserPrefs::GetPlayerHat() {
-    return EnumFromNumber<HatType>(LocalPrefs::GetInt(Key(PrefType::PlayerHat), 0)).value_or(HatType::None);
+    return Core::Enumeration<HatType>::GetEnum(LocalPrefs::GetInt(Key(PrefType::PlayerHat), 0)).value_or(HatType::None);
 }
 void UserPrefs::SetPlayerHat(HatType hat) {
     LocalPrefs::SetInt(Key(PrefType::PlayerHat), static_cast<int>(hat));
@@ -284,7 +293,7 @@ UserLevel UserPrefs::GetUserLevel() {
     static std::string warnedFor;
     if (warnedFor != text) {
         warnedFor = text;
-        Engine::LogWarning("UserPrefs: the stored level record \"" + text + "\" cannot be read; level 1 is played");
+        Log::Warning(Log::Of<UserPrefs>(), "the stored level record \"" + text + "\" cannot be read; level 1 is played");
     }
     return UserLevel{1, false};
 }
@@ -408,10 +417,10 @@ std::vector<MatrixMode> UserPrefs::GetMatrixModeList() {
     int skipped = 0;
     auto container = MatrixModeContainer::FromJson(text, &skipped);
     if (!container) {
-        Engine::LogWarning("UserPrefs: the stored Matrix mode list cannot be read; it is taken as empty");
+        Log::Warning(Log::Of<UserPrefs>(), "the stored Matrix mode list cannot be read; it is taken as empty");
         return {};
     }
-    if (skipped) Engine::LogWarning("UserPrefs: " + std::to_string(skipped) + " Matrix mode record(s) cannot be read and are left out");
+    if (skipped) Log::Warning(Log::Of<UserPrefs>(), std::to_string(skipped) + " Matrix mode record(s) cannot be read and are left out");
     return container->MatrixModeList;
 }
 void UserPrefs::SetMatrixModeStatus(int levelNo, MatrixModeStatus status) {
@@ -500,7 +509,7 @@ bool UserPrefs::GetRemoteBool(Remote r, bool d) { return LocalPrefs::GetBool(Key
 std::string UserPrefs::GetRemoteString(Remote r, const std::string& d) { return LocalPrefs::GetString(Key(r), d); }
 
 void UserPrefs::WarnUnstorableRemote(Remote remote) {
-    Engine::LogWarning("UserPrefs: a value of a type the profile cannot store was not kept for " + Key(remote));
+    Log::Warning(Log::Of<UserPrefs>(), "a value of a type the profile cannot store was not kept for " + Key(remote));
 }
 
 // A getter with the read default at use, and a setter that stores and saves.

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "engine/platform/Clock.h"
-#include "engine/platform/Log.h"
 #include "game/GameTypes.h"
 #include "game/gameplay/level/MatrixMode.h"
 #include "game/gameplay/level/UserLevel.h"
@@ -361,12 +360,9 @@ public:
     static bool IsQuestActive();
 
 private:
-    static std::string Key(PrefType key) { return EnumNameString(key); }
-    static std::string Key(Remote key) { return EnumNameString(key); }
+    static std::string Key(PrefType key) { return std::string(Core::EnumName(key)); }
+    static std::string Key(Remote key) { return std::string(Core::EnumName(key)); }
     static void WarnUnstorableRemote(Remote remote);
-    // The framework log's forms: Info is prefixed with the class, InfoBold wrapped in <b></b>.
-    static void LogInfo(const std::string& message) { Engine::LogInfo("UserPrefs: " + message); }
-    static void LogInfoBold(const std::string& message) { Engine::LogInfo("<b>" + message + "</b>"); }
 };
 
 template <typename T>

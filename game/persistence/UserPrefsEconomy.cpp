@@ -9,7 +9,11 @@
 #include <cmath>
 #include <limits>
 
+#include "core/util/Log.h"
+
 namespace Tolvar::Utils {
+
+using Core::Log;
 
 namespace {
 
@@ -96,9 +100,9 @@ int UserPrefs::CalculateIdlePrice(int initialPrice, int idleLevel, int increaseA
         }
         p = next;
     }
-    LogInfoBold("Calculated Idle Price : " + FloatText(p));
+    Log::InfoBold("Calculated Idle Price : " + FloatText(p));
     const int result = Clamp32(RoundHundreds(p / 100.0f));
-    LogInfoBold("Calculated Idle Price : " + std::to_string(result));
+    Log::InfoBold("Calculated Idle Price : " + std::to_string(result));
     return result;
 }
 
@@ -132,25 +136,25 @@ int UserPrefs::CalculateMoneyEarned() {
     if (level == 1 && inc == 0) return start;
 
     float m = static_cast<float>(start);
-    LogInfo("Level money earned (float) : " + FloatText(m));
+    Log::Info(Log::Of<UserPrefs>(), "Level money earned (float) : " + FloatText(m));
     for (int i = 1; i < level; ++i) {
         const float next = k1 * (m + 100.0f);
         const bool settled = next == m || std::isinf(next);  // later steps would repeat it
         m = next;
-        LogInfo("Level money earned (float) : " + FloatText(m));
+        Log::Info(Log::Of<UserPrefs>(), "Level money earned (float) : " + FloatText(m));
         if (settled) break;
     }
     int64_t r = RoundHundreds(m / 100.0f);
-    LogInfo("Level money earned (rounded) : " + std::to_string(r));
+    Log::Info(Log::Of<UserPrefs>(), "Level money earned (rounded) : " + std::to_string(r));
     if (inc <= 0) return Clamp32(r);  // no cap on this path, beyond the 32-bit range
 
-    LogInfo("Level money idle level " + std::to_string(inc));
+    Log::Info(Log::Of<UserPrefs>(), "Level money idle level " + std::to_string(inc));
     for (int p = 0; p < inc; ++p) {
         const float factor = std::pow(k2, static_cast<float>(p));
         const int64_t next = std::clamp<int64_t>(add + RoundHundreds(factor * static_cast<float>(r) / 100.0f), kIntMin, kIntMax);
         const bool settled = next == r && ((factor == 0.0f) || (k2 == 1.0f) || (next == kIntMax && k2 >= 1.0f && add >= 0));
         r = next;
-        LogInfo("Level money earned (calculated) : " + std::to_string(r));
+        Log::Info(Log::Of<UserPrefs>(), "Level money earned (calculated) : " + std::to_string(r));
         if (settled) break;
     }
     return static_cast<int>(std::min<int64_t>(r, kMoneyEarnedCap));

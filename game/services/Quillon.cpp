@@ -5,7 +5,9 @@
 
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileSystem.h"
-#include "engine/platform/Log.h"
+#include "core/util/Log.h"
+
+using Tolvar::Core::Log;
 
 namespace {
 
@@ -38,7 +40,7 @@ void WriteLine(QuillonState& s, const AnalyticsEvent& e) {
         s.appendFailing = false;
     } else if (!s.appendFailing) {
         s.appendFailing = true;
-        Engine::LogWarning("Quillon: could not append to " + path + "; events are kept in memory only");
+        Log::Warning(Log::Of<Quillon>(), "could not append to " + path + "; events are kept in memory only");
     }
 }
 
@@ -101,7 +103,7 @@ void Quillon::Send(AnalyticsEvent e) {
         s.held.pop_front();
         if (!s.heldOverflowWarned) {
             s.heldOverflowWarned = true;
-            Engine::LogWarning("Quillon: too many events before the service started; the oldest are dropped");
+            Log::Warning(Log::Of<Quillon>(), "too many events before the service started; the oldest are dropped");
         }
     }
     s.held.push_back(std::move(e));

@@ -7,7 +7,9 @@
 #include <limits>
 
 #include "engine/platform/FileSystem.h"
-#include "engine/platform/Log.h"
+#include "core/util/Log.h"
+
+using Tolvar::Core::Log;
 
 namespace {
 
@@ -107,9 +109,9 @@ const nlohmann::json* RemoteConfig::Find(const std::string& key) const {
 
 void RemoteConfig::WarnOnce(const std::string& key, const nlohmann::json& value, const char* wanted) {
     if (!warned_.insert(key).second) return;
-    Engine::LogWarning("RemoteConfig: " + source_ + ": the value of \"" + key + "\" (" +
-                       value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ") is not " +
-                       wanted + "; the default is used");
+    Log::Warning(this, source_ + ": the value of \"" + key + "\" (" +
+                           value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ") is not " +
+                           wanted + "; the default is used");
 }
 
 std::string RemoteConfig::Get(const std::string& key, const std::string& defaultValue) {
@@ -173,14 +175,13 @@ bool RemoteConfig::LoadFromText(const std::string& text, const std::string& sour
         parsed = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         // The parser's text names the line and column, for whoever edits the file.
-        Engine::LogWarning("RemoteConfig: " + sourceName + " is not valid JSON (" + e.what() +
-                           "); every setting uses its default");
+        Log::Warning(this, sourceName + " is not valid JSON (" + e.what() + "); every setting uses its default");
         Commit(nlohmann::json::object(), sourceName);
         return false;
     }
     if (!parsed.is_object()) {
-        Engine::LogWarning("RemoteConfig: " + sourceName +
-                           " must hold one JSON object of key to value; every setting uses its default");
+        Log::Warning(this, sourceName +
+                               " must hold one JSON object of key to value; every setting uses its default");
         Commit(nlohmann::json::object(), sourceName);
         return false;
     }
@@ -191,7 +192,7 @@ bool RemoteConfig::LoadFromText(const std::string& text, const std::string& sour
 bool RemoteConfig::LoadFromFile(const std::string& path) {
     std::optional<std::string> text = Engine::Files().Read(path);
     if (!text) {
-        Engine::LogWarning("RemoteConfig: cannot read " + path + "; every setting uses its default");
+        Log::Warning(this, "cannot read " + path + "; every setting uses its default");
         Commit(nlohmann::json::object(), path);
         return false;
     }
@@ -201,7 +202,7 @@ bool RemoteConfig::LoadFromFile(const std::string& path) {
 bool RemoteConfig::LoadDefaultFile() {
     const std::string path = Engine::DataPath(DefaultFileName);
     if (!Engine::Files().Exists(path)) {
-        Engine::LogInfo("RemoteConfig: no " + path + "; every setting uses its default");
+        Log::Info(this, "no " + path + "; every setting uses its default");
         Commit(nlohmann::json::object(), path);
         return false;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The remote settings. A setting's key, both in the remote configuration and in
 // the profile where start-up caches it, is its value's name.
-#include "game/EnumNames.h"
+#include "core/util/EnumNames.h"
 
 /// The 124 remote settings, numbered 0 to 123.
 enum class Remote : int {
@@ -130,42 +130,35 @@ enum class Remote : int {
     shop_skin_progression_array = 122,
     unlock_all_inventory = 123,
 };
-template <>
-struct EnumNameTable<Remote> {
-    static constexpr std::array<std::string_view, 124> Names = {
-        "dodge_initial", "dodge_increment_amount", "dodge_timer_toggle", "interstitial_interval",
-        "interstitial_minimum_level", "no_thanks_frequency", "economy_starting_money",
-        "economy_ammo_initialprice", "economy_ammo_increase_amount", "economy_ammo_total_level",
-        "economy_dodge_initialprice", "economy_dodge_increase_amount", "economy_dodge_total_level",
-        "economy_income_initialprice", "economy_income_increase_amount", "economy_income_total_level",
-        "inter_before_claim", "all_skins_v2", "dodge_timer_alert_min", "all_levels_v201", "chest_shown_on_start",
-        "boss_bullet_count_when_alone", "economy_income_carpani_yuzde", "send_day1_notif", "reload_feature",
-        "reload_after_ammo", "reload_screen_appearance", "aim_location", "headshot_bullet", "freeze_feature",
-        "freeze_second", "gun_rewarded", "new_menu", "checkpoint_mod", "hostage_mod", "hostage_interval",
-        "hostage_start_level", "hostage_shot_count", "rate_us_prompt", "rate_us_level", "cross_promo",
-        "banner_toggle", "new_rewarded_logic", "ammo_count", "level_coin_katsayi", "income_upgrade_katsayi",
-        "upgrade_cost_katsayi", "income_degiskeni", "rewarded_death_machine_gun", "rewarded3x_modes",
-        "matrix_event_feature", "matrix_event_start_day", "matrix_event_end_day", "matrix_event_name",
-        "matrix_event_challenge_fees", "matrix_event_challenge_name", "matrix_event_start_level",
-        "matrix_event_dodge_second", "matrix_event_entrance_fee", "matrix_event_inter_cooldown",
-        "matrix_event_rw_inter_cooldown", "matrix_event_not_currently_exist", "matrix_event_notification_body",
-        "matrix_event_complete_text", "dynamic_bar_startlevel", "dynamic_bar_interval", "notification_hours",
-        "notification_interval", "notification_title", "notification_body", "dodge_elasticity_head_coefficient",
-        "dodge_elasticity_spine_coefficient", "dodge_elasticity_hands_coefficient",
-        "dodge_elasticity_feet_coefficient", "shoot_tutorial_active", "matrix_notification_start_hour",
-        "matrix_notification_end_hour", "menu_transition_speed", "new_store", "upgrade_damage_increase_amount",
-        "own_it_store", "quest_event_feature", "quest_event_prizes", "quest_event_prizes_as_second",
-        "headshot_master_obj_list", "dodge_champion_obj_list", "bullet_festival_obj_list",
-        "quest_event_infopopup", "quest_event_welcomepopup", "quest_event_notifications",
-        "quest_event_notification_body", "quest_event_notification_header", "quest_event_unlocks_at",
-        "quest_level_popup_text", "quest_bar_onoff_whenlocked", "quest_welcome_popup_play_direct",
-        "upgrade_land_start_level", "upgrade_land_interval", "upgrade_land_modes", "upgrade_land_feature",
-        "tazmania_feature", "tazmania_start_level", "tazmania_interval", "push_notification_header",
-        "push_notification_text", "push_notification_time", "new_menu_banner_onoff", "boss_fight_onoff",
-        "weapon_increment_amount", "local_notifications", "daily_login_hat", "daily_login_weapon",
-        "daily_login_skin", "daily_login_coin", "daily_login_reward_order", "daily_login_onoff",
-        "shop_weapon_currency_amount", "shop_weapon_rw_amount", "shop_hat_currency_amount", "shop_hat_rw_amount",
-        "shop_weapon_progression_array", "shop_hat_progression_array", "shop_skin_progression_array",
-        "unlock_all_inventory",
-    };
-};
+TOLVAR_ENUM_NAMES(Remote,
+    dodge_initial, dodge_increment_amount, dodge_timer_toggle, interstitial_interval,
+    interstitial_minimum_level, no_thanks_frequency, economy_starting_money, economy_ammo_initialprice,
+    economy_ammo_increase_amount, economy_ammo_total_level, economy_dodge_initialprice,
+    economy_dodge_increase_amount, economy_dodge_total_level, economy_income_initialprice,
+    economy_income_increase_amount, economy_income_total_level, inter_before_claim, all_skins_v2,
+    dodge_timer_alert_min, all_levels_v201, chest_shown_on_start, boss_bullet_count_when_alone,
+    economy_income_carpani_yuzde, send_day1_notif, reload_feature, reload_after_ammo, reload_screen_appearance,
+    aim_location, headshot_bullet, freeze_feature, freeze_second, gun_rewarded, new_menu, checkpoint_mod,
+    hostage_mod, hostage_interval, hostage_start_level, hostage_shot_count, rate_us_prompt, rate_us_level,
+    cross_promo, banner_toggle, new_rewarded_logic, ammo_count, level_coin_katsayi, income_upgrade_katsayi,
+    upgrade_cost_katsayi, income_degiskeni, rewarded_death_machine_gun, rewarded3x_modes, matrix_event_feature,
+    matrix_event_start_day, matrix_event_end_day, matrix_event_name, matrix_event_challenge_fees,
+    matrix_event_challenge_name, matrix_event_start_level, matrix_event_dodge_second,
+    matrix_event_entrance_fee, matrix_event_inter_cooldown, matrix_event_rw_inter_cooldown,
+    matrix_event_not_currently_exist, matrix_event_notification_body, matrix_event_complete_text,
+    dynamic_bar_startlevel, dynamic_bar_interval, notification_hours, notification_interval,
+    notification_title, notification_body, dodge_elasticity_head_coefficient,
+    dodge_elasticity_spine_coefficient, dodge_elasticity_hands_coefficient, dodge_elasticity_feet_coefficient,
+    shoot_tutorial_active, matrix_notification_start_hour, matrix_notification_end_hour, menu_transition_speed,
+    new_store, upgrade_damage_increase_amount, own_it_store, quest_event_feature, quest_event_prizes,
+    quest_event_prizes_as_second, headshot_master_obj_list, dodge_champion_obj_list, bullet_festival_obj_list,
+    quest_event_infopopup, quest_event_welcomepopup, quest_event_notifications, quest_event_notification_body,
+    quest_event_notification_header, quest_event_unlocks_at, quest_level_popup_text,
+    quest_bar_onoff_whenlocked, quest_welcome_popup_play_direct, upgrade_land_start_level,
+    upgrade_land_interval, upgrade_land_modes, upgrade_land_feature, tazmania_feature, tazmania_start_level,
+    tazmania_interval, push_notification_header, push_notification_text, push_notification_time,
+    new_menu_banner_onoff, boss_fight_onoff, weapon_increment_amount, local_notifications, daily_login_hat,
+    daily_login_weapon, daily_login_skin, daily_login_coin, daily_login_reward_order, daily_login_onoff,
+    shop_weapon_currency_amount, shop_weapon_rw_amount, shop_hat_currency_amount, shop_hat_rw_amount,
+    shop_weapon_progression_array, shop_hat_progression_array, shop_skin_progression_array,
+    unlock_all_inventory)

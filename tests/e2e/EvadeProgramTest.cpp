@@ -2,67 +2,17 @@
 // it, and the same code called in this process where the test needs to look inside.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
+#include "EvadeRunner.h"
 #include "app/Program.h"
 #include "engine/platform/Clock.h"
 
-namespace {
-
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string TempDir() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/evade-e2e-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!::mkdtemp(buf.data())) return {};
-    return buf.data();
-}
-
-// Runs the binary with these arguments (and environment prefix) through the shell.
-Result RunEvade(const std::string& args, const std::string& env = "") {
-    const std::string dir = TempDir();
-    EXPECT_FALSE(dir.empty());
-    const std::string out = dir + "/out", err = dir + "/err";
-    const std::string cmd = env + " '" EVADE_BINARY "' " + args + " >'" + out + "' 2>'" + err + "' </dev/null";
-    Result r;
-    const int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Slurp(out);
-    r.err = Slurp(err);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    return r;
-}
-
-int Lines(const std::string& text) {
-    int n = 0;
-    for (char c : text) n += c == '\n';
-    return n;
-}
-
-} // namespace
+using namespace EvadeRunner;
 
 TEST(EvadeProgram, ExitStatusOfTheCommandLine) {
     struct Case {

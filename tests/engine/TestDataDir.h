@@ -1,6 +1,8 @@
 #pragma once
 // A fresh, empty data folder for one test: created under $TMPDIR (or /tmp),
 // installed with SetDataFolder, and removed with everything in it afterwards.
+// A file layer or wall clock the test swapped in (to fail writes, to pin the
+// date) is put back to the real one when it goes, so no test leaks its seams.
 //
 //   TEST(Saves, Something) {
 //       Engine::Testing::TestDataDir dir;
@@ -15,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "engine/platform/Clock.h"
 #include "engine/platform/FileSystem.h"
 
 namespace Engine::Testing {
@@ -31,6 +34,8 @@ public:
         Engine::SetDataFolder(path_);
     }
     ~TestDataDir() {
+        Engine::SetFiles(nullptr);
+        Engine::SetWallClock(nullptr);
         Engine::ResetDataFolder();
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/util/Enumeration.h"
+
 std::string MatrixModeContainer::ToJson() const {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const MatrixMode& m : MatrixModeList) {
@@ -36,7 +38,7 @@ std::optional<MatrixModeContainer> MatrixModeContainer::FromJson(const std::stri
     for (const auto& e : *it) {
         int level = 0, status = 0;
         if (!e.is_object() || !readInt(e, "LevelNo", level) || !readInt(e, "Status", status) ||
-            !EnumFromNumber<MatrixModeStatus>(status)) {
+            !Tolvar::Core::Enumeration<MatrixModeStatus>::GetEnum(status)) {
             if (skipped) ++*skipped;
             continue;
         }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/EnumNames.h"
+#include "core/util/EnumNames.h"
 
 enum class MatrixModeStatus : int {
     NotEntered = 0,
@@ -13,10 +13,7 @@ enum class MatrixModeStatus : int {
     Failed = 2,
     Finished = 3,
 };
-template <>
-struct EnumNameTable<MatrixModeStatus> {
-    static constexpr std::array<std::string_view, 4> Names = {"NotEntered", "Entered", "Failed", "Finished"};
-};
+TOLVAR_ENUM_NAMES(MatrixModeStatus, NotEntered, Entered, Failed, Finished)
 
 struct MatrixMode {
     int LevelNo = 0;

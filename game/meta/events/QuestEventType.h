@@ -1,6 +1,6 @@
 #pragma once
 // The weekly quest events; their names build profile keys (name + "_Activated", name + "_Date").
-#include "game/EnumNames.h"
+#include "core/util/EnumNames.h"
 
 /// The three quest events.
 enum class QuestEventType : int {
@@ -8,9 +8,4 @@ enum class QuestEventType : int {
     DodgeChampion = 1,
     HeadshotMaster = 2,
 };
-template <>
-struct EnumNameTable<QuestEventType> {
-    static constexpr std::array<std::string_view, 3> Names = {
-        "BulletFestival", "DodgeChampion", "HeadshotMaster",
-    };
-};
+TOLVAR_ENUM_NAMES(QuestEventType, BulletFestival, DodgeChampion, HeadshotMaster)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/TestDataDir.h"
+#include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
 
 namespace Engine {
@@ -230,6 +231,18 @@ TEST(TestDataDirTest, IsFreshAndRemovedAfterwards) {
         EXPECT_EQ(b.Entries(), std::vector<std::string>{"x"});
     }
     EXPECT_FALSE(std::filesystem::exists(path));
+
+    // A swapped file layer and wall clock do not outlive the folder.
+    {
+        TestDataDir dir;
+        auto faulty = std::make_shared<FaultyFileSystem>();
+        faulty->Arm(Fault::FailWrite);
+        SetFiles(faulty);
+        SetWallClock(std::make_shared<ManualWallClock>(86400.0, 0));
+    }
+    EXPECT_NE(WallClock().UnixSeconds(), 86400.0);
+    TestDataDir after;
+    EXPECT_TRUE(Files().WriteAtomic(DataPath("y"), "1"));
 }
 
 } // namespace

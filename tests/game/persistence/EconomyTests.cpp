@@ -59,6 +59,14 @@ TEST_F(EconomyTest, PricesLogTheFloatAndTheRoundedFigure) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].text, "<b>Calculated Idle Price : 839.99994</b>");  // 32-bit float arithmetic
     EXPECT_EQ(lines[1].text, "<b>Calculated Idle Price : 800</b>");
+
+    UserPrefs::SetLevelNo(2, false);
+    log.Clear();
+    UserPrefs::CalculateMoneyEarned();
+    const auto money = log.Lines();
+    ASSERT_EQ(money.size(), 3u);
+    EXPECT_EQ(money.front().text, "UserPrefs: Level money earned (float) : 1000");
+    EXPECT_EQ(money.back().text, "UserPrefs: Level money earned (rounded) : 1100");
 }
 
 TEST_F(EconomyTest, DamageUsesTheIncomePricesWithItsOwnLevel) {

@@ -241,7 +241,7 @@ TEST(RijndaelTest, ArgumentsAndFailuresAreReportedNotThrown) {
     EXPECT_FALSE(r.Encrypt("", key).has_value());
     EXPECT_EQ(r.Decrypt("short", key), "");
     EXPECT_EQ(r.Encrypt("x", "short key"), std::nullopt);
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Error: Value cannot be null or empty. (Parameter 'plainText')"));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Rijndael: Error: Value cannot be null or empty. (Parameter 'plainText')"));
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Error: The input data is not a complete block."));
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Error: Specified key is not a valid size"));
 

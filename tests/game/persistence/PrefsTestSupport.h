@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/TestDataDir.h"
 #include "engine/core/World.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Settings.h"
-#include "game/TempDataFolder.h"
 #include "game/persistence/LocalPrefs.h"
 
 class PrefsTest : public ::testing::Test {
@@ -58,5 +58,5 @@ protected:
         return out;
     }
 
-    TempDataFolder data_;
+    Engine::Testing::TestDataDir data_;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/util/Enumeration.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
 #include "game/persistence/DateText.h"
@@ -384,26 +385,45 @@ TEST_F(UserPrefsTest, HatsAreStoredByNumber) {
     EXPECT_EQ(UserPrefs::GetPlayerHat(), HatType::None);
 }
 
+/// Every entry's number is its place in the table: the profile keeps some values by number.
+template <class E>
+void ExpectNumberedInOrder() {
+    const auto table = Tolvar::Core::EnumTable<E>();
+    for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(static_cast<size_t>(table[i].value), i) << table[i].name;
+}
+
 TEST(EnumNamesTest, TablesMatchTheStoredNames) {
-    EXPECT_EQ(EnumCount<PlayerGunType>(), 30u);
-    EXPECT_EQ(EnumCount<PlayerType>(), 14u);
-    EXPECT_EQ(EnumCount<HatType>(), 43u);
-    EXPECT_EQ(EnumCount<GlassesType>(), 24u);
-    EXPECT_EQ(EnumCount<Remote>(), 124u);
-    EXPECT_EQ(EnumCount<PrefType>(), 44u);
+    using Tolvar::Core::EnumName;
+    using Tolvar::Core::EnumTable;
+    using Tolvar::Core::Enumeration;
+    EXPECT_EQ(EnumTable<PlayerGunType>().size(), 30u);
+    EXPECT_EQ(EnumTable<PlayerType>().size(), 14u);
+    EXPECT_EQ(EnumTable<HatType>().size(), 43u);
+    EXPECT_EQ(EnumTable<GlassesType>().size(), 24u);
+    EXPECT_EQ(EnumTable<Remote>().size(), 124u);
+    EXPECT_EQ(EnumTable<PrefType>().size(), 44u);
+    EXPECT_EQ(EnumTable<QuestEventType>().size(), 3u);
+    EXPECT_EQ(EnumTable<MatrixModeStatus>().size(), 4u);
+    ExpectNumberedInOrder<PlayerGunType>();
+    ExpectNumberedInOrder<PlayerType>();
+    ExpectNumberedInOrder<HatType>();
+    ExpectNumberedInOrder<GlassesType>();
+    ExpectNumberedInOrder<Remote>();
+    ExpectNumberedInOrder<PrefType>();
+    ExpectNumberedInOrder<QuestEventType>();
+    ExpectNumberedInOrder<MatrixModeStatus>();
     EXPECT_EQ(EnumName(Remote::unlock_all_inventory), "unlock_all_inventory");
     EXPECT_EQ(static_cast<int>(Remote::unlock_all_inventory), 123);
     EXPECT_EQ(static_cast<int>(Remote::level_coin_katsayi), 44);
     EXPECT_EQ(EnumName(PrefType::counterGodMode), "counterGodMode");
     EXPECT_EQ(static_cast<int>(HatType::Helmet), 24);
     EXPECT_EQ(EnumName(GlassesType::WillyWonkaGoggles), "WillyWonkaGoggles");
-    EXPECT_EQ(EnumFromName<PlayerType>("hitman"), PlayerType::hitman);
-    EXPECT_EQ(EnumFromName<PlayerType>("Hitman"), std::nullopt);
-    EXPECT_EQ(EnumFromName<PlayerGunType>(" AK47"), std::nullopt);
+    EXPECT_EQ(Enumeration<PlayerType>::GetEnum("hitman"), PlayerType::hitman);
+    EXPECT_EQ(Enumeration<PlayerType>::GetEnum("Hitman"), std::nullopt);
+    EXPECT_FALSE(Enumeration<PlayerGunType>::IsNameExists(" AK47"));
     EXPECT_EQ(EnumName(static_cast<HatType>(99)), "");
     // Every name is distinct, so a name always reads back as its own value.
-    for (size_t i = 0; i < EnumCount<Remote>(); ++i)
-        EXPECT_EQ(EnumFromName<Remote>(EnumName(static_cast<Remote>(i))), static_cast<Remote>(i));
+    for (Remote r : Enumeration<Remote>::GetList()) EXPECT_EQ(Enumeration<Remote>::GetEnum(EnumName(r)), r);
 }
 
 } // namespace

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/TestDataDir.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Log.h"
-#include "game/TempDataFolder.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ protected:
         return lines;
     }
 
-    TempDataFolder data_;
+    Engine::Testing::TestDataDir data_;
     std::shared_ptr<Engine::ManualWallClock> clock_;
 };
 

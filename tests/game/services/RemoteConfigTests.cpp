@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/TestDataDir.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Log.h"
-#include "game/TempDataFolder.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ protected:
     }
 
     RemoteConfig& rc = RemoteConfig::GetInstance();
-    TempDataFolder data_;
+    Engine::Testing::TestDataDir data_;
 };
 
 TEST_F(RemoteConfigTest, EveryGetterReturnsExactlyItsDefaultWithoutARemoteValue) {
@@ -94,8 +94,8 @@ TEST_F(RemoteConfigTest, MalformedOrMissingFilesWarnOnceAndLeaveDefaults) {
         Engine::LogCapture log;
         EXPECT_FALSE(rc.LoadFromFile(path));
         EXPECT_EQ(rc.GetInt("ammo_count", 20), 20);
-        EXPECT_EQ(log.Lines().size(), 1u) << c.text;
-        EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, path + " " + c.message)) << c.text;
+        ASSERT_EQ(log.Lines().size(), 1u) << c.text;
+        EXPECT_EQ(log.Lines()[0].text.rfind("RemoteConfig: " + path + " " + c.message, 0), 0u) << c.text;
         EXPECT_TRUE(rc.IsLoaded()) << "a broken file still ends the wait for values";
     }
     rc.Reset();

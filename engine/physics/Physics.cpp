@@ -1,0 +1,118 @@
+#include "engine/physics/Physics.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/platform/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace Engine {
+
+using detail::PhysicsWorld;
+
+namespace {
+
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+/// Refuses broken rays loudly; the caller answers "no hit".
+bool ValidRay(const char* query, const Ray& ray, float maxDistance) {
+    float len = glm::length(ray.direction);
+    if (!Finite(ray.origin) || !Finite(ray.direction) || std::isnan(maxDistance) || !(len > 1e-6f)) {
+        LogWarning(std::string("Physics.") + query + ": the ray has a non-finite origin or direction, a zero "
+                   "direction or a NaN distance; no hit");
+        return false;
+    }
+    return maxDistance > 0.0f;
+}
+
+bool HitTriggers(QueryTriggerInteraction q) {
+    switch (q) {
+    case QueryTriggerInteraction::Ignore: return false;
+    case QueryTriggerInteraction::Collide: return true;
+    default: return PhysicsWorld::Get().queriesHitTriggers;
+    }
+}
+
+void SyncForQuery() {
+    PhysicsWorld& w = PhysicsWorld::Get();
+    if (w.autoSyncTransforms) w.Sync();
+}
+
+} // namespace
+
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, LayerMask mask,
+                      QueryTriggerInteraction triggers) {
+    hit = RaycastHit{};
+    if (!ValidRay("Raycast", ray, maxDistance)) return false;
+    SyncForQuery();
+    glm::vec3 dir = glm::normalize(ray.direction);
+    return PhysicsWorld::Get().RaycastClosest(ray.origin, dir, maxDistance, mask.value, HitTriggers(triggers), hit);
+}
+
+bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance,
+                      LayerMask mask, QueryTriggerInteraction triggers) {
+    return Raycast(Ray(origin, direction), hit, maxDistance, mask, triggers);
+}
+
+bool Physics::Raycast(const Ray& ray, float maxDistance, LayerMask mask, QueryTriggerInteraction triggers) {
+    RaycastHit hit;
+    return Raycast(ray, hit, maxDistance, mask, triggers);
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, LayerMask mask,
+                                            QueryTriggerInteraction triggers) {
+    std::vector<RaycastHit> out;
+    if (!ValidRay("RaycastAll", ray, maxDistance)) return out;
+    SyncForQuery();
+    glm::vec3 dir = glm::normalize(ray.direction);
+    PhysicsWorld::Get().RaycastAll(ray.origin, dir, maxDistance, mask.value, HitTriggers(triggers), out);
+    return out;
+}
+
+std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& position, float radius, LayerMask mask,
+                                              QueryTriggerInteraction triggers) {
+    std::vector<Collider*> out;
+    if (!Finite(position) || !std::isfinite(radius) || radius < 0.0f) {
+        LogWarning("Physics.OverlapSphere: a non-finite position or a negative or non-finite radius; nothing found");
+        return out;
+    }
+    SyncForQuery();
+    PhysicsWorld::Get().OverlapSphere(position, radius, mask.value, HitTriggers(triggers), out);
+    return out;
+}
+
+bool Physics::CheckSphere(const glm::vec3& position, float radius, LayerMask mask, QueryTriggerInteraction triggers) {
+    return !OverlapSphere(position, radius, mask, triggers).empty();
+}
+
+bool Physics::queriesHitTriggers() { return PhysicsWorld::Get().queriesHitTriggers; }
+void Physics::SetQueriesHitTriggers(bool value) { PhysicsWorld::Get().queriesHitTriggers = value; }
+
+glm::vec3 Physics::gravity() { return PhysicsWorld::Get().gravity(); }
+
+void Physics::SetGravity(const glm::vec3& g) {
+    if (!Finite(g)) {
+        LogWarning("Physics.SetGravity: gravity is not finite; kept as it was");
+        return;
+    }
+    PhysicsWorld::Get().SetGravity(g);
+}
+
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) { PhysicsWorld::Get().SetLayersCollide(a, b, !ignore); }
+bool Physics::GetIgnoreLayerCollision(int a, int b) { return !PhysicsWorld::Get().LayersCollide(a, b); }
+LayerMask Physics::GetLayerCollisionMask(int layer) { return LayerMask(PhysicsWorld::Get().CollisionMaskOf(layer)); }
+
+bool Physics::autoSyncTransforms() { return PhysicsWorld::Get().autoSyncTransforms; }
+void Physics::SetAutoSyncTransforms(bool value) { PhysicsWorld::Get().autoSyncTransforms = value; }
+void Physics::SyncTransforms() { PhysicsWorld::Get().Sync(); }
+
+void Physics::Simulate(double seconds) {
+    PhysicsWorld& w = PhysicsWorld::Get();
+    w.Step(seconds);
+    w.DeliverEvents();
+}
+
+void Physics::ResetSettings() { PhysicsWorld::Get().ResetSettings(); }
+
+} // namespace Engine

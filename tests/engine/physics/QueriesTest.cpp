@@ -1,0 +1,142 @@
+// Ray casts and sphere overlaps: what they see, in which order, and what they refuse.
+#include "PhysicsFixture.h"
+
+#include "engine/platform/Log.h"
+
+using namespace physics_test;
+
+namespace {
+
+class Queries : public PhysicsTest {};
+
+} // namespace
+
+TEST_F(Queries, RayNearestAndAllAgainstBoxAndCapsuleSortedByDistance) {
+    // Made in the "wrong" order on purpose: results must not follow creation order.
+    CapsuleCollider* capsule = Capsule("Capsule", {0, 0, 10}, 0.5f, 2.0f, 1);
+    BoxCollider* box = Box("Box", {0, 0, 5}, {2, 2, 2});
+    auto* body = box->gameObject()->AddComponent<Rigidbody>();
+    body->SetIsKinematic(true);
+
+    Ray ray({0, 0, 0}, {0, 0, 1});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(ray, hit));
+    EXPECT_EQ(hit.collider, box);
+    EXPECT_EQ(hit.rigidbody, body);
+    EXPECT_NEAR(hit.distance, 4.0f, 1e-3f);
+    EXPECT_NEAR(hit.point.z, 4.0f, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);   // faces the ray
+
+    auto all = Physics::RaycastAll(ray);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].collider, box);
+    EXPECT_EQ(all[1].collider, capsule);
+    EXPECT_NEAR(all[1].distance, 9.5f, 1e-3f);
+    EXPECT_EQ(all[1].rigidbody, nullptr);
+
+    // A ray that starts inside a collider does not hit it.
+    ASSERT_TRUE(Physics::Raycast(Ray({0, 0, 5}, {0, 0, 1}), hit));
+    EXPECT_EQ(hit.collider, capsule);
+
+    // The maximum distance cuts, and a mask without the box's layer skips it.
+    EXPECT_EQ(Physics::RaycastAll(ray, 6.0f).size(), 1u);
+    EXPECT_FALSE(Physics::Raycast(ray, 3.9f));
+    box->gameObject()->SetLayer(8);
+    ASSERT_TRUE(Physics::Raycast(ray, hit, Physics::kInfinity, LayerMask(1u << 0)));
+    EXPECT_EQ(hit.collider, capsule);
+
+    // A ray along the capsule's side misses it; one grazing inside its radius hits its round side.
+    EXPECT_FALSE(Physics::Raycast(Ray({0.6f, 0, 0}, {0, 0, 1}), hit, Physics::kInfinity, LayerMask(1u)));
+    ASSERT_TRUE(Physics::Raycast(Ray({0.3f, 0, 0}, {0, 0, 1}), hit, Physics::kInfinity, LayerMask(1u)));
+    EXPECT_NEAR(hit.distance, 10.0f - std::sqrt(0.25f - 0.09f), 1e-4f);
+}
+
+TEST_F(Queries, TriggersAreSeenUnlessTheQueryOrTheGlobalFlagSaysNo) {
+    BoxCollider* trigger = Box("Trigger", {0, 0, 3}, {1, 1, 1}, true);
+    BoxCollider* wall = Box("Wall", {0, 0, 6}, {1, 1, 1});
+    Ray ray({0, 0, 0}, {0, 0, 1});
+    RaycastHit hit;
+
+    ASSERT_TRUE(Physics::Raycast(ray, hit));
+    EXPECT_EQ(hit.collider, trigger);
+    ASSERT_TRUE(Physics::Raycast(ray, hit, Physics::kInfinity, Physics::DefaultRaycastLayers(),
+                                 QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.collider, wall);
+    EXPECT_EQ(Physics::OverlapSphere({0, 0, 3}, 0.1f, Physics::AllLayers(), QueryTriggerInteraction::Ignore).size(), 0u);
+
+    Physics::SetQueriesHitTriggers(false);
+    ASSERT_TRUE(Physics::Raycast(ray, hit));
+    EXPECT_EQ(hit.collider, wall);
+    ASSERT_TRUE(Physics::Raycast(ray, hit, Physics::kInfinity, Physics::DefaultRaycastLayers(),
+                                 QueryTriggerInteraction::Collide));
+    EXPECT_EQ(hit.collider, trigger);
+}
+
+TEST_F(Queries, DisabledInactiveAndIgnoreRaycastCollidersAreNeverHit) {
+    BoxCollider* near = Box("Near", {0, 0, 2}, {1, 1, 1});
+    BoxCollider* far = Box("Far", {0, 0, 8}, {1, 1, 1});
+    Ray ray({0, 0, 0}, {0, 0, 1});
+    RaycastHit hit;
+
+    near->SetEnabled(false);
+    ASSERT_TRUE(Physics::Raycast(ray, hit));
+    EXPECT_EQ(hit.collider, far);
+    near->SetEnabled(true);
+    near->gameObject()->SetActive(false);
+    ASSERT_TRUE(Physics::Raycast(ray, hit));
+    EXPECT_EQ(hit.collider, far);
+    near->gameObject()->SetActive(true);
+    near->gameObject()->SetLayer(2);   // "Ignore Raycast" is left out of the default mask
+    ASSERT_TRUE(Physics::Raycast(ray, hit));
+    EXPECT_EQ(hit.collider, far);
+    ASSERT_TRUE(Physics::Raycast(ray, hit, 100.0f, Physics::AllLayers()));
+    EXPECT_EQ(hit.collider, near);
+
+    Destroy(far->gameObject());   // marked: gone from queries at once
+    near->gameObject()->SetLayer(0);
+    near->SetEnabled(false);
+    EXPECT_FALSE(Physics::Raycast(ray, hit));
+}
+
+TEST_F(Queries, SphereOverlapFindsTouchingAndInsideButNotApart) {
+    BoxCollider* box = Box("Box", {0, 0, 0}, {2, 2, 2});
+    SphereCollider* ball = Sphere("Ball", {4, 0, 0}, 1.0f);
+    CapsuleCollider* pole = Capsule("Pole", {0, 0, 5}, 0.5f, 4.0f, 1);
+
+    struct Case {
+        glm::vec3 at;
+        float radius;
+        std::vector<Collider*> expected;
+    } cases[] = {
+        {{0, 0, 0}, 0.1f, {box}},                   // wholly inside the box
+        {{2.0f, 0, 0}, 1.05f, {box, ball}},         // touches both (creation order)
+        {{2.5f, 0, 0}, 0.4f, {}},                   // in the gap between them
+        {{0, 1.0f, 5.65f}, 0.2f, {pole}},           // grazes the pole's side
+        {{0, 0, 2.5f}, 0.9f, {}},                   // between box and pole
+        {{0, 0, 0}, 20.0f, {box, ball, pole}},
+    };
+    for (auto& c : cases) {
+        auto found = Physics::OverlapSphere(c.at, c.radius);
+        EXPECT_EQ(found, c.expected) << "sphere at (" << c.at.x << ", " << c.at.y << ", " << c.at.z << ") r "
+                                     << c.radius;
+    }
+    EXPECT_TRUE(Physics::CheckSphere({4.5f, 0, 0}, 0.1f));
+    EXPECT_FALSE(Physics::CheckSphere({4.5f, 0, 0}, 0.1f, LayerMask(1u << 9)));
+}
+
+TEST_F(Queries, BrokenQueriesWarnAndFindNothing) {
+    Box("Box", {0, 0, 5}, {1, 1, 1});
+    LogCapture log;
+    RaycastHit hit;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(Physics::Raycast(Ray({nan, 0, 0}, {0, 0, 1}), hit));
+    EXPECT_FALSE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 0}), hit));
+    EXPECT_FALSE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 1}), hit, nan));
+    EXPECT_TRUE(Physics::RaycastAll(Ray({0, 0, 0}, {0, std::numeric_limits<float>::infinity(), 1})).empty());
+    EXPECT_TRUE(Physics::OverlapSphere({0, 0, 5}, -1.0f).empty());
+    EXPECT_EQ(log.Count("Physics.Raycast"), 4u);   // Raycast x3 and RaycastAll
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Physics.OverlapSphere"));
+    // An unlimited ray still hits, precisely, from far away.
+    ASSERT_TRUE(Physics::Raycast(Ray({0, 0, -5000}, {0, 0, 1}), hit));
+    EXPECT_NEAR(hit.distance, 5004.5f, 1e-2f);
+}
