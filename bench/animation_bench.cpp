@@ -1,8 +1,9 @@
-// One frame of animation and IK for a busy checkpoint: the player dodging (the
-// body animator at a tenth of its speed, the full-body IK holding seven
-// control points at full weight) and six enemies playing their idle, aim and
-// cover moves (their aim IK at rest, as the game keeps it), plus the player's
-// head aim at full weight.
+// One frame of animation, IK and bone-collider sync for a busy checkpoint: the
+// player dodging (the body animator at a tenth of its speed, the full-body IK
+// holding seven control points at full weight, the head aim at full weight) and
+// six enemies playing their idle, aim and cover moves (their aim IK at rest, as
+// the game keeps it); every character carries its ragdoll of 17 kinematic parts,
+// which the physics world syncs to the solved pose.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -14,6 +15,8 @@
 #include "engine/core/World.h"
 #include "engine/ik/AimIK.h"
 #include "engine/ik/FullBodyBipedIK.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/ragdoll/Ragdoll.h"
 
 using namespace Engine;
 
@@ -28,6 +31,7 @@ struct Checkpoint {
         GameObject* player = GameObject::Create("Player");
         player->AddComponent<HumanoidRig>();
         auto* body = player->AddComponent<Animator>("Animators/Player");
+        player->AddComponent<Ragdoll>("RagdollPlayer", 9);
         body->speed = 0.1f;
         auto* look = player->AddComponent<AimIK>();   // the head aim of the shooting pose
         look->chain = AimChain::Head;
@@ -53,19 +57,25 @@ struct Checkpoint {
             enemy->transform()->SetEulerAngles({0, 180, 0});
             enemy->AddComponent<HumanoidRig>();
             auto* a = enemy->AddComponent<Animator>("Animators/Enemy");
+            enemy->AddComponent<Ragdoll>("RagdollEnemy", 11);
             a->SetLayerWeight(1, 1);
             a->SetTrigger(moves[i]);
             enemy->AddComponent<AimIK>()->weight = 0;   // the enemies keep theirs at rest
             enemies.push_back(a);
         }
-        for (int i = 0; i < 10; ++i) AnimationSystem::Get().Update(1.0 / 60, 1.0 / 60);
+        for (int i = 0; i < 10; ++i) Frame();
     }
     ~Checkpoint() { World::Get().Reset(); }
+
+    static void Frame() {
+        AnimationSystem::Get().Update(1.0 / 60, 1.0 / 60);
+        detail::PhysicsWorld::Get().Sync();   // what the next physics step does first
+    }
 };
 
 void BM_AnimationAndIKFrame(benchmark::State& state) {
     Checkpoint scene;
-    for (auto _ : state) AnimationSystem::Get().Update(1.0 / 60, 1.0 / 60);
+    for (auto _ : state) Checkpoint::Frame();
 }
 BENCHMARK(BM_AnimationAndIKFrame)->Unit(benchmark::kMicrosecond);
 
