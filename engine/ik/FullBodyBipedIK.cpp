@@ -219,4 +219,55 @@ void FullBodyBipedIK::SolveLimb(HumanBone upper, HumanBone lower, HumanBone end,
 
 } // namespace Engine
 
-EVADE_REGISTER_COMPONENT(Engine::FullBodyBipedIK, "FullBodyBipedIK", field(&Engine::FullBodyBipedIK::weight, "weight"))
+namespace Engine {
+
+// Templates write an effector as { "target": <id>, "position": [x, y, z], "rotation": [...],
+// "positionWeight": 1, "rotationWeight": 0 }, every member optional.
+template <>
+struct FieldCodec<IKEffector> {
+    static bool Read(const Json& j, IKEffector& out, const ReadScope& s) {
+        if (!j.is_object())
+            return s.Fail("expected an object with target, position, rotation, positionWeight and rotationWeight, got " +
+                          DescribeJson(j));
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const ReadScope at{s.ctx, s.path + "/" + it.key(), s.options};
+            bool ok;
+            if (it.key() == "target") ok = FieldCodec<Ref<Transform>>::Read(it.value(), out.target, at);
+            else if (it.key() == "position") ok = FieldCodec<glm::vec3>::Read(it.value(), out.position, at);
+            else if (it.key() == "rotation") ok = FieldCodec<glm::quat>::Read(it.value(), out.rotation, at);
+            else if (it.key() == "positionWeight") ok = FieldCodec<float>::Read(it.value(), out.positionWeight, at);
+            else if (it.key() == "rotationWeight") ok = FieldCodec<float>::Read(it.value(), out.rotationWeight, at);
+            else ok = at.Fail("unknown member");
+            if (!ok) return false;
+        }
+        return true;
+    }
+    static OrderedJson Write(const IKEffector& v, WriteContext& ctx, const FieldOptions& o) {
+        OrderedJson j = OrderedJson::object();
+        j["target"] = FieldCodec<Ref<Transform>>::Write(v.target, ctx, o);
+        j["position"] = FieldCodec<glm::vec3>::Write(v.position, ctx, o);
+        j["rotation"] = FieldCodec<glm::quat>::Write(v.rotation, ctx, o);
+        j["positionWeight"] = v.positionWeight;
+        j["rotationWeight"] = v.rotationWeight;
+        return j;
+    }
+    static void Copy(const IKEffector& src, IKEffector& dst, const CloneRemap& m) {
+        FieldCodec<Ref<Transform>>::Copy(src.target, dst.target, m);
+        dst.position = src.position;
+        dst.rotation = src.rotation;
+        dst.positionWeight = src.positionWeight;
+        dst.rotationWeight = src.rotationWeight;
+    }
+};
+
+} // namespace Engine
+
+EVADE_REGISTER_COMPONENT(Engine::FullBodyBipedIK, "FullBodyBipedIK",
+    field(&Engine::FullBodyBipedIK::weight, "weight"),
+    field(&Engine::FullBodyBipedIK::body, "body"),
+    field(&Engine::FullBodyBipedIK::leftShoulder, "leftShoulder"),
+    field(&Engine::FullBodyBipedIK::rightShoulder, "rightShoulder"),
+    field(&Engine::FullBodyBipedIK::leftHand, "leftHand"),
+    field(&Engine::FullBodyBipedIK::rightHand, "rightHand"),
+    field(&Engine::FullBodyBipedIK::leftFoot, "leftFoot"),
+    field(&Engine::FullBodyBipedIK::rightFoot, "rightFoot"))

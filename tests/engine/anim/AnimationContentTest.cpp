@@ -160,9 +160,11 @@ TEST_F(AnimationContent, CharactersComeFromTemplatesAndCopiesKeepTheirOwnSkeleto
       "components": [
         { "type": "HumanoidRig" },
         { "type": "Animator", "controller": "Animators/Enemy", "updateMode": "UnscaledTime", "speed": 0.5 },
-        { "type": "FullBodyBipedIK", "weight": 0 },
+        { "type": "FullBodyBipedIK", "weight": 0, "leftHand": { "target": "grip", "positionWeight": 0.5 } },
         { "type": "AimIK", "chain": "Head", "weight": 0 }
-      ] })", "test-enemy.json", &error);
+      ],
+      "children": [ { "id": "grip", "name": "Grip", "transform": { "position": [0.3, 1.2, 0.4] } } ] })",
+                             "test-enemy.json", &error);
     ASSERT_NE(t, nullptr) << error;
     GameObject* a = Instantiate(*t);
     ASSERT_NE(a, nullptr);
@@ -172,10 +174,15 @@ TEST_F(AnimationContent, CharactersComeFromTemplatesAndCopiesKeepTheirOwnSkeleto
     EXPECT_EQ(animator->speed, 0.5f);
     EXPECT_NE(a->GetComponent<FullBodyBipedIK>()->rig(), nullptr);
     EXPECT_EQ(a->GetComponent<AimIK>()->bones.size(), 2u) << "the head chain: neck and head";
+    const IKEffector& grip = a->GetComponent<FullBodyBipedIK>()->leftHand;
+    EXPECT_EQ(grip.target.Get(), a->transform()->Find("Grip"));
+    EXPECT_EQ(grip.positionWeight, 0.5f);
 
     GameObject* b = Instantiate(a);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->transform()->childCount(), 1) << "the copy binds the copied skeleton instead of building another";
+    EXPECT_EQ(b->transform()->childCount(), 2) << "the copy binds the copied skeleton instead of building another";
+    EXPECT_EQ(b->GetComponent<FullBodyBipedIK>()->leftHand.target.Get(), b->transform()->Find("Grip"))
+        << "the effector follows the copy's own goal";
     Transform* headA = a->GetComponent<HumanoidRig>()->GetBone(HumanBone::Head);
     Transform* headB = b->GetComponent<HumanoidRig>()->GetBone(HumanBone::Head);
     ASSERT_NE(headB, nullptr);
