@@ -13,6 +13,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ragdoll/Ragdoll.h"
+#include "engine/scene/Instantiate.h"
 
 using namespace Engine;
 
@@ -81,6 +82,18 @@ TEST_F(RagdollTest, EveryBoneIsATaggedBodyPartThatFollowsThePose) {
         EXPECT_NE(m.target->GetComponent<RagdollHitReceiver>(), nullptr);
     }
     EXPECT_EQ(b.ragdoll->rootTarget(), Bone(b, HumanBone::Hips));
+
+    // A copy takes the copied parts over instead of adding a second set.
+    GameObject* copy = Instantiate(b.go, glm::vec3(3, 0, 0), glm::quat(1, 0, 0, 0));
+    ASSERT_NE(copy, nullptr);
+    auto* copyRagdoll = copy->GetComponent<Ragdoll>();
+    ASSERT_EQ(copyRagdoll->muscles().size(), static_cast<size_t>(kHumanBoneCount));
+    for (const Muscle& m : copyRagdoll->muscles()) {
+        EXPECT_EQ(m.target->gameObject()->GetComponents<Collider>().size(), 1u);
+        EXPECT_EQ(m.target->GetComponent<RagdollHitReceiver>()->ragdoll(), copyRagdoll);
+        EXPECT_TRUE(m.target->IsChildOf(copy->transform()));
+    }
+    DestroyImmediate(copy);
 
     // Crouching: the hips' collider goes down with the pose, and a ray finds it there.
     b.animator->SetTrigger("Cover_Crouch_YereComelme");
