@@ -34,6 +34,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 #include "game/persistence/LocalPrefs.h"
+#include "game/services/AdServices.h"
 #include "game/services/Quillon.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "game/services/RemoteConfig.h"
@@ -58,6 +59,7 @@ struct ProgramOptions {
     std::optional<std::string> remoteConfig;   ///< none: remote-config.json in the data folder
     ProfileAction profile = ProfileAction::None;
     std::string profileFile;                   ///< FILE of profile export and import
+    std::optional<AdScript> ads;               ///< none: the player answers the ads
 };
 
 namespace Detail {
@@ -71,7 +73,7 @@ inline std::optional<uint64_t> ParseWholeNumber(const std::string& text) {
 }
 
 struct CliValues {
-    std::string dataDir, seed, frames, remoteConfig, profileFile;
+    std::string dataDir, seed, frames, remoteConfig, profileFile, ads;
     bool headless = false, quiet = false;
     CLI::App* profile = nullptr;
     CLI::App* show = nullptr;
@@ -94,6 +96,10 @@ inline void BuildCli(CLI::App& app, CliValues& v) {
     app.add_option("--remote-config", v.remoteConfig,
                    "Read the remote settings from FILE instead of remote-config.json in the data folder")
         ->type_name("FILE");
+    app.add_option("--ads", v.ads,
+                   "Answer every ad the same way: watch it to the end, skip it, fail to show it, or never have "
+                   "one (none)")
+        ->type_name("watch|skip|fail|none");
 
     v.profile = app.add_subcommand("profile", "Inspect or repair the save file (show, export FILE, import FILE)");
     v.profile->require_subcommand(1);
@@ -208,7 +214,7 @@ inline std::variant<ProgramOptions, int> ParseOptions(int argc, const char* cons
         if (options.profile != ProfileAction::Show && v.profileFile.empty())
             return Detail::UsageError(app, "FILE: the file name is empty", err);
         // The options of a game run mean nothing to a profile command; better said than ignored.
-        for (const char* playing : {"--seed", "--headless", "--frames", "--remote-config"})
+        for (const char* playing : {"--seed", "--headless", "--frames", "--remote-config", "--ads"})
             if (app.count(playing))
                 return Detail::UsageError(app, std::string(playing) + " is for playing; `evade profile` does not take it",
                                           err);
@@ -228,6 +234,11 @@ inline std::variant<ProgramOptions, int> ParseOptions(int argc, const char* cons
         if (!options.frames)
             return Detail::UsageError(app, "--frames: expected a whole number of 0 or more, got '" + v.frames + "'",
                                       err);
+    }
+    if (app.count("--ads")) {
+        options.ads = AdScriptFromText(v.ads);
+        if (!options.ads)
+            return Detail::UsageError(app, "--ads: expected watch, skip, fail or none, got '" + v.ads + "'", err);
     }
     return options;
 }
@@ -264,6 +275,11 @@ inline int Run(const ProgramOptions& options, std::ostream& err) {
         Loop::SetPacing(Pacing::RealTime);
     }
     Loop::SetFrameSeconds(1.0 / 60.0);
+
+    // Ended before the game services, so the last impression reports still reach analytics.jsonl.
+    LocalAdNetworkOptions adOptions;
+    adOptions.script = options.ads;
+    AdServicesScope ads(adOptions);
 
     std::string error;
     // The layer names and collision matrix come before any scene object takes a

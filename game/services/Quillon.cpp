@@ -51,6 +51,11 @@ Params& Params::Set(const std::string& key, int64_t value) {
     return *this;
 }
 
+Params& Params::Set(const std::string& key, double value) {
+    values_[key] = value;
+    return *this;
+}
+
 Params& Params::Set(const std::string& key, const std::string& value) {
     values_[key] = value;
     return *this;
@@ -59,6 +64,7 @@ Params& Params::Set(const std::string& key, const std::string& value) {
 std::string AnalyticsEvent::ToJsonLine() const {
     nlohmann::ordered_json line = nlohmann::ordered_json::object();
     line["name"] = name;
+    if (!service.empty()) line["service"] = service;
     line["level"] = level;
     line["params"] = params.is_object() ? params : nlohmann::ordered_json::object();
     line["time"] = IsoUtc(time);
@@ -70,6 +76,16 @@ std::string AnalyticsEvent::ToJsonLine() const {
 void Quillon::Event(const std::string& type, int level, const std::optional<Params>& parameters) {
     AnalyticsEvent e;
     e.name = type;
+    e.level = level;
+    e.params = parameters ? parameters->Values() : nlohmann::ordered_json::object();
+    Send(std::move(e));
+}
+
+void Quillon::ServiceEvent(const std::string& service, const std::string& type, int level,
+                           const std::optional<Params>& parameters) {
+    AnalyticsEvent e;
+    e.name = type;
+    e.service = service;
     e.level = level;
     e.params = parameters ? parameters->Values() : nlohmann::ordered_json::object();
     Send(std::move(e));

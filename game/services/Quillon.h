@@ -21,6 +21,7 @@ public:
 
     Params& Set(const std::string& key, int64_t value);
     Params& Set(const std::string& key, int value) { return Set(key, static_cast<int64_t>(value)); }
+    Params& Set(const std::string& key, double value);
     Params& Set(const std::string& key, const std::string& value);
     Params& Set(const std::string& key, const char* value) { return Set(key, std::string(value ? value : "")); }
 
@@ -35,6 +36,7 @@ private:
 /// One event as the recorder keeps it (and as it is written to the file).
 struct AnalyticsEvent {
     std::string name;               ///< the event name; "LevelStarted", "LevelFailed", "Transaction" for those calls
+    std::string service;            ///< empty for this service's own events; else the other service that sent it
     int level = 0;
     nlohmann::ordered_json params;  ///< an object, empty when the event has no parameters
     double time = 0;                ///< wall-clock Unix seconds when it was sent
@@ -52,6 +54,11 @@ public:
     static void LevelFailed(int level, const std::optional<Params>& parameters = std::nullopt);
     static void Transaction(const std::string& type, int level, int64_t amount, int64_t finalAmount,
                             const std::string& source);
+    /// An event of another local service (attribution, ad revenue) written through the
+    /// same sink, its line marked with that service's name so a run's history reads
+    /// back from one file.
+    static void ServiceEvent(const std::string& service, const std::string& type, int level,
+                             const std::optional<Params>& parameters = std::nullopt);
 
     /// Starts writing to the data folder's analytics.jsonl; events held so far are written first, in order.
     static void Start();

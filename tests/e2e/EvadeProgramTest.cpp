@@ -28,6 +28,9 @@ TEST(EvadeProgram, ExitStatusOfTheCommandLine) {
         {"--seed 12x --headless --frames 1", 2, "--seed: expected a whole number"},
         {"--data-dir '' --headless --frames 1", 2, "--data-dir"},
         {"--headless stray", 2, "stray"},
+        {"--headless --frames 1 --ads sometimes", 2, "--ads: expected watch, skip, fail or none, got 'sometimes'"},
+        {"--headless --frames 1 --ads", 2, "--ads"},
+        {"--headless --frames 60 --ads none", 0, ""},
         {"--headless --frames 120", 0, ""},
         {"--headless --frames 0 --seed 7 --quiet", 0, ""},
     };
@@ -45,7 +48,7 @@ TEST(EvadeProgram, ExitStatusOfTheCommandLine) {
 TEST(EvadeProgram, HelpAndVersion) {
     Result help = RunEvade("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--data-dir", "--seed", "--headless", "--frames", "--quiet", "--version"})
+    for (const char* option : {"--data-dir", "--seed", "--headless", "--frames", "--quiet", "--version", "--ads"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_NE(help.out.find("window comes with the renderer"), std::string::npos);
 

@@ -6,7 +6,7 @@
 // is, and reads as the absent object's answer (no player: no state, no gun).
 //
 // The flow's other calls into those parts (screens, cameras, sound, haptics,
-// advertisements, the quest event) are written in GameManager.cpp as comments
+// the quest event) are written in GameManager.cpp as comments
 // at the place where they belong.
 #include <functional>
 #include <optional>

@@ -13,6 +13,7 @@
 #include "game/Globals.h"
 #include "game/gameplay/level/GameFlowLinks.h"
 #include "game/persistence/UserPrefs.h"
+#include "game/services/ADManager.h"
 #include "game/services/Quillon.h"
 #include "game/services/RemoteSettings.h"
 
@@ -59,7 +60,7 @@ EVADE_REGISTER_COMPONENT(GameManager, "GameManager",
 // --- Creation and lifetime ------------------------------------------------------------------
 
 void GameManager::Awake() {
-    // ADManager::Init(): the ad service starts with the first game scene.
+    ADManager::Instance()->Init();
     UserPrefs::AddTo_PlayerSkin_Inventory(PlayerType::fbi_mavi);
     UserPrefs::AddTo_Inventory_Weapon(PlayerGunType::DesertEagle);
 
@@ -130,7 +131,7 @@ void GameManager::Start() {
     Engine::Resources::UnloadUnused();
 
     GunRewardedWatched = false;
-    // if (NewStore) ADManager::BannerAds(false);
+    if (NewStore) ADManager::Instance()->BannerAds(false);
 
     if (Engine::GameObject* login = dailyLoginManager.Get()) login->SetActive(isDailyLoginOn);
 }
@@ -257,7 +258,7 @@ void GameManager::GameStateChanged() {
         // FeedbackManager::Instance()->StartVibrating (the success haptic).
         ToggleSlowMotion(false);
         UserPrefs::SetDeathMachineGun(false);
-        // if (ADManager exists) ADManager::AdjustSendEvent(CurrentLevelNo());
+        if (ADManager::Exists()) ADManager::Instance()->AdjustSendEvent(CurrentLevelNo());
         break;
     case GameState::GameFailed:
         UserPrefs::SetDeathMachineGun(false);
@@ -265,7 +266,7 @@ void GameManager::GameStateChanged() {
         ToggleSlowMotion(false);
         break;
     case GameState::GameRunning:
-        // ADManager::BannerAds(true);
+        ADManager::Instance()->BannerAds(true);
         break;
     case GameState::GameWaitingForInput:
     case GameState::GameRestarting:
