@@ -4,16 +4,19 @@
 // their own process, as well as through the built binary.
 //
 // Exit status: 0 when the game quit normally (or after --help / --version),
-// 1 when the game could not start (a scene that fails to load) or a profile
-// command could not do its work (ProfileCommand.h), 2 for a usage error (an
-// unknown option or a bad value).
+// 1 when the game could not start (a scene that fails to load, a window or a
+// screenshot that fails) or a profile command could not do its work
+// (ProfileCommand.h), 2 for a usage error (an unknown option or a bad value)
+// or a window asked for where there is no display.
 #include <atomic>
 #include <charconv>
 #include <csignal>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
@@ -34,6 +37,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 #include "game/persistence/LocalPrefs.h"
+#include "game/persistence/UserPrefs.h"
 #include "game/services/AdServices.h"
 #include "game/services/Quillon.h"
 #include "engine/physics/PhysicsSettings.h"
@@ -59,8 +63,18 @@ struct ProgramOptions {
     std::optional<std::string> remoteConfig;   ///< none: remote-config.json in the data folder
     ProfileAction profile = ProfileAction::None;
     std::string profileFile;                   ///< FILE of profile export and import
+    std::optional<int> level;                  ///< --level N: stored as the player's level before the scene loads
+    std::optional<std::string> screenshot;     ///< write the last frame here (PNG)
     std::optional<AdScript> ads;               ///< none: the player answers the ads
 };
+
+/// Shows the game in a window and runs its frames (main() sets this when the
+/// desktop renderer is built). Returns the exit status and the frames run.
+using FrontEnd = std::function<int(const ProgramOptions& options, std::ostream& err, uint64_t& framesRun)>;
+inline FrontEnd& WindowFrontEnd() {
+    static FrontEnd frontEnd;
+    return frontEnd;
+}
 
 namespace Detail {
 
@@ -73,7 +87,7 @@ inline std::optional<uint64_t> ParseWholeNumber(const std::string& text) {
 }
 
 struct CliValues {
-    std::string dataDir, seed, frames, remoteConfig, profileFile, ads;
+    std::string dataDir, seed, frames, remoteConfig, profileFile, level, screenshot, ads;
     bool headless = false, quiet = false;
     CLI::App* profile = nullptr;
     CLI::App* show = nullptr;
@@ -96,10 +110,18 @@ inline void BuildCli(CLI::App& app, CliValues& v) {
     app.add_option("--remote-config", v.remoteConfig,
                    "Read the remote settings from FILE instead of remote-config.json in the data folder")
         ->type_name("FILE");
+    app.add_option("--screenshot", v.screenshot,
+                   "Render the frames (--frames N, else 1) and write the last as a PNG to FILE; "
+                   "offscreen when there is no display")
+        ->type_name("FILE");
     app.add_option("--ads", v.ads,
                    "Answer every ad the same way: watch it to the end, skip it, fail to show it, or never have "
                    "one (none)")
         ->type_name("watch|skip|fail|none");
+
+    app.add_option("--level", v.level,
+                   "Play level N: store it as the player's level before the game scene loads (1 or more)")
+        ->type_name("N");
 
     v.profile = app.add_subcommand("profile", "Inspect or repair the save file (show, export FILE, import FILE)");
     v.profile->require_subcommand(1);
@@ -214,7 +236,7 @@ inline std::variant<ProgramOptions, int> ParseOptions(int argc, const char* cons
         if (options.profile != ProfileAction::Show && v.profileFile.empty())
             return Detail::UsageError(app, "FILE: the file name is empty", err);
         // The options of a game run mean nothing to a profile command; better said than ignored.
-        for (const char* playing : {"--seed", "--headless", "--frames", "--remote-config", "--ads"})
+        for (const char* playing : {"--seed", "--headless", "--frames", "--remote-config", "--screenshot", "--ads", "--level"})
             if (app.count(playing))
                 return Detail::UsageError(app, std::string(playing) + " is for playing; `evade profile` does not take it",
                                           err);
@@ -235,10 +257,22 @@ inline std::variant<ProgramOptions, int> ParseOptions(int argc, const char* cons
             return Detail::UsageError(app, "--frames: expected a whole number of 0 or more, got '" + v.frames + "'",
                                       err);
     }
+    if (app.count("--screenshot")) {
+        if (v.screenshot.empty()) return Detail::UsageError(app, "--screenshot: the file name is empty", err);
+        if (!WindowFrontEnd()) return Detail::UsageError(app, "--screenshot: this build has no renderer", err);
+        options.screenshot = v.screenshot;
+    }
     if (app.count("--ads")) {
         options.ads = AdScriptFromText(v.ads);
         if (!options.ads)
             return Detail::UsageError(app, "--ads: expected watch, skip, fail or none, got '" + v.ads + "'", err);
+    }
+    if (app.count("--level")) {
+        const std::optional<uint64_t> level = Detail::ParseWholeNumber(v.level);
+        if (!level || *level < 1 || *level > static_cast<uint64_t>(std::numeric_limits<int>::max()))
+            return Detail::UsageError(app, "--level: expected a level number of 1 or more, got '" + v.level + "'",
+                                      err);
+        options.level = static_cast<int>(*level);
     }
     return options;
 }
@@ -288,6 +322,9 @@ inline int Run(const ProgramOptions& options, std::ostream& err) {
         err << "evade: cannot load the physics layer table: " << error << "\n";
         return kExitFailure;
     }
+    // As the debug panel's level box does: the record is written, so the run
+    // after this one goes on from there.
+    if (options.level) Tolvar::Utils::UserPrefs::SetLevelNo(*options.level, false);
     if (!SceneManager::LoadSceneNow(kGameScene, &error)) {
         err << "evade: cannot load scene \"" << kGameScene << "\": " << error << "\n";
         return kExitFailure;
@@ -312,7 +349,14 @@ inline int Run(const ProgramOptions& options, std::ostream& err) {
     } restore{&signalQuit, oldInt, oldTerm};
 
     try {
-        const uint64_t ran = options.frames ? Loop::RunFrames(*options.frames) : Loop::RunUntilQuit();
+        // The window (when the renderer is built) drives the frames itself, one per drawn frame.
+        uint64_t ran = 0;
+        if (WindowFrontEnd() && (!options.headless || options.screenshot)) {
+            const int status = WindowFrontEnd()(options, err, ran);
+            if (status != kExitOk) return status;
+        } else {
+            ran = options.frames ? Loop::RunFrames(*options.frames) : Loop::RunUntilQuit();
+        }
         // Quit as a player would: the request, then the quit hooks (the save).
         Application::Quit();
         Application::RunQuit();

@@ -1,3 +1,18 @@
 #include "app/Program.h"
 
-int main(int argc, char** argv) { return Evade::Main(argc, argv); }
+#ifdef EVADE_HAS_RENDER
+#include "render/DesktopApp.h"
+#endif
+
+int main(int argc, char** argv) {
+#ifdef EVADE_HAS_RENDER
+    Evade::WindowFrontEnd() = [](const Evade::ProgramOptions& o, std::ostream& err, uint64_t& framesRun) {
+        Render::DesktopOptions d;
+        d.screenshot = o.screenshot;
+        d.frames = o.frames;
+        d.offscreen = o.headless;
+        return Render::RunDesktop(d, err, &framesRun);
+    };
+#endif
+    return Evade::Main(argc, argv);
+}

@@ -1,8 +1,9 @@
 #pragma once
-// The game flow's calls into classes that are built after it: the level manager,
-// the player controller and the progress bar. Each link stands for exactly one
-// call and names it; when its class exists, GameManager.cpp makes the call
-// directly and the link goes. An empty link is skipped, as a missing singleton
+// The level flow's calls into classes that are built after it: the player
+// controller, its body controller, the progress bar and the debug panel, made by
+// the game flow, the level manager, the checkpoints and the shooter triggers.
+// Each link stands for exactly one call and names it; when its class exists, the
+// callers make the call directly and the link goes. An empty link is skipped, as a missing singleton
 // is, and reads as the absent object's answer (no player: no state, no gun).
 //
 // The flow's other calls into those parts (screens, cameras, sound, haptics,
@@ -10,20 +11,10 @@
 // at the place where they belong.
 #include <functional>
 #include <optional>
-#include <vector>
 
 #include "game/GameStates.h"
 
-class Checkpoint;
-
 struct GameFlowLinks {
-    // --- LevelManager::Instance() ---------------------------------------------------
-    /// ->CurrentLevelNo. Without it the flow uses the stored level number, which
-    /// is the level played outside the Matrix mode event.
-    std::function<int()> currentLevelNo;
-    /// ->CurrentLevel->Checkpoints, in play order.
-    std::function<std::vector<Checkpoint*>()> levelCheckpoints;
-
     // --- PlayerController::Instance() ---------------------------------------------------
     /// ->CurrPlayerState.Value(); nothing when there is no player.
     std::function<std::optional<PlayerState>()> playerState;
@@ -33,14 +24,40 @@ struct GameFlowLinks {
     std::function<void()> setPlayerIdle;
     /// ->SetPlayerDance()
     std::function<void()> setPlayerDance;
+    /// ->SetPlayerOnCheckpoint()
+    std::function<void()> setPlayerOnCheckpoint;
+    /// ->SetPlayerShooting()
+    std::function<void()> setPlayerShooting;
+    /// ->SetPlayerDodging(bulletDistance)
+    std::function<void(float)> setPlayerDodging;
+    /// ->SetPlayerAnimationBeforeDodge()
+    std::function<void()> setPlayerAnimationBeforeDodge;
+    /// ->BulletTimeUp()
+    std::function<void()> bulletTimeUp;
+    /// ->OverrideAnimatorSpeedWhenShot(speed)
+    std::function<void(float)> overrideAnimatorSpeedWhenShot;
     /// The current gun's TotalAmmoCount; nothing without a player or gun.
     std::function<std::optional<int>()> gunTotalAmmoCount;
     /// The current gun's LastAmmoCount; nothing without a player or gun.
     std::function<std::optional<int>()> gunLastAmmoCount;
 
+    // --- BodyController::Instance() -------------------------------------------------------
+    /// ->EndDodgeModeImmediately(bulletCount)
+    std::function<void(int)> endDodgeModeImmediately;
+
     // --- ProgressUpdater::Instance() ------------------------------------------------------
     /// ->UpdateSlider(fraction)
     std::function<void(float)> updateProgressSlider;
+    /// ->UpdateLevelText(levelNo, false)
+    std::function<void(int)> updateLevelText;
+    /// ->UpdateMatrixModeLevelText(levelNo)
+    std::function<void(int)> updateMatrixModeLevelText;
+
+    // --- LevelSetter (the debug panel) ----------------------------------------------------
+    /// LevelSetter::IsGUIOn; nothing when there is no debug panel.
+    std::function<std::optional<bool>()> debugPanelOpen;
+    /// LevelSetter::IsGUIOn = value
+    std::function<void(bool)> setDebugPanelOpen;
 
     static GameFlowLinks& Get() {
         static GameFlowLinks links;

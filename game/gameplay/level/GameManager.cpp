@@ -12,6 +12,9 @@
 #include "game/GameTypes.h"
 #include "game/Globals.h"
 #include "game/gameplay/level/GameFlowLinks.h"
+#include "game/gameplay/level/Level.h"
+#include "game/gameplay/level/LevelManager.h"
+#include "game/gameplay/level/TriggerShooter.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/ADManager.h"
 #include "game/services/Quillon.h"
@@ -109,8 +112,7 @@ void GameManager::Start() {
     Engine::Time::SetFixedDeltaTime(kFixedStepAtScaleOne);
 
     const auto& links = GameFlowLinks::Get();
-    const std::vector<Checkpoint*> checkpoints = links.levelCheckpoints ? links.levelCheckpoints()
-                                                                        : std::vector<Checkpoint*>{};
+    const std::vector<Checkpoint*> checkpoints = LevelCheckpoints();
     currentPart = 0.0f;
     if (checkpoints.empty()) {
         // A level template always carries checkpoints; without one the run cannot move on.
@@ -171,9 +173,17 @@ void GameManager::TappedToStart() {
 
 // --- State changes ----------------------------------------------------------------------------
 
-int GameManager::CurrentLevelNo() const {
-    const auto& links = GameFlowLinks::Get();
-    return links.currentLevelNo ? links.currentLevelNo() : UserPrefs::GetLevelNo();
+int GameManager::CurrentLevelNo() const { return LevelManager::LevelNoOfThisRun(); }
+
+Level* GameManager::CurrentLevel() const {
+    const LevelManager* lm = LevelManager::Instance();
+    return lm ? lm->CurrentLevel.Get() : nullptr;
+}
+
+std::vector<Checkpoint*> GameManager::LevelCheckpoints() {
+    const LevelManager* lm = LevelManager::Instance();
+    const Level* level = lm ? lm->CurrentLevel.Get() : nullptr;
+    return level ? level->CheckpointList() : std::vector<Checkpoint*>{};
 }
 
 void GameManager::SetGameRunning(bool playerStartsRunning) {
@@ -213,7 +223,7 @@ void GameManager::SetGameEnd(bool isSuccess, bool isHostageKilled) {
 
     if (isSuccess && !IsMatrixModeOn) {
         const int levelNo = CurrentLevelNo();   // the level just won, before the record moves on
-        UserPrefs::IncreaseLevelNo(false);      // what BaseLevelManager::IncreaseLevelNo(false) does
+        BaseLevelManager::IncreaseLevelNo(false);
         if (links.setPlayerDance) links.setPlayerDance();
         if (auto ammo = links.gunLastAmmoCount ? links.gunLastAmmoCount() : std::nullopt)
             Quillon::Event("remaining_ammo", levelNo, Params::New().Set("count", *ammo));
@@ -230,8 +240,7 @@ void GameManager::SetDefaultPlayerValues() {
 
 void GameManager::SetNextCheckpoint() {
     const auto& links = GameFlowLinks::Get();
-    const std::vector<Checkpoint*> checkpoints = links.levelCheckpoints ? links.levelCheckpoints()
-                                                                        : std::vector<Checkpoint*>{};
+    const std::vector<Checkpoint*> checkpoints = LevelCheckpoints();
     Checkpoint* current = CurrentCheckpoint.Get();
     const auto it = current ? std::find(checkpoints.begin(), checkpoints.end(), current) : checkpoints.end();
     if (it == checkpoints.end()) return;
@@ -295,7 +304,8 @@ void GameManager::SetShootingSceneAgain() {
 
     Quillon::Event("freeze_ended", CurrentLevelNo());
     // UIManager::Instance()->Toggle_DragToShoot(false);
-    // CurrentCheckpoint's TriggerShooter::CreateShootingScene();
+    if (Checkpoint* checkpoint = CurrentCheckpoint.Get())
+        if (TriggerShooter* trigger = checkpoint->ShooterTrigger.Get()) trigger->CreateShootingScene();
     // PlayerController's current Gun::Reload();
     CallMethod([this] { shootingSceneRecreated = false; }, 0.5f);
 }

@@ -15,6 +15,7 @@
 // No one else writes the state: they call SetGameRunning, SetGameEnd,
 // SetGameRestarting, whose guards decide.
 #include <string>
+#include <vector>
 
 #include "core/behaviour/Singleton.h"
 #include "core/state/ObservedValue.h"
@@ -25,6 +26,8 @@
 #include "engine/scene/TemplateRef.h"
 #include "game/GameStates.h"
 #include "game/gameplay/level/Checkpoint.h"
+
+class Level;
 
 class GameManager : public Tolvar::Core::Singleton<GameManager> {
 public:
@@ -108,10 +111,13 @@ public:
     /// Guard of SetShootingSceneAgain.
     bool shootingSceneRecreated = false;
 
-    // The level being played is LevelManager::Instance()->CurrentLevel; the flow
-    // reads its checkpoints through GameFlowLinks until the level manager exists.
+    // The level being played is LevelManager::Instance()->CurrentLevel.
 
     GameState GetGameState() const { return CurrentGameState.Value(); }
+    /// The level of the level manager; null without one.
+    Level* CurrentLevel() const;
+    /// The level's checkpoints in play order; none without a level.
+    static std::vector<Checkpoint*> LevelCheckpoints();
 
     /// Starts (or, after a revival, resumes) the run; nothing before the first frame.
     void SetGameRunning(bool playerStartsRunning = true);
@@ -151,6 +157,7 @@ private:
     void GameStateChanged();
     /// The level number of this run.
     int CurrentLevelNo() const;
+
 
     int fingerDownSubscription_ = 0;
 };

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/FrameFixture.h"
+#include "engine/TestDataDir.h"
 #include "engine/core/Systems.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Routine.h"
@@ -210,6 +214,18 @@ TEST_F(LoopTest, TickInsideAFrameIsRefused) {
 }
 
 TEST_F(LoopTest, ASceneLoadAskedForInAFrameHappensAtItsEnd) {
+    // A scene of this test's own: the shipped one holds game components, which
+    // the engine alone does not know.
+    Testing::TestDataDir content;
+    std::filesystem::create_directories(content.File("scenes"));
+    std::ofstream(content.File("scenes/Game.json")) << R"({"name": "Game", "objects": [{"name": "New"}]})";
+    const std::string previousContent = ContentFolder();
+    SetContentFolder(content.Path());
+    struct RestoreContent {
+        std::string path;
+        ~RestoreContent() { SetContentFolder(path); }
+    } restore{previousContent};
+
     GameObject::Create("old")->AddComponent<OrderProbe>();
     Scheduler::Get().CallAfter(0, [] { SceneManager::LoadScene("Game"); });
     struct EndProbe : ISystem {

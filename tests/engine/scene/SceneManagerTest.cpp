@@ -177,9 +177,5 @@ TEST_F(Scenes, AsyncLoadWaitsForActivationWhenAsked) {
     EXPECT_TRUE(World::Get().Find("Player"));
 }
 
-TEST_F(Scenes, TheShippedGameSceneLoads) {
-    SetContentFolder("");   // back to the game's own data folder
-    std::string error;
-    ASSERT_TRUE(SceneManager::LoadSceneNow("Game", &error)) << error;
-    EXPECT_EQ(SceneManager::ActiveSceneName(), "Game");
-}
+// The shipped game scene holds game components; the game's tests load it
+// (tests/game/gameplay/level/GameSceneTest.cpp).

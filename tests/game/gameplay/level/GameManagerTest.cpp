@@ -19,6 +19,7 @@
 #include "engine/time/Time.h"
 #include "game/Globals.h"
 #include "game/gameplay/level/GameFlowLinks.h"
+#include "game/gameplay/level/LevelTestSupport.h"
 #include "game/persistence/PrefsTestSupport.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/Quillon.h"
@@ -133,7 +134,7 @@ TEST_F(GameFlowTest, ThreeCheckpointsMoveTheProgressByThirdsThenWinTheLevel) {
     std::vector<float> bar;
     int dances = 0;
     auto& links = GameFlowLinks::Get();
-    links.levelCheckpoints = [&] { return checkpoints; };
+    LevelTesting::StandInLevel(checkpoints);
     links.updateProgressSlider = [&](float v) { bar.push_back(v); };
     links.setPlayerDance = [&] { ++dances; };
     links.gunLastAmmoCount = [] { return std::optional<int>(7); };

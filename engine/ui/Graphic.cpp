@@ -1,0 +1,64 @@
+#include "engine/ui/Graphic.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/RectTransform.h"
+
+namespace Engine {
+
+namespace {
+
+template <class E, size_t N>
+bool FromNames(const char* const (&names)[N], std::string_view name, E& out) {
+    for (size_t i = 0; i < N; ++i)
+        if (name == names[i]) {
+            out = static_cast<E>(i);
+            return true;
+        }
+    return false;
+}
+template <size_t N>
+const char* NameOf(const char* const (&names)[N], size_t i) {
+    return i < N ? names[i] : "";
+}
+
+constexpr const char* kImageTypes[] = {"Simple", "Sliced", "Tiled", "Filled"};
+constexpr const char* kFillMethods[] = {"Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"};
+constexpr const char* kTextAnchors[] = {"UpperLeft",  "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
+                                        "MiddleRight", "LowerLeft",  "LowerCenter", "LowerRight"};
+constexpr const char* kFontStyles[] = {"Normal", "Bold", "Italic", "BoldAndItalic"};
+constexpr const char* kEffectModes[] = {"Grayscale"};
+
+} // namespace
+
+const char* ImageTypeName(ImageType t) { return NameOf(kImageTypes, static_cast<size_t>(t)); }
+bool ImageTypeFromName(std::string_view n, ImageType& out) { return FromNames(kImageTypes, n, out); }
+const char* FillMethodName(FillMethod m) { return NameOf(kFillMethods, static_cast<size_t>(m)); }
+bool FillMethodFromName(std::string_view n, FillMethod& out) { return FromNames(kFillMethods, n, out); }
+const char* TextAnchorName(TextAnchor a) { return NameOf(kTextAnchors, static_cast<size_t>(a)); }
+bool TextAnchorFromName(std::string_view n, TextAnchor& out) { return FromNames(kTextAnchors, n, out); }
+const char* FontStyleName(FontStyle s) { return NameOf(kFontStyles, static_cast<size_t>(s)); }
+bool FontStyleFromName(std::string_view n, FontStyle& out) { return FromNames(kFontStyles, n, out); }
+const char* UIEffectModeName(UIEffectMode m) { return NameOf(kEffectModes, static_cast<size_t>(m)); }
+bool UIEffectModeFromName(std::string_view n, UIEffectMode& out) { return FromNames(kEffectModes, n, out); }
+
+RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+
+std::vector<TextRun> Label::Runs() const {
+    bool bold = fontStyle == FontStyle::Bold || fontStyle == FontStyle::BoldAndItalic;
+    bool italic = fontStyle == FontStyle::Italic || fontStyle == FontStyle::BoldAndItalic;
+    if (richText) return ParseRichText(text, color, fontSize, bold, italic);
+    if (text.empty()) return {};
+    return {TextRun{text, color, fontSize, bold, italic}};
+}
+
+std::string Label::PlainText() const { return richText ? StripRichText(text) : text; }
+
+Color Grayscale(const Color& c, float factor) {
+    factor = std::clamp(factor, 0.0f, 1.0f);
+    float luma = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+    return {c.r + (luma - c.r) * factor, c.g + (luma - c.g) * factor, c.b + (luma - c.b) * factor, c.a};
+}
+
+} // namespace Engine

@@ -1,0 +1,63 @@
+#pragma once
+// Draws the world as the main camera sees it: mesh renderers lit by the scene's
+// lights (a directional light and up to four point lights, over a sky/ground
+// ambient so shapes read well), then lines, trails and particles as
+// camera-facing strips and squares, with the scene's fog.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/PrimitiveMesh.h"
+#include "engine/render/RenderView.h"
+#include "render/Gl.h"
+
+namespace Render {
+
+class SceneRenderer {
+public:
+    SceneRenderer() = default;
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    /// Needs a current GL 3.3 context. False with the reason.
+    bool Init(std::string* error);
+    void Shutdown();
+
+    /// Clears the bound framebuffer (`size` pixels) and draws the scene into it.
+    void Draw(const Engine::CameraView& view, glm::ivec2 size);
+
+    struct Stats {
+        int meshes = 0;
+        int lines = 0;
+        int particles = 0;
+    };
+    const Stats& LastStats() const { return stats_; }
+
+private:
+    struct GpuMesh {
+        std::shared_ptr<const Engine::MeshData> data;   // kept alive while uploaded
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei count = 0;
+    };
+    struct EffectVertex {
+        glm::vec3 position;
+        glm::vec4 color;
+    };
+    GpuMesh& Upload(const std::shared_ptr<const Engine::MeshData>& mesh);
+    void AddStrip(const std::vector<glm::vec3>& points, const std::vector<float>& widths,
+                  const std::vector<glm::vec4>& colors, const glm::vec3& eye);
+    void SetCommonUniforms(GLuint program, const Engine::CameraView& view, const glm::mat4& viewProj);
+
+    bool ready_ = false;
+    GLuint meshProgram_ = 0, effectProgram_ = 0;
+    GLuint effectVao_ = 0, effectVbo_ = 0;
+    std::unordered_map<const Engine::MeshData*, GpuMesh> meshes_;
+    std::vector<EffectVertex> effects_;
+    Stats stats_;
+};
+
+} // namespace Render

@@ -1,0 +1,173 @@
+#include "render/UiRenderer.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <filesystem>
+
+#include <imgui.h>
+
+namespace Render {
+
+using namespace Engine;
+
+namespace {
+
+ImU32 ToImColor(const Color& c) {
+    auto q = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return IM_COL32(q(c.r), q(c.g), q(c.b), q(c.a));
+}
+
+// Label faces rendered large so scaled text stays smooth.
+constexpr float kLabelFontPixels = 48.0f;
+
+const ImWchar* LabelGlyphRanges() {
+    static ImVector<ImWchar> ranges;
+    if (ranges.empty()) {
+        ImFontGlyphRangesBuilder b;
+        b.AddRanges(ImGui::GetIO().Fonts->GetGlyphRangesDefault());
+        b.AddChar(0x221E);   // the infinity sign of unlimited timers
+        b.AddChar(0x2026);   // ellipsis
+        b.AddChar(0x00D7);   // multiplication sign
+        b.BuildRanges(&ranges);
+    }
+    return ranges.Data;
+}
+
+ImFont* TryFont(ImGuiIO& io, const char* const* candidates) {
+    for (const char* const* p = candidates; *p; ++p) {
+        std::error_code ec;
+        if (std::filesystem::exists(*p, ec)) {
+            ImFontConfig cfg;
+            cfg.OversampleH = 2;
+            if (ImFont* f = io.Fonts->AddFontFromFileTTF(*p, kLabelFontPixels, &cfg, LabelGlyphRanges())) return f;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+UiFonts UiFonts::Load(ImGuiIO& io) {
+    UiFonts f;
+    io.Fonts->AddFontDefault();   // first: the developer panels' font
+    const char* regular[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                             "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", nullptr};
+    const char* bold[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                          "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf", nullptr};
+    f.regular = TryFont(io, regular);
+    f.bold = f.regular ? TryFont(io, bold) : nullptr;
+    if (!f.regular) f.regular = io.Fonts->Fonts[0];   // the built-in font, scaled
+    io.Fonts->Build();
+    return f;
+}
+
+void UiRenderer::Emit(ImDrawList* list, const std::vector<UIDrawCommand>& commands, glm::ivec2 screen,
+                      float pixelsPerUnit) const {
+    const float H = static_cast<float>(screen.y);
+    const float k = pixelsPerUnit > 0 ? 1.0f / pixelsPerUnit : 1.0f;
+    auto P = [H, k](glm::vec2 p) { return ImVec2(p.x * k, (H - p.y) * k); };
+    // Crisp edges: the interface is made of rectangles that meet exactly.
+    const ImDrawListFlags saved = list->Flags;
+    list->Flags &= ~ImDrawListFlags_AntiAliasedFill;
+    for (const UIDrawCommand& c : commands) {
+        if (c.clipped) list->PushClipRect(P({c.clip.min.x, c.clip.max.y}), P({c.clip.max.x, c.clip.min.y}), true);
+        if (c.kind == UIDrawCommand::Kind::Quad) {
+            ImU32 col = ToImColor(c.color);
+            if (!c.filled) {
+                list->AddQuadFilled(P(c.corners[0]), P(c.corners[1]), P(c.corners[2]), P(c.corners[3]), col);
+            } else {
+                for (size_t i = 1; i + 1 < c.fill.size(); ++i) list->AddTriangleFilled(P(c.fill[0]), P(c.fill[i]), P(c.fill[i + 1]), col);
+            }
+        } else {
+            EmitText(list, c, H, k);
+        }
+        if (c.clipped) list->PopClipRect();
+    }
+    list->Flags = saved;
+}
+
+// Lays the runs out in lines (wrapping at the rectangle's width when asked) and
+// places the block by the label's alignment.
+void UiRenderer::EmitText(ImDrawList* list, const UIDrawCommand& c, float H, float k) const {
+    if (!fonts_.regular) return;
+    glm::vec2 mn = c.corners[0], mx = c.corners[0];
+    for (const glm::vec2& p : c.corners) {
+        mn = glm::min(mn, p);
+        mx = glm::max(mx, p);
+    }
+    // Laid out in ImGui's units.
+    const float left = mn.x * k, right = mx.x * k, top = (H - mx.y) * k, bottom = (H - mn.y) * k;
+    const float width = right - left;
+
+    struct Piece {
+        std::string text;
+        const TextRun* run;
+        ImFont* font;
+        float size, w;
+        bool space;
+    };
+    struct Line {
+        std::vector<Piece> pieces;
+        float w = 0, h = 0;
+    };
+    std::vector<Line> lines(1);
+    auto measure = [](ImFont* f, float size, const std::string& s) { return f->CalcTextSizeA(size, FLT_MAX, 0.0f, s.c_str()).x; };
+    for (const TextRun& r : c.runs) {
+        ImFont* font = r.bold && fonts_.bold ? fonts_.bold : fonts_.regular;
+        const float size = std::max(1.0f, r.size * c.textScale * k);
+        size_t i = 0;
+        while (i < r.text.size()) {
+            if (r.text[i] == '\n') {
+                if (lines.back().h == 0) lines.back().h = size;
+                lines.emplace_back();
+                ++i;
+                continue;
+            }
+            bool space = r.text[i] == ' ';
+            size_t j = i;
+            while (j < r.text.size() && r.text[j] != '\n' && (r.text[j] == ' ') == space) ++j;
+            Piece p{r.text.substr(i, j - i), &r, font, size, 0, space};
+            p.w = measure(font, size, p.text);
+            Line* line = &lines.back();
+            if (c.wrap && !space && !line->pieces.empty() && line->w + p.w > width + 0.5f) {
+                while (!line->pieces.empty() && line->pieces.back().space) {
+                    line->w -= line->pieces.back().w;
+                    line->pieces.pop_back();
+                }
+                lines.emplace_back();
+                line = &lines.back();
+            }
+            if (!(space && line->pieces.empty() && lines.size() > 1)) {
+                line->pieces.push_back(p);
+                line->w += p.w;
+            }
+            line->h = std::max(line->h, size);
+            i = j;
+        }
+    }
+    float total = 0;
+    for (Line& l : lines) {
+        l.h *= c.lineSpacing;
+        total += l.h;
+    }
+    const int a = static_cast<int>(c.alignment);
+    const int column = a % 3, row = a / 3;   // TextAnchor: upper/middle/lower by left/centre/right
+    float y = row == 0 ? top : row == 1 ? top + (bottom - top - total) * 0.5f : bottom - total;
+    for (const Line& l : lines) {
+        float x = column == 0 ? left : column == 1 ? left + (width - l.w) * 0.5f : right - l.w;
+        for (const Piece& p : l.pieces) {
+            if (!p.space) {
+                ImU32 col = ToImColor(p.run->color);
+                ImVec2 at(x, y + l.h - p.size);   // pieces of a line share its bottom
+                list->AddText(p.font, p.size, at, col, p.text.c_str());
+                // No bold face: the regular one twice, a hair apart.
+                if (p.run->bold && !fonts_.bold) list->AddText(p.font, p.size, ImVec2(at.x + std::max(1.0f, p.size / 24.0f), at.y), col, p.text.c_str());
+            }
+            x += p.w;
+        }
+        y += l.h;
+    }
+}
+
+} // namespace Render

@@ -1,0 +1,41 @@
+#pragma once
+// Draws the interface model with Dear ImGui's draw lists: images as coloured
+// (and filled) shapes, labels laid out run by run with their rich-text styles.
+// Interface screen positions have the origin at the bottom left; ImGui's at
+// the top left, so every y is flipped here.
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/ui/UISystem.h"
+
+struct ImDrawList;
+struct ImFont;
+struct ImGuiIO;
+
+namespace Render {
+
+/// The fonts labels use; bold falls back to a doubled regular when there is no bold face.
+struct UiFonts {
+    ImFont* regular = nullptr;
+    ImFont* bold = nullptr;
+    /// Adds ImGui's own font (developer panels) and the label fonts (a TrueType
+    /// face from the system when there is one, else the built-in font scaled).
+    static UiFonts Load(ImGuiIO& io);
+};
+
+class UiRenderer {
+public:
+    explicit UiRenderer(UiFonts fonts) : fonts_(fonts) {}
+    /// Adds the commands to `list` for a screen of `screen` pixels; ImGui's units
+    /// are `pixelsPerUnit` pixels (its framebuffer scale).
+    void Emit(ImDrawList* list, const std::vector<Engine::UIDrawCommand>& commands, glm::ivec2 screen,
+              float pixelsPerUnit = 1.0f) const;
+
+private:
+    void EmitText(ImDrawList* list, const Engine::UIDrawCommand& cmd, float screenHeight, float k) const;
+    UiFonts fonts_;
+};
+
+} // namespace Render

@@ -1,0 +1,229 @@
+// The game scene and the shipped level templates, as the game loads them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/Log.h"
+#include "engine/scene/Instantiate.h"
+#include "engine/time/Time.h"
+#include "game/gameplay/level/LevelFlowFixture.h"
+#include "game/gameplay/level/LevelInitializer.h"
+#include "game/gameplay/level/SceneLoading.h"
+#include "game/persistence/UserPrefs.h"
+
+using Tolvar::Utils::UserPrefs;
+
+namespace LevelTesting {
+namespace {
+
+// Runs towards the game flow's current checkpoint while the player stand-in is
+// Running, as the player controller does (straight, 3 units per second).
+class RunnerDouble : public Engine::Behaviour {
+public:
+    const PlayerDouble* player = nullptr;
+    void FixedUpdate() override {
+        const GameManager* gm = GameManager::Instance();
+        const Checkpoint* target = gm ? gm->CurrentCheckpoint.Get() : nullptr;
+        if (!target || player->state != PlayerState::Running || gm->GetGameState() != GameState::GameRunning)
+            return;
+        Engine::Transform* root = transform()->parent() ? transform()->parent() : transform();
+        glm::vec3 to = target->transform()->position() - root->position();
+        to.y = 0.0f;
+        if (glm::length(to) < 1e-3f) return;
+        root->SetPosition(root->position() + glm::normalize(to) * 3.0f * static_cast<float>(Engine::Time::deltaTime()));
+    }
+};
+
+using GameSceneTest = LevelFlowTest;
+
+TEST_F(GameSceneTest, NextLevelThenATapSendsExactlyOneLevelStart) {
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    Frames(2);
+    Tap();
+    ASSERT_EQ(GameManager::Instance()->GetGameState(), GameState::GameRunning);
+    ASSERT_EQ(EventsNamed("LevelStarted").size(), 1u) << "the first run of a launch";
+    Quillon::ClearRecorded();
+
+    // The first tap of a plain restart sends none.
+    LevelManager::Instance()->RestartLevel();
+    LevelManager::Instance()->RestartLevel();   // one level failure per scene
+    Frames(3);
+    Tap();
+    EXPECT_EQ(GameManager::Instance()->GetGameState(), GameState::GameRunning);
+    EXPECT_TRUE(EventsNamed("LevelStarted").empty());
+    EXPECT_EQ(EventsNamed("LevelFailed").size(), 1u);
+
+    Engine::Ref<GameManager> before(GameManager::Instance());
+    std::vector<GameState> states;
+    before->CurrentGameState.OnValueChange.Subscribe([&] { states.push_back(before->GetGameState()); });
+    LevelManager::Instance()->NextLevel();
+    Frames(3);
+    EXPECT_EQ(states, std::vector<GameState>{GameState::GameRestarting});
+    EXPECT_FALSE(before) << "the scene was loaded afresh";
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    EXPECT_EQ(GameManager::Instance()->GetGameState(), GameState::GameWaitingForInput);
+    Tap();
+    Tap();
+    const auto started = EventsNamed("LevelStarted");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].level, 1);
+}
+
+TEST_F(GameSceneTest, ThePlayerRunsFromThePlaceholderIntoTheFirstTriggerAndAShootingSceneStarts) {
+    UserPrefs::SetLevelNo(3, false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    Engine::GameObject* playerObject = Engine::World::Get().FindWithTag("Player");
+    ASSERT_NE(playerObject, nullptr) << "the scene's player slot";
+    playerObject->AddComponent<Engine::CapsuleCollider>()->SetCenter({0.0f, 0.9f, 0.0f});
+    playerObject->AddComponent<Engine::Rigidbody>()->SetIsKinematic(true);
+    playerObject->AddComponent<RunnerDouble>()->player = &player_;
+
+    Frames(2);
+    const Engine::GameObject* placeholder = Engine::World::Get().FindWithTag("Player_Dull");
+    EXPECT_EQ(placeholder, nullptr) << "hidden once the player stands on it";
+    EXPECT_NEAR(glm::length(playerObject->transform()->position()), 0.0f, 1e-4f);
+
+    GameManager* gm = GameManager::Instance();
+    Checkpoint* first = gm->CurrentCheckpoint.Get();
+    ASSERT_NE(first, nullptr);
+    TriggerShooter* shooter = first->ShooterTrigger.Get();
+    ASSERT_NE(shooter, nullptr);
+    const std::vector<Enemy*> enemies = first->Enemies();
+    ASSERT_FALSE(enemies.empty());
+
+    Engine::LogCapture log;
+    Tap();
+    ASSERT_EQ(player_.state, PlayerState::Running);
+    for (int second = 0; second < 10 && !shooter->isTriggered; ++second) Seconds(1.0);
+    ASSERT_TRUE(shooter->isTriggered) << "the player never reached the trigger";
+    EXPECT_TRUE(shooter->ShotFired);
+    EXPECT_EQ(player_.state, PlayerState::Idle) << "the player waits for the bullets (DodgeFirst)";
+    for (const Enemy* e : enemies) EXPECT_EQ(e->EnemyAwareness, EnemyAwareness::Aware);
+    EXPECT_EQ(log.Count("<b>SHOOTING SCENE IS RE-CREATED!</b>"), 1u);
+    EXPECT_FALSE(log.Contains(Engine::LogLevel::Error, ""));
+    const float z = playerObject->transform()->position().z;
+    EXPECT_LT(z, first->transform()->position().z) << "stopped short of the checkpoint";
+}
+
+// Every shipped template loads, places, and has what the level flow relies on.
+TEST_F(GameSceneTest, EveryShippedTemplateIsAPlayableLevel) {
+    std::vector<std::string> paths;
+    for (int n = 1;; ++n) {
+        if (!Engine::Resources::Exists("Levels/Level" + std::to_string(n))) break;
+        paths.push_back("Levels/Level" + std::to_string(n));
+    }
+    ASSERT_GE(paths.size(), 25u);
+    for (int n = 1; n <= 5; ++n) paths.push_back("Levels/Matrix" + std::to_string(n));
+
+    UserPrefs::SetRemote(Remote::hostage_mod, 0);
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        ResetRun();
+        Engine::LogCapture log;
+        auto tmpl = Engine::Resources::Load(path);
+        ASSERT_NE(tmpl, nullptr);
+        Engine::GameObject* copy = Engine::Instantiate(*tmpl, glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
+        ASSERT_NE(copy, nullptr);
+        Level* level = copy->GetComponent<Level>();
+        ASSERT_NE(level, nullptr);
+        Frames(1);
+        EXPECT_FALSE(log.Contains(Engine::LogLevel::Error, ""));
+
+        const std::vector<Checkpoint*> cps = level->CheckpointList();
+        ASSERT_FALSE(cps.empty());
+        const auto children = copy->transform()->children();
+        EXPECT_EQ(std::count_if(children.begin(), children.end(),
+                                [](const Engine::Transform* t) { return t->gameObject()->CompareTag("Player_Dull"); }),
+                  1);
+        std::vector<std::string> parents;
+        for (size_t i = 0; i < cps.size(); ++i) {
+            parents.push_back(cps[i]->gameObject()->ParentObject()->name());
+            EXPECT_EQ(cps[i]->IsFinalCheckPoint, i + 1 == cps.size());
+            ASSERT_NE(cps[i]->ShooterTrigger.Get(), nullptr);
+            EXPECT_FALSE(cps[i]->Enemies().empty());
+            EXPECT_NE(cps[i]->GetComponent<Engine::Collider>(), nullptr);
+            EXPECT_TRUE(cps[i]->GetComponent<Engine::Collider>()->isTrigger());
+            EXPECT_TRUE(cps[i]->ShooterTrigger->GetComponent<Engine::Collider>()->isTrigger());
+            // The run goes forward: each checkpoint lies beyond its shooter trigger.
+            const glm::vec3 into = cps[i]->transform()->position() - cps[i]->ShooterTrigger->transform()->position();
+            EXPECT_NEAR(glm::length(into), 5.0f, 1e-3f);
+        }
+        EXPECT_TRUE(std::is_sorted(parents.begin(), parents.end())) << "string order is play order";
+        EXPECT_EQ(std::adjacent_find(parents.begin(), parents.end()), parents.end());
+        EXPECT_TRUE(cps.front()->Hostages.empty()) << "hostage mode off: every slot emptied";
+    }
+}
+
+TEST_F(GameSceneTest, TheGameSceneCarriesTheManagersAndThePlayersSlot) {
+    UserPrefs::SetLevelNo(11, false);   // a level that lets the player shoot first
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    EXPECT_EQ(GameManager::Instance()->PlayerDodgeType, PlayerDodge::ShootFirst)
+        << "the level is built after the game flow, so its first-checkpoint settings stand";
+    ASSERT_NE(LevelManager::Instance(), nullptr);
+    EXPECT_NE(LevelManager::Instance()->CurrentLevel.Get(), nullptr);
+    EXPECT_EQ(LevelManager::Instance()->_ColorFiveScriptable.size() % BaseLevelManager::kColorsPerSet, 0u);
+    const Engine::GameObject* player = Engine::World::Get().FindWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(player->ParentObject(), nullptr) << "the level moves the player's parent";
+}
+
+} // namespace
+} // namespace LevelTesting
+
+namespace LevelTesting {
+namespace {
+
+TEST_F(GameSceneTest, SceneLoadersStartTheirLoadsAfterTheirWaits) {
+    Engine::GameObject* first = Engine::GameObject::Create("Loader");
+    first->SetActive(false);
+    SceneLoaderObject* loader = first->AddComponent<SceneLoaderObject>();
+    loader->loadAsync = true;
+    loader->waitFor = 1.0f;
+    loader->SceneName = "Game";
+    first->SetActive(true);
+    Seconds(0.9);
+    EXPECT_EQ(loader->Operation(), nullptr);
+    Engine::Ref<SceneLoaderObject> held(loader);
+    Seconds(0.2);
+    EXPECT_FALSE(held) << "the first scene is gone";
+    EXPECT_EQ(Engine::SceneManager::ActiveSceneName(), "Game");
+    ASSERT_NE(GameManager::Instance(), nullptr);
+
+    SceneChanger* changer = Engine::World::Get().FindObjectOfType<SceneChanger>();
+    ASSERT_NE(changer, nullptr) << "the game scene carries one";
+    Engine::Ref<GameManager> before(GameManager::Instance());
+    changer->StartChangingScene("Game");
+    Seconds(0.4);
+    EXPECT_TRUE(before);
+    Seconds(0.2);
+    EXPECT_FALSE(before) << "reloaded half a second after the call";
+}
+
+TEST_F(GameSceneTest, TheInitializerOpensTheDebugPanelAfterFourPressesAndClosesItAfterTwo) {
+    bool open = false;
+    int switches = 0;
+    auto& links = GameFlowLinks::Get();
+    links.debugPanelOpen = [&] { return std::optional<bool>(open); };
+    links.setDebugPanelOpen = [&](bool v) { open = v; ++switches; };
+    LevelInitializer* spot = Engine::GameObject::Create("Initializer")->AddComponent<LevelInitializer>();
+    Frames(1);
+    for (int i = 0; i < 3; ++i) spot->OnMouseDown();
+    EXPECT_FALSE(open);
+    spot->OnMouseDown();
+    EXPECT_TRUE(open);
+    spot->OnMouseDown();
+    EXPECT_TRUE(open);
+    spot->OnMouseDown();
+    EXPECT_FALSE(open);
+    for (int i = 0; i < 4; ++i) spot->OnMouseDown();
+    EXPECT_TRUE(open) << "the count starts again";
+    EXPECT_EQ(switches, 3);
+}
+
+} // namespace
+} // namespace LevelTesting

@@ -1,0 +1,189 @@
+#pragma once
+// A fresh launch for the level tests: an empty profile and world at the start of
+// time, no analytics, the project's physics layers, and a stand-in for the player
+// behind the flow's links that moves between states as the real controller's
+// operations do (and ignores a second dodge while dodging, as it does).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/input/Touch.h"
+#include "engine/loop/Loop.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "engine/platform/Clock.h"
+#include "engine/scene/Resources.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/time/Scheduler.h"
+#include "game/Globals.h"
+#include "game/gameplay/enemies/Enemy.h"
+#include "game/gameplay/enemies/EnemyRoot.h"
+#include "game/gameplay/enemies/Hostage.h"
+#include "game/gameplay/level/Checkpoint.h"
+#include "game/gameplay/level/GameFlowLinks.h"
+#include "game/gameplay/level/GameManager.h"
+#include "game/gameplay/level/Level.h"
+#include "game/gameplay/level/LevelManager.h"
+#include "game/gameplay/level/TriggerShooter.h"
+#include "game/persistence/PrefsTestSupport.h"
+#include "game/services/Quillon.h"
+#include "game/services/RemoteConfig.h"
+
+namespace LevelTesting {
+
+/// Counts its attacks; dies as a real enemy does.
+class EnemyDouble : public Enemy {
+public:
+    int shots = 0;
+    void Shoot() override { ++shots; }
+};
+
+/// The player's side of the links.
+struct PlayerDouble {
+    PlayerState state = PlayerState::Idle;
+    int runs = 0, idles = 0, shootings = 0, onCheckpoint = 0, animations = 0, bulletTimeUps = 0, dances = 0;
+    std::vector<float> dodges;
+    std::vector<int> earlyEnds;
+    std::vector<float> animatorSpeeds;
+
+    void Install() {
+        auto& l = GameFlowLinks::Get();
+        l.playerState = [this] { return std::optional<PlayerState>(state); };
+        l.setPlayerRunning = [this] { ++runs; state = PlayerState::Running; };
+        l.setPlayerIdle = [this] { ++idles; state = PlayerState::Idle; };
+        l.setPlayerDance = [this] { ++dances; state = PlayerState::Idle; };
+        l.setPlayerOnCheckpoint = [this] { ++onCheckpoint; state = PlayerState::Idle; };
+        l.setPlayerShooting = [this] { ++shootings; state = PlayerState::Shooting; };
+        l.setPlayerAnimationBeforeDodge = [this] { ++animations; state = PlayerState::Idle; };
+        l.setPlayerDodging = [this](float d) {
+            if (state == PlayerState::Dodging) return;
+            dodges.push_back(d);
+            state = PlayerState::Dodging;
+        };
+        l.bulletTimeUp = [this] { ++bulletTimeUps; };
+        l.endDodgeModeImmediately = [this](int n) { earlyEnds.push_back(n); };
+        l.overrideAnimatorSpeedWhenShot = [this](float s) { animatorSpeeds.push_back(s); };
+    }
+};
+
+/// A level built in code: checkpoint groups named so that string order is play
+/// order, created in reverse so that only the sort can put them right.
+struct BuiltLevel {
+    Level* level = nullptr;
+    std::vector<Checkpoint*> checkpoints;          // play order
+    std::vector<TriggerShooter*> shooters;         // play order
+    std::vector<std::vector<EnemyDouble*>> enemies;
+    std::vector<Hostage*> hostages;
+};
+
+class LevelFlowTest : public PrefsTest {
+protected:
+    void SetUp() override {
+        PrefsTest::SetUp();
+        clock_ = std::make_shared<Engine::ManualRealClock>();
+        Engine::SetRealClock(clock_);
+        ResetRun();
+        RemoteConfig::GetInstance().Reset();
+        Quillon::Reset();
+        Globals::Reset();
+        ASSERT_TRUE(Engine::PhysicsSettings::LoadProjectTable());
+        player_.Install();
+    }
+    void TearDown() override {
+        ResetRun();
+        Engine::Resources::UnloadAll();
+        Quillon::Reset();
+        Globals::Reset();
+        Engine::SetRealClock(nullptr);
+        PrefsTest::TearDown();
+    }
+    static void ResetRun() {
+        Engine::SceneManager::CancelPendingLoad();
+        Engine::World::Get().Reset();
+        Engine::Loop::Reset();
+        Engine::Touch::Get().Reset();
+        GameFlowLinks::Reset();
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            clock_->Advance(1.0 / 60.0);
+            Engine::Loop::Tick(1.0 / 60.0);
+        }
+    }
+    void Seconds(double s) { Frames(static_cast<int>(s * 60.0 + 0.5)); }
+    void Tap() {
+        Engine::Touch::Get().InjectDown(0, {540, 960});
+        Frames(1);
+        Engine::Touch::Get().InjectUp(0);
+        Frames(1);
+    }
+    static std::vector<AnalyticsEvent> EventsNamed(const std::string& name) {
+        std::vector<AnalyticsEvent> out;
+        for (const AnalyticsEvent& e : Quillon::Recorded())
+            if (e.name == name) out.push_back(e);
+        return out;
+    }
+    static GameManager* MakeManager() {
+        return Engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+    }
+    Engine::GameObject* PlayerObject() {
+        if (!playerObject_) {   // a new one after every reset of the world
+            Engine::GameObject* root = Engine::GameObject::Create("PlayerRoot");
+            playerObject_.Reset(Engine::GameObject::Create("Player", root->transform()));
+            playerObject_->SetTag("Player");
+        }
+        return playerObject_.Get();
+    }
+
+    /// enemiesPer[i] enemies at checkpoint i.
+    static BuiltLevel BuildLevel(const std::vector<int>& enemiesPer) {
+        BuiltLevel b;
+        const size_t n = enemiesPer.size();
+        b.checkpoints.resize(n);
+        b.shooters.resize(n);
+        b.enemies.resize(n);
+        b.hostages.resize(n);
+        Engine::GameObject* root = Engine::GameObject::Create("Level");
+        root->SetActive(false);
+        for (size_t k = n; k-- > 0;) {
+            Engine::GameObject* group =
+                Engine::GameObject::Create((k < 9 ? "0" : "") + std::to_string(k + 1) + "_Checkpoint", root->transform());
+            group->transform()->SetPosition({0.0f, 0.0f, 16.0f * static_cast<float>(k + 1)});
+            b.shooters[k] = Engine::GameObject::Create("TriggerShooter", group->transform())->AddComponent<TriggerShooter>();
+            b.checkpoints[k] = Engine::GameObject::Create("Checkpoint", group->transform())->AddComponent<Checkpoint>();
+            for (int j = 0; j < enemiesPer[k]; ++j) {
+                Engine::GameObject* enemyRoot = Engine::GameObject::Create("Enemy", group->transform());
+                EnemyRoot* r = enemyRoot->AddComponent<EnemyRoot>();
+                b.enemies[k].push_back(
+                    Engine::GameObject::Create("gangster", enemyRoot->transform())->AddComponent<EnemyDouble>());
+                b.shooters[k]->EnemiesAtThisPoint.emplace_back(r);
+            }
+            b.hostages[k] = Engine::GameObject::Create("Hostage", group->transform())->AddComponent<Hostage>();
+            b.checkpoints[k]->Hostages.emplace_back(b.hostages[k]);
+        }
+        b.level = root->AddComponent<Level>();
+        root->SetActive(true);
+        return b;
+    }
+
+    /// The scene's level manager, keeping `level`: its own template folder is empty.
+    static LevelManager* StandInManager(Level* level) {
+        Engine::GameObject* o = Engine::GameObject::Create("LevelManager");
+        o->SetActive(false);
+        LevelManager* m = o->AddComponent<LevelManager>();
+        m->LevelsFolder = "NoLevelsHere";
+        m->CurrentLevel.Reset(level);
+        o->SetActive(true);
+        return m;
+    }
+
+    std::shared_ptr<Engine::ManualRealClock> clock_;
+    PlayerDouble player_;
+    Engine::Ref<Engine::GameObject> playerObject_;
+};
+
+} // namespace LevelTesting
