@@ -10,6 +10,7 @@
 #include "engine/ik/AimIK.h"
 #include "engine/ik/FullBodyBipedIK.h"
 #include "engine/scene/Instantiate.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/Template.h"
 #include "engine/platform/Log.h"
 
@@ -195,4 +196,19 @@ TEST_F(AnimationContent, CharactersComeFromTemplatesAndCopiesKeepTheirOwnSkeleto
     for (int i = 0; i < 30; ++i) AnimationSystem::Get().Update(0.0, 0.05);
     EXPECT_GT(QuatAngle(headB->localRotation(), glm::quat(1, 0, 0, 0)), 5.0f);
     EXPECT_EQ(headA->localRotation(), before);
+}
+
+TEST_F(AnimationContent, TheDodgePoseSceneBendsTheBodyTowardsItsControlPoints) {
+    std::string error;
+    ASSERT_TRUE(SceneManager::LoadSceneNow("DodgePose", &error)) << error;
+    GameObject* player = World::Get().FindWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    auto* ik = player->GetComponent<FullBodyBipedIK>();
+    ASSERT_NE(ik, nullptr);
+    for (int i = 0; i < 3; ++i) AnimationSystem::Get().Update(1.0 / 60, 1.0 / 60);
+    // The head point was dragged 0.4 to the character's left (-X): the head follows it over.
+    EXPECT_LT(ik->head()->position().x, -0.2f);
+    EXPECT_LT(glm::length(ik->rightHandBone()->position() - ik->rightHand.GoalPosition()), 0.01f);
+    EXPECT_LT(glm::length(ik->leftFootBone()->position() - ik->leftFoot.GoalPosition()), 0.01f);
+    EXPECT_LT(glm::length(ik->rootNode()->position() - ik->body.GoalPosition()), 0.02f);
 }
