@@ -79,4 +79,11 @@ void BM_AnimationAndIKFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_AnimationAndIKFrame)->Unit(benchmark::kMicrosecond);
 
+// The same frame without the collider sync: the animation layer's own share.
+void BM_AnimationAndIKOnly(benchmark::State& state) {
+    Checkpoint scene;
+    for (auto _ : state) AnimationSystem::Get().Update(1.0 / 60, 1.0 / 60);
+}
+BENCHMARK(BM_AnimationAndIKOnly)->Unit(benchmark::kMicrosecond);
+
 } // namespace
