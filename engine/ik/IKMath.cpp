@@ -65,6 +65,10 @@ void PoseGuard::Begin() {
         }
 }
 
+void PoseGuard::Forget() {
+    for (auto& e : entries_) e.committed = false;
+}
+
 void PoseGuard::Commit() {
     for (auto& e : entries_)
         if (Transform* t = e.t.Get()) {

@@ -32,6 +32,8 @@ public:
     void Begin();
     /// Records the output pose (call after solving).
     void Commit();
+    /// Nothing to put back next time (the solver left the pose alone).
+    void Forget();
 
 private:
     struct Entry {

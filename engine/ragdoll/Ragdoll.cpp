@@ -224,7 +224,7 @@ void Ragdoll::Kill() {
         body->SetIsKinematic(false);
         // Rebuilt as dynamic now, so that it keeps the speed the animation gave it.
         PhysicsWorld::Get().BulletBody(body);
-        body->SetVelocity(ClampLength(m.poseVelocity, 12.0f));
+        body->SetVelocity(ClampLength(muscles_[0].poseVelocity, 12.0f));
     }
 }
 
@@ -277,32 +277,40 @@ void Ragdoll::ModifyPose(double deltaTime) {
     if (!IsBuilt() || !isActiveAndEnabled()) return;
     const float dt = static_cast<float>(deltaTime);
     if (state_ == RagdollState::Dead) return;
-    for (auto& m : muscles_) {
-        Transform* bone = m.target.Get();
-        if (!bone) continue;
-        const glm::vec3 p = bone->position();
-        if (m.tracked && dt > 0) m.poseVelocity = (p - m.lastPosition) / dt;
-        m.lastPosition = p;
-        m.tracked = true;
+    // The body's own motion, from the hips: a body killed mid-run falls on with it.
+    if (Transform* hips = muscles_[0].target.Get()) {
+        Muscle& root = muscles_[0];
+        const glm::vec3 p = hips->position();
+        if (root.tracked && dt > 0) root.poseVelocity = (p - root.lastPosition) / dt;
+        root.lastPosition = p;
+        root.tracked = true;
+    }
+    bool flinching = false;
+    if (mode_ == RagdollMode::Active)
+        for (const auto& m : muscles_)
+            if (glm::length(m.flinch) > 1e-6f || glm::length(m.flinchVelocity) > 1e-6f) flinching = true;
+    if (!flinching) {
+        guard_.Forget();   // the pose is the animation's own: nothing to put back
+        return;
     }
     guard_.Begin();
-    if (mode_ == RagdollMode::Active) {
-        // A critically damped spring per part, in small steps so slow and fast frames settle alike.
-        const float k = std::max(1.0f, flinchStiffness), c = 2.0f * std::sqrt(k);
-        for (auto& m : muscles_) {
-            if (glm::length(m.flinch) < 1e-6f && glm::length(m.flinchVelocity) < 1e-6f) continue;
-            float left = std::min(dt, 0.25f);
-            while (left > 0) {
-                const float h = std::min(left, 1.0f / 120.0f);
-                m.flinchVelocity += (-k * m.flinch - c * m.flinchVelocity) * h;
-                m.flinch = ClampLength(m.flinch + m.flinchVelocity * h, 1.0f);
-                left -= h;
-            }
-            const float angle = glm::length(m.flinch);
-            if (angle < 1e-5f) continue;
-            if (Transform* bone = m.target.Get())
-                bone->SetRotation(glm::angleAxis(angle, m.flinch / angle) * bone->rotation());
+    // A critically damped spring per part, in small steps so slow and fast frames settle alike.
+    const float k = std::max(1.0f, flinchStiffness), c = 2.0f * std::sqrt(k);
+    for (auto& m : muscles_) {
+        if (glm::length(m.flinch) < 1e-6f && glm::length(m.flinchVelocity) < 1e-6f) {
+            m.flinch = m.flinchVelocity = glm::vec3(0);
+            continue;
         }
+        float left = std::min(dt, 0.25f);
+        while (left > 0) {
+            const float h = std::min(left, 1.0f / 120.0f);
+            m.flinchVelocity += (-k * m.flinch - c * m.flinchVelocity) * h;
+            m.flinch = ClampLength(m.flinch + m.flinchVelocity * h, 1.0f);
+            left -= h;
+        }
+        const float angle = glm::length(m.flinch);
+        if (angle < 1e-5f) continue;
+        if (Transform* bone = m.target.Get()) bone->SetRotation(glm::angleAxis(angle, m.flinch / angle) * bone->rotation());
     }
     guard_.Commit();
 }

@@ -61,7 +61,7 @@ struct Muscle {
     // Flinch of a hit while alive: a turn (world rotation vector, radians) and its rate.
     glm::vec3 flinch{0};
     glm::vec3 flinchVelocity{0};
-    // The pose's own motion, so a body killed mid-run falls on with it.
+    // The pose's own motion (kept on the hips), so a body killed mid-run falls on with it.
     glm::vec3 lastPosition{0};
     glm::vec3 poseVelocity{0};
     bool tracked = false;
