@@ -8,7 +8,9 @@
 // screenshot that fails) or a profile command could not do its work
 // (ProfileCommand.h), 2 for a usage error (an unknown option or a bad value)
 // or a window asked for where there is no display.
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <csignal>
 #include <cstdint>
@@ -66,6 +68,7 @@ struct ProgramOptions {
     std::optional<int> level;                  ///< --level N: stored as the player's level before the scene loads
     std::optional<std::string> screenshot;     ///< write the last frame here (PNG)
     std::optional<AdScript> ads;               ///< none: the player answers the ads
+    std::string scene = kGameScene;            ///< --scene NAME: the scene to load (test and tool scenes)
 };
 
 /// Shows the game in a window and runs its frames (main() sets this when the
@@ -87,7 +90,7 @@ inline std::optional<uint64_t> ParseWholeNumber(const std::string& text) {
 }
 
 struct CliValues {
-    std::string dataDir, seed, frames, remoteConfig, profileFile, level, screenshot, ads;
+    std::string dataDir, seed, frames, remoteConfig, profileFile, level, screenshot, ads, scene;
     bool headless = false, quiet = false;
     CLI::App* profile = nullptr;
     CLI::App* show = nullptr;
@@ -118,6 +121,10 @@ inline void BuildCli(CLI::App& app, CliValues& v) {
                    "Answer every ad the same way: watch it to the end, skip it, fail to show it, or never have "
                    "one (none)")
         ->type_name("watch|skip|fail|none");
+
+    app.add_option("--scene", v.scene,
+                   "Load the scene NAME (data/scenes/NAME.json) instead of the game's, for test and tool scenes")
+        ->type_name("NAME");
 
     app.add_option("--level", v.level,
                    "Play level N: store it as the player's level before the game scene loads (1 or more)")
@@ -236,7 +243,7 @@ inline std::variant<ProgramOptions, int> ParseOptions(int argc, const char* cons
         if (options.profile != ProfileAction::Show && v.profileFile.empty())
             return Detail::UsageError(app, "FILE: the file name is empty", err);
         // The options of a game run mean nothing to a profile command; better said than ignored.
-        for (const char* playing : {"--seed", "--headless", "--frames", "--remote-config", "--screenshot", "--ads", "--level"})
+        for (const char* playing : {"--seed", "--headless", "--frames", "--remote-config", "--screenshot", "--ads", "--level", "--scene"})
             if (app.count(playing))
                 return Detail::UsageError(app, std::string(playing) + " is for playing; `evade profile` does not take it",
                                           err);
@@ -261,6 +268,17 @@ inline std::variant<ProgramOptions, int> ParseOptions(int argc, const char* cons
         if (v.screenshot.empty()) return Detail::UsageError(app, "--screenshot: the file name is empty", err);
         if (!WindowFrontEnd()) return Detail::UsageError(app, "--screenshot: this build has no renderer", err);
         options.screenshot = v.screenshot;
+    }
+    if (app.count("--scene")) {
+        // The name becomes a path under data/scenes: letters, digits, '_' and '-' only,
+        // so a command line can never reach a file outside the scenes.
+        const bool plain = !v.scene.empty() && std::all_of(v.scene.begin(), v.scene.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+        });
+        if (!plain)
+            return Detail::UsageError(app, "--scene: expected a scene name of letters, digits, '_' or '-', got '" +
+                                               v.scene + "'", err);
+        options.scene = v.scene;
     }
     if (app.count("--ads")) {
         options.ads = AdScriptFromText(v.ads);
@@ -325,8 +343,8 @@ inline int Run(const ProgramOptions& options, std::ostream& err) {
     // As the debug panel's level box does: the record is written, so the run
     // after this one goes on from there.
     if (options.level) Tolvar::Utils::UserPrefs::SetLevelNo(*options.level, false);
-    if (!SceneManager::LoadSceneNow(kGameScene, &error)) {
-        err << "evade: cannot load scene \"" << kGameScene << "\": " << error << "\n";
+    if (!SceneManager::LoadSceneNow(options.scene, &error)) {
+        err << "evade: cannot load scene \"" << options.scene << "\": " << error << "\n";
         return kExitFailure;
     }
     LogInfo("evade: seed " + std::to_string(seed) + ", data folder " + DataFolder());

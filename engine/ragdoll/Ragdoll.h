@@ -1,0 +1,184 @@
+#pragma once
+// The active ragdoll of a humanoid. Every bone of the rig is a body part (a
+// "muscle"): a collider shaped as the rig defines it, a rigid body with its
+// share of the body's mass, and a hit receiver, on the bone's own object, tagged
+// and layered as the game asks ("RagdollPlayer", "RagdollEnemy", "RagdollHostage").
+//
+// Alive, the parts are kinematic: they follow the animated and IK-solved pose,
+// and the physics world syncs them before each step. In active mode a hit
+// also makes the struck part (and, less, the ones above it) flinch and spring
+// back; in kinematic mode hits are ignored while alive.
+//
+// Kill makes the body limp: the parts turn dynamic and, for each physics step,
+// are joined at the rig's joints by cone-twist limits, so the body falls as one
+// piece. Animation and IK let go of the bones until SetAlive brings it back.
+//
+// The joints exist only during the steps (added just before, removed just
+// after): the physics world may rebuild a body between steps, and a joint must
+// never outlive the bodies it holds.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/anim/AnimationSystem.h"
+#include "engine/anim/HumanoidRig.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Systems.h"
+#include "engine/ik/IKMath.h"
+
+class btTypedConstraint;
+
+namespace Engine {
+
+class Animator;
+class Collider;
+class Rigidbody;
+class Ragdoll;
+
+enum class RagdollMode { Kinematic, Active };
+/// "Kinematic", "Active".
+const char* RagdollModeName(RagdollMode mode);
+std::optional<RagdollMode> RagdollModeFromName(std::string_view name);
+
+enum class RagdollState { Alive, Dead };
+/// "Alive", "Dead".
+const char* RagdollStateName(RagdollState state);
+std::optional<RagdollState> RagdollStateFromName(std::string_view name);
+
+/// One body part.
+struct Muscle {
+    HumanBone bone = HumanBone::Hips;
+    Ref<Transform> target;                 ///< the bone it moves with
+    Ref<Rigidbody> rigidbody;
+    Ref<Collider> collider;
+    int parent = -1;                       ///< index of the part it hangs from
+    float swingLimit = 45;                 ///< degrees the joint above it may bend
+    float twistLimit = 20;                 ///< degrees it may twist about the bone
+    // Flinch of a hit while alive: a turn (world rotation vector, radians) and its rate.
+    glm::vec3 flinch{0};
+    glm::vec3 flinchVelocity{0};
+    // The pose's own motion (kept on the hips), so a body killed mid-run falls on with it.
+    glm::vec3 lastPosition{0};
+    glm::vec3 poseVelocity{0};
+    bool tracked = false;
+};
+
+/// Receives hits on one body part; sits on the part's rigid body object.
+class RagdollHitReceiver : public Behaviour {
+public:
+    const char* TypeName() const override { return "RagdollHitReceiver"; }
+    /// A hit: `unpin` is how hard it knocks the part out of its pose while alive,
+    /// `force` (newtons over one physics step) and the world point it lands on.
+    void Hit(float unpin, const glm::vec3& force, const glm::vec3& point);
+    Ragdoll* ragdoll() const { return ragdoll_.Get(); }
+
+protected:
+    unsigned Passes() const override { return 0; }
+
+private:
+    friend class Ragdoll;
+    Ref<Ragdoll> ragdoll_;
+    int muscle_ = -1;
+};
+
+class Ragdoll : public Behaviour, public IPoseModifier {
+public:
+    Ragdoll();
+    /// The parts' tag and layer (templates set the fields instead).
+    Ragdoll(std::string tag, int layer);
+    ~Ragdoll() override;
+    const char* TypeName() const override { return "Ragdoll"; }
+
+    /// Tag of every body part.
+    std::string partTag = "RagdollEnemy";
+    /// Layer of every body part.
+    int partLayer = 0;
+    /// Kilograms of the whole body; 0 takes the rig's own.
+    float mass = 0;
+    /// Mode at wake-up.
+    RagdollMode startMode = RagdollMode::Active;
+    /// How strongly a flinch springs back (per second squared) and how far a hit throws it.
+    float flinchStiffness = 160.0f;
+    float flinchGain = 1.5f;
+
+    /// Puts a collider, a rigid body and a hit receiver on every bone (or takes
+    /// the ones a copied character already has). Idempotent; false without a rig.
+    bool Build();
+    bool IsBuilt() const { return !muscles_.empty(); }
+
+    RagdollMode mode() const { return mode_; }
+    void SetKinematicMode();
+    void SetActiveMode();
+
+    RagdollState state() const { return state_; }
+    bool IsAlive() const { return state_ == RagdollState::Alive; }
+    /// Goes limp: the body falls under gravity, joined at its joints.
+    void Kill();
+    /// Back on its feet, following the animation again.
+    void SetAlive();
+
+    std::vector<Muscle>& muscles() { return muscles_; }
+    const std::vector<Muscle>& muscles() const { return muscles_; }
+    /// The part whose rigid body this is, or -1.
+    int FindMuscle(const Rigidbody* body) const;
+    /// The bone the first part follows (the hips).
+    Transform* rootTarget() const;
+    HumanoidRig* rig() const { return rig_.Get(); }
+
+    /// Stops every part: flinches settle at once and limp bodies lose their speed.
+    void ClearVelocities();
+    /// A hit on part `muscle` (see RagdollHitReceiver::Hit).
+    void Hit(int muscle, float unpin, const glm::vec3& force, const glm::vec3& point);
+
+    // IPoseModifier: the flinches go on top of animation and IK.
+    int PoseOrder() const override { return 200; }
+    void RestorePose() override { guard_.Restore(); }
+    void ModifyPose(double deltaTime) override;
+
+    // The ragdoll system calls these around each physics step.
+    void AddJoints();
+    void RemoveJoints();
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    unsigned Passes() const override { return 0; }
+
+private:
+    void HoldAnimation(bool held);
+
+    Ref<HumanoidRig> rig_;
+    std::vector<Muscle> muscles_;
+    std::vector<std::unique_ptr<btTypedConstraint>> joints_;
+    PoseGuard guard_;
+    RagdollMode mode_ = RagdollMode::Active;
+    RagdollState state_ = RagdollState::Alive;
+};
+
+/// Adds the joints of limp ragdolls before each physics step and removes them after it.
+class RagdollSystem final : public ISystem {
+public:
+    static RagdollSystem& Get();
+    const char* SystemName() const override { return "Ragdoll"; }
+    void OnFixedStep(double fixedDeltaTime) override;
+    void OnAfterFixedStep() override;
+
+    void Add(Ragdoll* r);
+    void Remove(Ragdoll* r);
+
+private:
+    RagdollSystem() = default;
+    std::vector<Ref<Ragdoll>> ragdolls_;
+    std::vector<Ref<Ragdoll>> joined_;
+};
+
+/// After animation (-100), before physics (0).
+inline constexpr int kRagdollSystemOrder = -50;
+
+} // namespace Engine
