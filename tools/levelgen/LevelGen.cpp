@@ -252,16 +252,6 @@ const char* const kCoverMoves[] = {"Cover_Crouch_YereComelme", "Cover_EvadeLeft_
                                    "Cover_JumpAwayRight_TamSagaYereYatisKacisi", "Cover_BackFlip",
                                    "Cover_ProneRoll_YerdeSagaYuvarlanma", "Cover_WalkBack"};
 
-// A bone of the enemy's body that shots and kill zones find by its tag.
-Json BodyPart(const std::string& name, double y, Json collider) {
-    Json o = Object(name);
-    o["tag"] = "RagdollEnemy";
-    o["layer"] = "EnemyRagdoll";
-    o["transform"] = LocalTransform(0, y, 0);
-    o["components"] = Json::array({Json{{"type", "Rigidbody"}, {"mass", 5}, {"isKinematic", true}}, std::move(collider)});
-    return o;
-}
-
 // The enemy's gun: a model with its muzzles (one for a pistol, two for a machine gun).
 Json GunObject(const std::string& id, const std::string& name, int muzzles) {
     Json gun = Object(name);
@@ -323,14 +313,11 @@ Json EnemyObject(const std::string& id, const std::string& type, double x, doubl
     shooter["components"] = Json::array({holder});
     shooter["children"] = held;
 
-    Json armature = Object("Armature");
-    armature["children"] = Json::array({
-        BodyPart("Head", 1.62, Json{{"type", "SphereCollider"}, {"radius", 0.12}}),
-        BodyPart("Spine", 1.25, Json{{"type", "BoxCollider"}, {"size", Vec(0.38, 0.45, 0.24)}}),
-        BodyPart("Hips", 0.8, Json{{"type", "BoxCollider"}, {"size", Vec(0.34, 0.45, 0.22)}}),
-        BodyPart("Legs", 0.3, Json{{"type", "BoxCollider"}, {"size", Vec(0.3, 0.6, 0.2)}}),
-    });
-
+    // The character: the humanoid rig with its animator and its ragdoll (the body
+    // parts on "EnemyRagdoll", tagged "RagdollEnemy", the head's object named
+    // "Head"), and the skin of its type as the one look the root chooses from.
+    Json skin = Object(type);
+    skin["components"] = Json::array({Json{{"type", "HumanoidSkin"}}});
     Json character = Object("Character");
     character["id"] = id + "_character";
     character["tag"] = "RagdollEnemy";
@@ -339,8 +326,11 @@ Json EnemyObject(const std::string& id, const std::string& type, double x, doubl
     character["components"] = Json::array({
         Json{{"type", "Enemy"}, {"id", id + "_enemy"}},
         Json{{"type", "CapsuleCollider"}, {"center", Vec(0, 0.9, 0)}, {"radius", 0.3}, {"height", 1.8}},
+        Json{{"type", "HumanoidRig"}},
+        Json{{"type", "Animator"}, {"controller", "Animators/Enemy"}},
+        Json{{"type", "Ragdoll"}, {"partTag", "RagdollEnemy"}, {"partLayer", "EnemyRagdoll"}, {"startMode", "Kinematic"}},
     });
-    character["children"] = Json::array({Object(type), armature, shooter});
+    character["children"] = Json::array({skin, shooter});
 
     Json models = Object("Models");
     models["children"] = Json::array({character});

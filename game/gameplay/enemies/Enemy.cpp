@@ -7,6 +7,9 @@
 #include "core/util/Enumeration.h"
 #include "core/util/Log.h"
 #include "core/util/TransformExtensions.h"
+#include "engine/anim/Animator.h"
+#include "engine/ik/AimIK.h"
+#include "engine/ragdoll/Ragdoll.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -72,13 +75,20 @@ int Enemy::healthDecrease() { return Globals::HealthDecrease; }
 
 void Enemy::Init() {
     if (isInited) return;
-    aimIK.Reset(gameObject()->GetComponent<IEnemyAimIK>());
-    if (!Shooter) Shooter.Reset(gameObject()->GetComponentInChildren<::Shooter>(true));
-    Engine::GameObject* parent = gameObject()->ParentObject();
-    _ragdollController.Reset((parent ? parent : gameObject())->GetComponentInChildren<IEnemyRagdoll>(true));
+    Engine::GameObject* self = gameObject();
+    aimIK.Reset(self->GetComponent<IEnemyAimIK>());
+    if (!aimIK) ownAimIK_ = AdaptAimIK(self->GetComponent<Engine::AimIK>());
+    if (!Shooter) Shooter.Reset(self->GetComponentInChildren<::Shooter>(true));
+    Engine::GameObject* parent = self->ParentObject();
+    Engine::GameObject* around = parent ? parent : self;
+    _ragdollController.Reset(around->GetComponentInChildren<IEnemyRagdoll>(true));
+    if (!_ragdollController) ownRagdoll_ = AdaptRagdoll(around->GetComponentInChildren<Engine::Ragdoll>(true));
     if (IEnemyRagdoll* r = ragdoll()) r->SetKinematicMode();
-    _enemyRoot.Reset(gameObject()->GetComponentInParent<EnemyRoot>(true));
-    if (!_animator) _animator.Reset(gameObject()->GetComponentInChildren<IEnemyAnimator>(true));
+    _enemyRoot.Reset(self->GetComponentInParent<EnemyRoot>(true));
+    if (!_animator && !ownAnimator_) {
+        _animator.Reset(self->GetComponentInChildren<IEnemyAnimator>(true));
+        if (!_animator) ownAnimator_ = AdaptAnimator(self->GetComponentInChildren<Engine::Animator>(true));
+    }
     isInited = true;
     if (IEnemyAnimator* a = animator()) a->SetApplyRootMotion(false);
     if (const GameManager* gm = GameManager::Instance()) headShotCount = gm->HeadShotCount;
@@ -105,6 +115,15 @@ void Enemy::OnEnable() {
         }, this);
 }
 
+void Enemy::Start() {
+    // The root set this enemy up before the character's animator and ragdoll woke,
+    // and an animator without its controller yet ignores what it is told: tell them again.
+    if (IEnemyAnimator* a = animator()) a->SetApplyRootMotion(false);
+    const EnemyRoot* root = _enemyRoot.Get();
+    const bool idle = EnemyAwareness == ::EnemyAwareness::UnAware && root;
+    SetAwareness(EnemyAwareness, idle ? std::string(EnumName(root->IdleAnimation)) : std::string());
+}
+
 void Enemy::OnDisable() {
     if (const auto& unsubscribe = EnemyLinks::Get().unsubscribePlayerState) unsubscribe(this);
 }
@@ -126,7 +145,7 @@ void Enemy::SetAwareness(::EnemyAwareness awareness, const std::string& triggerN
     IEnemyAnimator* a = animator();
     if (awareness == ::EnemyAwareness::Aware) {
         if (IEnemyRagdoll* r = ragdoll()) r->SetActiveMode();
-        if (IEnemyAimIK* ik = aimIK.Get()) ik->SetAimWeight(0.0f);
+        if (IEnemyAimIK* ik = aimIKControl()) ik->SetAimWeight(0.0f);
         if (::Shooter* s = Shooter.Get()) s->UpdateWeaponType(GunType);
         if (!a) return;
         a->SetLayerWeight(kIdleLayer, 0.0f);
@@ -143,7 +162,7 @@ void Enemy::SetAwareness(::EnemyAwareness awareness, const std::string& triggerN
         }
         return;
     }
-    if (IEnemyAimIK* ik = aimIK.Get()) ik->SetAimWeight(0.0f);
+    if (IEnemyAimIK* ik = aimIKControl()) ik->SetAimWeight(0.0f);
     if (!triggerName.empty() && a) {
         a->SetLayerWeight(kIdleLayer, 1.0f);
         a->SetTrigger(triggerName);

@@ -13,6 +13,7 @@
 //
 // Dying is final: the character turns into a limp ragdoll, its gun drops, and
 // the death is reported to its own checkpoint.
+#include <memory>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -99,12 +100,14 @@ public:
     /// Passes enemyHealth to the root's bar.
     void UpdateHealthBar();
 
-    IEnemyAnimator* animator() const { return _animator.Get(); }
-    IEnemyRagdoll* ragdoll() const { return _ragdollController.Get(); }
+    IEnemyAnimator* animator() const { return _animator ? _animator.Get() : ownAnimator_.get(); }
+    IEnemyRagdoll* ragdoll() const { return _ragdollController ? _ragdollController.Get() : ownRagdoll_.get(); }
+    IEnemyAimIK* aimIKControl() const { return aimIK ? aimIK.Get() : ownAimIK_.get(); }
 
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void Start() override;
     void Update() override;
     void OnTriggerEnter(Engine::Collider* other) override;
     void OnCollisionEnter(const Engine::Collision& collision) override;
@@ -125,5 +128,9 @@ private:
     Engine::Ref<IEnemyRagdoll> _ragdollController;
     Engine::Ref<IEnemyAnimator> _animator;
     Engine::Ref<IEnemyAimIK> aimIK;
+    // The character's engine components, wrapped when no component implements the interfaces.
+    std::unique_ptr<IEnemyAnimator> ownAnimator_;
+    std::unique_ptr<IEnemyRagdoll> ownRagdoll_;
+    std::unique_ptr<IEnemyAimIK> ownAimIK_;
     bool firstEnabled_ = false;
 };

@@ -2,14 +2,19 @@
 // What an enemy drives of its character: the animator (three layers by index:
 // 0 base, 1 aiming, 2 idle animation; triggers by name; root motion), the aim
 // IK (kept at weight 0) and the active ragdoll (kinematic or active while
-// alive, limp when killed, hit receivers on its parts). The enemy finds them
-// among its descendants as these interfaces, so it asks nothing more of the
-// character than this.
+// alive, limp when killed, hit receivers on its parts). The enemy asks nothing
+// more of the character than these interfaces. It takes a component that
+// implements one as it is; otherwise it wraps the engine's Animator, AimIK and
+// Ragdoll of the character with the adapters below.
+#include <memory>
 #include <string_view>
 
 #include <glm/glm.hpp>
 
 namespace Engine {
+class AimIK;
+class Animator;
+class Ragdoll;
 class Rigidbody;
 class Transform;
 }
@@ -44,3 +49,8 @@ public:
     /// A hit on the part with this rigid body: unpin amount, impulse and world point.
     virtual void Hit(Engine::Rigidbody* part, float unpin, const glm::vec3& force, const glm::vec3& point) = 0;
 };
+
+/// The engine's components seen as what an enemy drives; null for a null component.
+std::unique_ptr<IEnemyAnimator> AdaptAnimator(Engine::Animator* animator);
+std::unique_ptr<IEnemyAimIK> AdaptAimIK(Engine::AimIK* aimIK);
+std::unique_ptr<IEnemyRagdoll> AdaptRagdoll(Engine::Ragdoll* ragdoll);

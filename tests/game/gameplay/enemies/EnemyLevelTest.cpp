@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/physics/Collider.h"
+#include "engine/ragdoll/Ragdoll.h"
+#include "engine/scene/Instantiate.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Log.h"
 #include "engine/time/Time.h"
 #include "game/gameplay/enemies/Bullet.h"
 #include "game/gameplay/enemies/EnemyLinks.h"
+#include "game/gameplay/enemies/HealthBar.h"
 #include "engine/pool/ObjectPools.h"
 #include "game/gameplay/level/LevelFlowFixture.h"
 #include "game/persistence/UserPrefs.h"
@@ -115,6 +119,52 @@ TEST_F(EnemyLevelTest, TheFirstCheckpointFiresWhenThePlayerArrivesAndARedBulletK
     EXPECT_EQ(killedBy[0], parts[0]->gameObject()->GetComponent<Engine::Rigidbody>()) << "the first aims at the head";
     EXPECT_EQ(log.Count("<b>Game State Changed : GameFailed</b>"), 1u);
     EXPECT_FALSE(log.Contains(Engine::LogLevel::Error, ""));
+}
+
+} // namespace
+} // namespace LevelTesting
+
+namespace LevelTesting {
+namespace {
+
+// The enemies the level templates carry: a humanoid with its skin, animator and
+// ragdoll, driven through the enemy's adapters.
+TEST_F(EnemyLevelTest, AShippedEnemyAimsAndDiesIntoItsRagdoll) {
+    UserPrefs::SetLevelNo(2, false);
+    auto tmpl = Engine::Resources::Load("Levels/Level2");
+    ASSERT_NE(tmpl, nullptr);
+    Engine::GameObject* level = Engine::Instantiate(*tmpl, glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
+    ASSERT_NE(level, nullptr);
+    Frames(1);
+    EnemyRoot* root = level->GetComponentInChildren<EnemyRoot>();
+    ASSERT_NE(root, nullptr);
+    Enemy* enemy = root->CurrentEnemy.Get();
+    ASSERT_NE(enemy, nullptr);
+    const std::string type(Tolvar::Core::EnumName(root->CurrentEnemyType));
+    EXPECT_NE(enemy->transform()->Find(type), nullptr) << "its skin";
+    auto* ragdoll = enemy->GetComponent<Engine::Ragdoll>();
+    auto* animator = enemy->GetComponent<Engine::Animator>();
+    ASSERT_NE(ragdoll, nullptr);
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(ragdoll->mode(), Engine::RagdollMode::Kinematic) << "unaware";
+    EXPECT_EQ(animator->GetLayerWeight(2), 1.0f) << "the idle layer plays";
+
+    enemy->SetAwareness(EnemyAwareness::Aware);
+    EXPECT_EQ(ragdoll->mode(), Engine::RagdollMode::Active);
+    EXPECT_EQ(animator->GetLayerWeight(2), 0.0f);
+    EXPECT_EQ(animator->GetLayerWeight(1), 1.0f) << "a pistol aims";
+
+    Engine::Transform* head = nullptr;
+    for (const Engine::Muscle& m : ragdoll->muscles())
+        if (Engine::Collider* c = m.collider.Get(); c && c->gameObject()->name() == "Head") head = c->transform();
+    ASSERT_NE(head, nullptr);
+    EXPECT_TRUE(head->gameObject()->CompareTag("RagdollEnemy"));
+    const glm::vec3 eye = head->position() + enemy->transform()->forward() * 5.0f;
+    enemy->Hit(Engine::Ray(eye, head->position() - eye));
+    EXPECT_FALSE(enemy->IsEnemyAlive()) << "a headshot";
+    EXPECT_EQ(ragdoll->state(), Engine::RagdollState::Dead) << "limp";
+    EXPECT_TRUE(animator->poseHeld());
+    EXPECT_FALSE(root->_healthBar->gameObject()->activeSelf());
 }
 
 } // namespace
