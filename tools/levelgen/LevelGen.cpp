@@ -278,9 +278,12 @@ Json GunObject(const std::string& id, const std::string& name, int muzzles) {
 // One enemy as its root, the group holding its character (the model container,
 // with the look named by its type), the body parts, the weapon holder and the
 // health bar over it.
-Json EnemyObject(const std::string& id, const std::string& type, double x, double z, bool boss, int levelNo) {
+// With `allSkins` the character carries the skin of every type, as the enemy
+// templates do; a level's enemy carries only its own.
+Json EnemyObject(const std::string& id, const std::string& type, double x, double z, bool boss, int levelNo,
+                 bool allSkins = false, const std::string& fixedWeapon = "") {
     Rng rng(Hash(id) ^ static_cast<uint64_t>(levelNo));
-    const std::string weapon = boss ? "MachineGun" : WeaponFor(levelNo, rng);
+    const std::string weapon = !fixedWeapon.empty() ? fixedWeapon : boss ? "MachineGun" : WeaponFor(levelNo, rng);
     const bool gun = weapon == "Pistol" || weapon == "MachineGun";
 
     Json hand = Object("Hand");
@@ -316,8 +319,18 @@ Json EnemyObject(const std::string& id, const std::string& type, double x, doubl
     // The character: the humanoid rig with its animator and its ragdoll (the body
     // parts on "EnemyRagdoll", tagged "RagdollEnemy", the head's object named
     // "Head"), and the skin of its type as the one look the root chooses from.
-    Json skin = Object(type);
-    skin["components"] = Json::array({Json{{"type", "HumanoidSkin"}}});
+    auto skin = [](const std::string& name) {
+        Json o = Object(name);
+        o["components"] = Json::array({Json{{"type", "HumanoidSkin"}}});
+        return o;
+    };
+    Json looks = Json::array();
+    if (allSkins) {
+        for (const char* t : kEnemyTypes) looks.push_back(skin(t));
+        looks.push_back(skin("Agent_Smith"));
+    } else {
+        looks.push_back(skin(type));
+    }
     Json character = Object("Character");
     character["id"] = id + "_character";
     character["tag"] = "RagdollEnemy";
@@ -330,7 +343,8 @@ Json EnemyObject(const std::string& id, const std::string& type, double x, doubl
         Json{{"type", "Animator"}, {"controller", "Animators/Enemy"}},
         Json{{"type", "Ragdoll"}, {"partTag", "RagdollEnemy"}, {"partLayer", "EnemyRagdoll"}, {"startMode", "Kinematic"}},
     });
-    character["children"] = Json::array({skin, shooter});
+    looks.push_back(shooter);
+    character["children"] = looks;
 
     Json models = Object("Models");
     models["children"] = Json::array({character});
@@ -521,8 +535,23 @@ const char* ArchetypeOf(int levelNo) {
     }
 }
 
+// A template of one enemy, placed at its own origin.
+std::string EnemyTemplate(const std::string& name, const std::string& type, bool boss, const std::string& weapon) {
+    Json enemy = EnemyObject(name, type, 0, 0, boss, 1, true, weapon);
+    enemy["name"] = name;
+    enemy.erase("id");
+    enemy["transform"] = LocalTransform(0, 0, 0);
+    std::string text;
+    Write(enemy, 0, text);
+    return text + "\n";
+}
+
 std::map<std::string, std::string> GenerateAll() {
     std::map<std::string, std::string> files;
+    // Every type's skin on one character, the root choosing by CurrentEnemyType.
+    for (const char* weapon : {"Pistol", "MachineGun", "Knife", "Rock", "Arrow", "NinjaStar"})
+        files[std::string("Enemies/Enemy_") + weapon + ".json"] = EnemyTemplate(std::string("Enemy_") + weapon, "gangster", false, weapon);
+    files["Enemies/Boss.json"] = EnemyTemplate("Boss", "Agent_Smith", true, "MachineGun");
     for (int n = 1; n <= kLevelCount; ++n) files["Levels/Level" + std::to_string(n) + ".json"] = Build(PlanLevel(n));
     for (int n = 1; n <= kMatrixCount; ++n) files["Levels/Matrix" + std::to_string(n) + ".json"] = Build(PlanMatrix(n));
     return files;

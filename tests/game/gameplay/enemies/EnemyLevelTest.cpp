@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
+#include "engine/anim/HumanoidSkin.h"
 #include "engine/physics/Collider.h"
 #include "engine/ragdoll/Ragdoll.h"
 #include "engine/scene/Instantiate.h"
@@ -16,6 +17,7 @@
 #include "game/gameplay/enemies/Bullet.h"
 #include "game/gameplay/enemies/EnemyLinks.h"
 #include "game/gameplay/enemies/HealthBar.h"
+#include "game/gameplay/enemies/Shooter.h"
 #include "engine/pool/ObjectPools.h"
 #include "game/gameplay/level/LevelFlowFixture.h"
 #include "game/persistence/UserPrefs.h"
@@ -165,6 +167,76 @@ TEST_F(EnemyLevelTest, AShippedEnemyAimsAndDiesIntoItsRagdoll) {
     EXPECT_EQ(ragdoll->state(), Engine::RagdollState::Dead) << "limp";
     EXPECT_TRUE(animator->poseHeld());
     EXPECT_FALSE(root->_healthBar->gameObject()->activeSelf());
+}
+
+} // namespace
+} // namespace LevelTesting
+
+namespace LevelTesting {
+namespace {
+
+// An enemy template copied under an inactive holder, so that its settings can be
+// changed before it wakes, as a level's fields are.
+EnemyRoot* PlaceEnemy(const std::string& path, EnemyTypes type, const glm::vec3& at) {
+    auto tmpl = Engine::Resources::Load(path);
+    if (!tmpl) return nullptr;
+    Engine::GameObject* holder = Engine::GameObject::Create("Holder");
+    holder->SetActive(false);
+    Engine::GameObject* copy = Engine::Instantiate(*tmpl, holder->transform());
+    copy->transform()->SetPosition(at);
+    copy->transform()->SetRotation(Engine::EulerDegrees({0, 180, 0}));
+    EnemyRoot* root = copy->GetComponent<EnemyRoot>();
+    root->CurrentEnemyType = type;
+    holder->SetActive(true);
+    return root;
+}
+
+TEST_F(EnemyLevelTest, TheEnemyTemplateShowsTheSkinOfEachType) {
+    for (const auto& entry : Tolvar::Core::EnumTable<EnemyTypes>()) {
+        SCOPED_TRACE(std::string(entry.name));
+        Engine::LogCapture log;
+        EnemyRoot* root = PlaceEnemy("Enemies/Enemy_Pistol", entry.value, {0, 0, 10});
+        ASSERT_NE(root, nullptr);
+        Frames(1);
+        ASSERT_NE(root->CurrentEnemy.Get(), nullptr);
+        std::vector<std::string> skins;
+        for (Engine::Transform* child : root->EnemyRootTransforms[0]->children())
+            if (child->gameObject()->GetComponent<Engine::HumanoidSkin>()) skins.push_back(child->gameObject()->name());
+        EXPECT_EQ(skins, std::vector<std::string>{std::string(entry.name)});
+        EXPECT_EQ(log.Count("CHAR IS NOT FOUND"), 0u);
+        EXPECT_FALSE(log.Contains(Engine::LogLevel::Error, ""));
+        Engine::Destroy(root->gameObject()->ParentObject());
+        Frames(1);
+    }
+}
+
+TEST_F(EnemyLevelTest, EachWeaponTemplateFiresItsProjectiles) {
+    const struct {
+        const char* path;
+        const char* projectile;
+        size_t count;
+    } cases[] = {{"Enemies/Enemy_Pistol", "EnemyBullet", 1}, {"Enemies/Enemy_MachineGun", "EnemyBullet", 2},
+                 {"Enemies/Enemy_Arrow", "EnemyArrow", 1},   {"Enemies/Enemy_Knife", "Knife", 1},
+                 {"Enemies/Enemy_Rock", "Rock", 1},          {"Enemies/Enemy_NinjaStar", "NinjaStar", 1},
+                 {"Enemies/Boss", "EnemyBullet", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EnemyRoot* root = PlaceEnemy(c.path, EnemyTypes::gangster, {0, 0, 10});
+        ASSERT_NE(root, nullptr);
+        Frames(1);
+        Enemy* enemy = root->CurrentEnemy.Get();
+        ASSERT_NE(enemy, nullptr);
+        Shooter* shooter = enemy->GetShooter();
+        ASSERT_NE(shooter, nullptr);
+        enemy->SetAwareness(EnemyAwareness::Aware);
+        Frames(1);
+        enemy->Shoot();   // thrown weapons leave the hand at the throw animation's release
+        for (int i = 0; i < 180 && shooter->FiredBullets.empty(); ++i) Frames(1);
+        ASSERT_EQ(shooter->FiredBullets.size(), c.count);
+        for (const auto& b : shooter->FiredBullets) EXPECT_EQ(b->gameObject()->name(), c.projectile);
+        Engine::Destroy(root->gameObject()->ParentObject());
+        Frames(1);
+    }
 }
 
 } // namespace
