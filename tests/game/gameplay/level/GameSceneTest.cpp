@@ -13,30 +13,13 @@
 #include "game/gameplay/level/LevelFlowFixture.h"
 #include "game/gameplay/level/LevelInitializer.h"
 #include "game/gameplay/level/SceneLoading.h"
+#include "game/gameplay/player/PlayerController.h"
 #include "game/persistence/UserPrefs.h"
 
 using Tolvar::Utils::UserPrefs;
 
 namespace LevelTesting {
 namespace {
-
-// Runs towards the game flow's current checkpoint while the player stand-in is
-// Running, as the player controller does (straight, 3 units per second).
-class RunnerDouble : public Engine::Behaviour {
-public:
-    const PlayerDouble* player = nullptr;
-    void FixedUpdate() override {
-        const GameManager* gm = GameManager::Instance();
-        const Checkpoint* target = gm ? gm->CurrentCheckpoint.Get() : nullptr;
-        if (!target || player->state != PlayerState::Running || gm->GetGameState() != GameState::GameRunning)
-            return;
-        Engine::Transform* root = transform()->parent() ? transform()->parent() : transform();
-        glm::vec3 to = target->transform()->position() - root->position();
-        to.y = 0.0f;
-        if (glm::length(to) < 1e-3f) return;
-        root->SetPosition(root->position() + glm::normalize(to) * 3.0f * static_cast<float>(Engine::Time::deltaTime()));
-    }
-};
 
 using GameSceneTest = LevelFlowTest;
 
@@ -76,11 +59,10 @@ TEST_F(GameSceneTest, NextLevelThenATapSendsExactlyOneLevelStart) {
 TEST_F(GameSceneTest, ThePlayerRunsFromThePlaceholderIntoTheFirstTriggerAndAShootingSceneStarts) {
     UserPrefs::SetLevelNo(3, false);
     ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
-    Engine::GameObject* playerObject = Engine::World::Get().FindWithTag("Player");
-    ASSERT_NE(playerObject, nullptr) << "the scene's player slot";
-    playerObject->AddComponent<Engine::CapsuleCollider>()->SetCenter({0.0f, 0.9f, 0.0f});
-    playerObject->AddComponent<Engine::Rigidbody>()->SetIsKinematic(true);
-    playerObject->AddComponent<RunnerDouble>()->player = &player_;
+    PlayerController* player = PlayerController::Instance();
+    ASSERT_NE(player, nullptr) << "the scene's player";
+    Engine::GameObject* playerObject = player->gameObject();
+    ASSERT_TRUE(playerObject->CompareTag("Player"));
 
     Frames(2);
     const Engine::GameObject* placeholder = Engine::World::Get().FindWithTag("Player_Dull");
@@ -97,11 +79,11 @@ TEST_F(GameSceneTest, ThePlayerRunsFromThePlaceholderIntoTheFirstTriggerAndAShoo
 
     Engine::LogCapture log;
     Tap();
-    ASSERT_EQ(player_.state, PlayerState::Running);
+    ASSERT_EQ(player->CurrPlayerState.Value(), PlayerState::Running);
     for (int second = 0; second < 10 && !shooter->isTriggered; ++second) Seconds(1.0);
     ASSERT_TRUE(shooter->isTriggered) << "the player never reached the trigger";
     EXPECT_TRUE(shooter->ShotFired);
-    EXPECT_EQ(player_.state, PlayerState::Idle) << "the player waits for the bullets (DodgeFirst)";
+    EXPECT_EQ(player->CurrPlayerState.Value(), PlayerState::Idle) << "the player waits for the bullets (DodgeFirst)";
     for (const Enemy* e : enemies) EXPECT_EQ(e->EnemyAwareness, EnemyAwareness::Aware);
     EXPECT_EQ(log.Count("<b>SHOOTING SCENE IS RE-CREATED!</b>"), 1u);
     EXPECT_FALSE(log.Contains(Engine::LogLevel::Error, ""));
