@@ -329,6 +329,8 @@ void PlayerController::SetBodyRootMotion(bool on) {
 std::string PlayerController::GunName() const {
     const auto& gunName = PlayerLinks::Get().gunName;
     if (auto name = gunName ? gunName() : std::nullopt) return *name;
+    // Without the gun itself: its rig name, which is the type's name but for the death machine gun.
+    if (CurrentGunType == PlayerGunType::DeathMachineGun) return "dmg";
     return std::string(Tolvar::Core::EnumName(CurrentGunType));
 }
 

@@ -378,6 +378,7 @@ TEST_F(PlayerControllerTest, TheDeathMachineGunAimsOnceAfterItsWindUp) {
     EXPECT_TRUE(p->isDeathMachineGunUsedFirstTime);
     Seconds(0.5);
     EXPECT_EQ(BodyState(p), "Aim_Heavy") << "the aim trigger was set once and taken";
+    EXPECT_EQ(RigState(p), "equip_dmg");
 }
 
 TEST_F(PlayerControllerTest, UpToLevelFiveShootingShowsTheDragHintAndAMatrixRunOnlyRuns) {
