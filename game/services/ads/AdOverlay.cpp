@@ -83,7 +83,7 @@ void AdOverlay::ShowFullScreen(const AdPresentation& p) {
     SetText(formatLabel, FormatText(p.format));
     const int left = WholeSeconds(p.secondsLeft);
     SetText(countdownLabel, (rewarded ? "Reward in " : "Closes in ") + std::to_string(left));
-    SetText(hintLabel, rewarded ? "Watch to the end to earn your reward" : "Your game continues after this ad");
+    SetText(hintLabel, rewarded ? "Watch to the end for your reward" : "Your game continues after this ad");
     if (Engine::Image* fill = progressFill.Get())
         fill->fillAmount = p.duration > 0 ? static_cast<float>(std::clamp(1.0 - p.secondsLeft / p.duration, 0.0, 1.0)) : 1.0f;
 
