@@ -103,6 +103,17 @@ TEST_F(AdOverlayTest, TheAdBreakCoversEverythingWhileAnInterstitialPlaysAndGoesW
     Frames(1);
     ASSERT_NE(Overlay(), nullptr);
     EXPECT_TRUE(Overlay()->IsFullScreenShown());
+    const AdOverlay& o = *Overlay();
+    const std::pair<const char*, bool> parts[] = {
+        {"fullScreen", bool(o.fullScreen)},       {"creativeBackdrop", bool(o.creativeBackdrop)},
+        {"title", bool(o.title)},                 {"tagline", bool(o.tagline)},
+        {"actionLabel", bool(o.actionLabel)},     {"formatLabel", bool(o.formatLabel)},
+        {"countdownLabel", bool(o.countdownLabel)}, {"hintLabel", bool(o.hintLabel)},
+        {"progressFill", bool(o.progressFill)},   {"skipButton", bool(o.skipButton)},
+        {"skipLabel", bool(o.skipLabel)},         {"banner", bool(o.banner)},
+        {"bannerTitle", bool(o.bannerTitle)},     {"bannerTagline", bool(o.bannerTagline)},
+        {"bannerActionLabel", bool(o.bannerActionLabel)}};
+    for (const auto& [name, bound] : parts) EXPECT_TRUE(bound) << name << " is bound in the shipped screen";
     const std::vector<Engine::Canvas*> roots = Engine::UISystem::Get().RootCanvases();
     EXPECT_EQ(roots.back()->gameObject(), Overlay()->gameObject()) << "drawn above every other canvas";
     const AdCreative& creative = HouseCreatives()[0];
