@@ -10,11 +10,16 @@
 #include "engine/platform/Log.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/time/Time.h"
+#include "engine/ui/UISystem.h"
 #include "game/gameplay/level/LevelFlowFixture.h"
 #include "game/gameplay/level/LevelInitializer.h"
 #include "game/gameplay/level/SceneLoading.h"
 #include "game/gameplay/player/PlayerController.h"
 #include "game/persistence/UserPrefs.h"
+#include "game/services/ADManager.h"
+#include "game/services/AdServices.h"
+#include "game/services/ControllerFirebase.h"
+#include "game/services/RevenueAnalytics.h"
 
 using Tolvar::Utils::UserPrefs;
 
@@ -152,6 +157,43 @@ TEST_F(GameSceneTest, TheGameSceneCarriesTheManagersAndThePlayersSlot) {
     const Engine::GameObject* player = Engine::World::Get().FindWithTag("Player");
     ASSERT_NE(player, nullptr);
     ASSERT_NE(player->ParentObject(), nullptr) << "the level moves the player's parent";
+}
+
+// The scene's own ad objects: the manager, the revenue forwarder and the banner's frame.
+TEST_F(GameSceneTest, ARunShowsTheBannerOverTheScenesFrameAndItsImpressionReachesTheRevenueService) {
+    Engine::UISystem::Get().Reset();
+    {
+        AdServicesScope ads;
+        ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+        ASSERT_TRUE(ADManager::instance) << "the scene's manager is the one";
+        Seconds(2.0);   // the service is up and the banner has loaded
+        Engine::GameObject* frames = Engine::World::Get().Find(ADManager::BannerFrameName);
+        ASSERT_NE(frames, nullptr);
+        Engine::GameObject* frame = frames->transform()->GetChild(0)->gameObject();
+        EXPECT_FALSE(frame->activeSelf()) << "the new store keeps the banner off the start screen";
+        EXPECT_FALSE(ads.Network().IsBannerVisible());
+
+        Tap();
+        ASSERT_EQ(GameManager::Instance()->GetGameState(), GameState::GameRunning);
+        EXPECT_TRUE(ads.Network().IsBannerVisible());
+        EXPECT_TRUE(frame->activeSelf());
+        AdOverlay* overlay = ads.Overlay().Overlay();
+        ASSERT_TRUE(overlay && overlay->IsBannerShown());
+        EXPECT_EQ(overlay->banner->GetComponent<Engine::RectTransform>()->ScreenBounds(),
+                  frame->GetComponent<Engine::RectTransform>()->ScreenBounds())
+            << "the banner fills the strip its frame keeps free";
+
+        ads.Network().FlushImpressions();
+        std::vector<std::string> revenue;
+        for (const AnalyticsEvent& e : Quillon::Recorded())
+            if (e.service == RevenueAnalytics::ServiceName) revenue.push_back(e.name + " " + e.params.value("ad_format", ""));
+        EXPECT_EQ(revenue, (std::vector<std::string>{"ad_impression Banner", "custom_ad_impression Banner"}));
+        ResetRun();   // the manager goes while the network still lives
+    }
+    ADManager::ResetForTests();
+    ControllerFirebase::ResetForTests();
+    RevenueAnalytics::Reset();
+    Engine::UISystem::Get().Reset();
 }
 
 } // namespace
