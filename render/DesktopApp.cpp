@@ -12,6 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Touch.h"
 #include "engine/loop/Loop.h"
+#include "engine/platform/Clock.h"
 #include "engine/ui/DeveloperPanels.h"
 #include "engine/ui/UISystem.h"
 #include "render/FrameRenderer.h"
@@ -198,9 +199,13 @@ int RunDesktop(const DesktopOptions& options, std::ostream& err, uint64_t* frame
         }
 
         // Screenshots step exactly 1/60 s per frame, so the same run draws the same picture.
+        // An injected manual real clock (headless runs) moves with them, as the loop's
+        // fixed pacing does, so what counts real seconds (ads, real-time waits) sees them pass.
         auto now = std::chrono::steady_clock::now();
         double dt = screenshot ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count();
         last = now;
+        if (screenshot)
+            if (auto* manual = dynamic_cast<ManualRealClock*>(&RealClock())) manual->Advance(dt);
         Loop::Tick(dt);
         ++frames;
 

@@ -1,6 +1,7 @@
 // A headless run's ad history, read back from analytics.jsonl: the program with
 // --ads watch and --ads skip, in this process, on a game scene whose stand-in
-// for the game flow asks for the ads the way the level flow does.
+// for the game flow asks for the ads the way the level flow does (and looks at
+// whether the ad break covers the screen while the interstitial plays).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "app/Program.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/time/Time.h"
+#include "engine/ui/UISystem.h"
 #include "game/persistence/LocalPrefs.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/ADManager.h"
@@ -25,14 +27,21 @@
 namespace {
 
 // At 2 s an interstitial, at 10 s a rewarded video, at 40 s a won level 30.
+// At 4 s and at 9 s it notes whether the middle of the screen is under the interface.
 class AdFlowProbe : public Engine::Behaviour {
 public:
+    static std::vector<bool>& CoveredSamples() {
+        static std::vector<bool> samples;
+        return samples;
+    }
     void Start() override {
         Tolvar::Utils::UserPrefs::SetLevelNo(30, false);
         ADManager::Instance()->Init();
     }
     void Update() override {
         const double t = Engine::Time::unscaledTime();
+        if (CoveredSamples().size() < 2 && t >= (CoveredSamples().empty() ? 4.0 : 9.0))
+            CoveredSamples().push_back(Engine::UISystem::Get().IsPointerOverUI({540, 960}));
         if (step == 0 && t >= 2) {
             ++step;
             ADManager::Instance()->ShowInterstitial([] { Quillon::Event("probe_closed", 30); });
@@ -87,6 +96,10 @@ protected:
         root_ = MakeTemp();
         ASSERT_FALSE(root_.empty());
         std::filesystem::create_directories(root_ + "/content/scenes");
+        // The shipped ad screen, so the ads are drawn as in the game.
+        std::filesystem::create_directories(root_ + "/content/resources/Ads");
+        std::filesystem::copy_file(Engine::ContentFolder() + "/resources/Ads/AdOverlay.json",
+                                   root_ + "/content/resources/Ads/AdOverlay.json");
         std::filesystem::create_directories(root_ + "/data");
         std::ofstream(root_ + "/content/scenes/Game.json") << R"({"name": "Game", "objects": [
             {"name": "Firebase", "components": [{"type": "ControllerFirebase"}]},
@@ -121,6 +134,7 @@ protected:
         const std::string dataArg = data;
         const char* argv[] = {"evade", "--headless", "--frames", "2700", "--seed", "3", "--quiet",
                               "--ads", script, "--data-dir", dataArg.c_str()};
+        AdFlowProbe::CoveredSamples().clear();
         std::ostringstream out, err;
         EXPECT_EQ(Evade::Main(11, argv, out, err), 0) << err.str();
         auto history = ReadHistory(data + "/" + Quillon::FileName, revenue);
@@ -145,6 +159,8 @@ TEST_F(EvadeAds, EachScriptLeavesItsAdHistoryInAnalyticsJsonl) {
                      }));
     // Two lines per impression: the interstitial's and the video's.
     ASSERT_EQ(revenue.size(), 4u);
+    EXPECT_EQ(AdFlowProbe::CoveredSamples(), (std::vector<bool>{true, false}))
+        << "the ad break covers the game while the interstitial plays, and only then";
     EXPECT_EQ(revenue[0]["ad_format"], "Fullscreen");
     EXPECT_EQ(revenue[2]["ad_format"], "Rewarded Video");
 

@@ -11,7 +11,7 @@
 #include "game/gameplay/enemies/EnemyRoot.h"
 #include "game/gameplay/enemies/Hostage.h"
 #include "game/gameplay/level/Chest.h"
-#include "game/gameplay/level/GameFlowLinks.h"
+#include "game/gameplay/level/FlowPlayer.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/level/TriggerShooter.h"
@@ -169,12 +169,11 @@ void Checkpoint::CheckPointEnemyKilled(Enemy* enemy) {
         // enemy is left, and at a boss finale that would leave the level unended.
         CallMethod(
             [this, bossFight] {
-                const auto& links = GameFlowLinks::Get();
                 if (bossFight) {
                     if (GameManager* gm = _gameManager()) gm->SetNextCheckpoint();
-                    if (links.setPlayerOnCheckpoint) links.setPlayerOnCheckpoint();
-                } else if (links.setPlayerRunning) {
-                    links.setPlayerRunning();
+                    FlowPlayer::SetPlayerOnCheckpoint();
+                } else {
+                    FlowPlayer::SetPlayerRunning();
                 }
                 Quillon::Event("shooting_completed", LevelManager::LevelNoOfThisRun());
                 if (TriggerShooter* trigger = ShooterTrigger.Get()) trigger->SetEnabled(false);
@@ -194,7 +193,7 @@ void Checkpoint::TriggerEntered(Engine::GameObject* other) {
     if (alreadyEntered || !other || !other->CompareTag("Player")) return;
     alreadyEntered = true;
     if (GameManager* gm = _gameManager()) gm->SetNextCheckpoint();
-    if (const auto& onCheckpoint = GameFlowLinks::Get().setPlayerOnCheckpoint) onCheckpoint();
+    FlowPlayer::SetPlayerOnCheckpoint();
 
     if (!IsFinalCheckPoint || IsMatrixRun()) return;
     const int levelNo = LevelManager::LevelNoOfThisRun();

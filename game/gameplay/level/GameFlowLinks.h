@@ -1,10 +1,13 @@
 #pragma once
-// The level flow's calls into classes that are built after it: the player
-// controller, its body controller, the progress bar and the debug panel, made by
-// the game flow, the level manager, the checkpoints and the shooter triggers.
-// Each link stands for exactly one call and names it; when its class exists, the
-// callers make the call directly and the link goes. An empty link is skipped, as a missing singleton
-// is, and reads as the absent object's answer (no player: no state, no gun).
+// The level flow's calls into classes that are built after it: the player's gun,
+// the body controller, the progress bar and the debug panel, made by the game
+// flow, the level manager, the checkpoints and the shooter triggers. Each link
+// stands for exactly one call and names it; when its class exists, the callers
+// make the call directly and the link goes. An empty link is skipped, as a missing
+// singleton is, and reads as the absent object's answer (no player: no state, no gun).
+//
+// The player controller exists: its links stay as the stand-in the level's tests
+// put in its place, used only when the scene has no controller (FlowPlayer.h).
 //
 // The flow's other calls into those parts (screens, cameras, sound, haptics,
 // the quest event) are written in GameManager.cpp as comments

@@ -11,10 +11,13 @@
 #include "engine/time/Time.h"
 #include "game/GameTypes.h"
 #include "game/Globals.h"
+#include "game/gameplay/level/FlowPlayer.h"
 #include "game/gameplay/level/GameFlowLinks.h"
 #include "game/gameplay/level/Level.h"
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/level/TriggerShooter.h"
+#include "game/gameplay/player/CamManager.h"
+#include "game/gameplay/player/PlayerController.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/ADManager.h"
 #include "game/services/Quillon.h"
@@ -125,7 +128,10 @@ void GameManager::Start() {
     }
 
     if (links.updateProgressSlider) links.updateProgressSlider(currentPart);
-    // CamManager::Instance()->AssignShootCam(); CamManager::Instance()->UpdateTargetCamera();
+    if (CamManager* cams = CamManager::Instance()) {
+        cams->AssignShootCam();
+        cams->UpdateTargetCamera();
+    }
 
     if (!OverrideSensitivity) MoveSensitivity = UserPrefs::GetMoveSensitivity();
 
@@ -151,20 +157,21 @@ void GameManager::FingerDown(const Engine::Finger& finger) {
     if (finger.IsOverInterface()) return;
     // Also ignored while the debug panel is open: LevelSetter::Instance() && LevelSetter::IsGUIOn.
 
-    const auto& links = GameFlowLinks::Get();
     if (GetGameState() == GameState::GameRunning && waitingToGetToNextCheckpoint) {
         waitingToGetToNextCheckpoint = false;
-        const std::optional<PlayerState> player = links.playerState ? links.playerState() : std::nullopt;
-        if (player && *player != PlayerState::Running && links.setPlayerRunning) links.setPlayerRunning();
+        const std::optional<PlayerState> player = FlowPlayer::State();
+        if (player && *player != PlayerState::Running) FlowPlayer::SetPlayerRunning();
         // UIManager::Instance()->Toggle_TapToRun(false);
     }
 
     TappedToStart();
 
-    // When the player holds the DeathMachineGun in state Shooting and has not used it
-    // yet (PlayerController::isDeathMachineGunUsedFirstTime false): log
-    // "DeathMachineGun rechargeSesi aktif edildi!" and play
-    // AudioController::DeathMachineGunRecharge (no haptic).
+    const PlayerController* player = PlayerController::Instance();
+    if (player && player->CurrentGunType == PlayerGunType::DeathMachineGun &&
+        player->CurrPlayerState.Value() == PlayerState::Shooting && !player->isDeathMachineGunUsedFirstTime) {
+        Log::Info(this, "DeathMachineGun rechargeSesi aktif edildi!");
+        // AudioController::Instance()->DeathMachineGunRecharge (no haptic).
+    }
 }
 
 void GameManager::TappedToStart() {
@@ -201,7 +208,7 @@ void GameManager::SetGameRunning(bool playerStartsRunning) {
         const auto& links = GameFlowLinks::Get();
         if (auto ammo = links.gunTotalAmmoCount ? links.gunTotalAmmoCount() : std::nullopt)
             Quillon::Event("initial_ammo", CurrentLevelNo(), Params::New().Set("count", *ammo));
-        if (links.setPlayerRunning) links.setPlayerRunning();
+        FlowPlayer::SetPlayerRunning();
     }
 }
 
@@ -219,12 +226,12 @@ void GameManager::SetGameEnd(bool isSuccess, bool isHostageKilled) {
     CurrentGameState.SetValue(isSuccess ? GameState::GameSuccess : GameState::GameFailed);
 
     const auto& links = GameFlowLinks::Get();
-    if (IsMatrixModeOn && isSuccess && links.setPlayerIdle) links.setPlayerIdle();
+    if (IsMatrixModeOn && isSuccess) FlowPlayer::SetPlayerIdle();
 
     if (isSuccess && !IsMatrixModeOn) {
         const int levelNo = CurrentLevelNo();   // the level just won, before the record moves on
         BaseLevelManager::IncreaseLevelNo(false);
-        if (links.setPlayerDance) links.setPlayerDance();
+        FlowPlayer::SetPlayerDance();
         if (auto ammo = links.gunLastAmmoCount ? links.gunLastAmmoCount() : std::nullopt)
             Quillon::Event("remaining_ammo", levelNo, Params::New().Set("count", *ammo));
     }
@@ -250,7 +257,7 @@ void GameManager::SetNextCheckpoint() {
         currentPart += checkPart;
         CurrentCheckpoint.Reset(*std::next(it));
         if (links.updateProgressSlider) links.updateProgressSlider(currentPart);
-        // CamManager::Instance()->UpdateTargetCamera();
+        if (CamManager* cams = CamManager::Instance()) cams->UpdateTargetCamera();
         SetDefaultPlayerValues();
     } else {
         SetGameEnd(true, false);

@@ -10,6 +10,7 @@
 #include "game/gameplay/enemies/Enemy.h"
 #include "game/gameplay/enemies/EnemyRoot.h"
 #include "game/gameplay/level/Checkpoint.h"
+#include "game/gameplay/level/FlowPlayer.h"
 #include "game/gameplay/level/GameFlowLinks.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/Level.h"
@@ -25,10 +26,7 @@ namespace {
 // The start animation makes the enemies aware this long before it ends.
 constexpr float kAwareBeforeAnimationEnd = 0.75f;
 
-std::optional<PlayerState> PlayerStateNow() {
-    const auto& link = GameFlowLinks::Get().playerState;
-    return link ? link() : std::nullopt;
-}
+std::optional<PlayerState> PlayerStateNow() { return FlowPlayer::State(); }
 
 bool GameIsRunning(const GameManager* gm) { return gm && gm->GetGameState() == GameState::GameRunning; }
 
@@ -42,14 +40,13 @@ void TriggerShooter::Update() {
 
     if (ShotFired) {
         if (!GameIsRunning(gm) || PlayerStateNow() == PlayerState::Dodging) return;
-        const auto& links = GameFlowLinks::Get();
         // The copy: starting to dodge may add or remove bullets.
         const std::vector<Engine::Ref<Bullet>> bullets = AllBullets;
         for (const auto& ref : bullets) {
             const Bullet* bullet = ref.Get();
             if (!bullet || bullet->GetDistance(false) > gm->BulletDistanceToStartDodging) continue;
             // Further calls are ignored by the player once it is dodging.
-            if (links.setPlayerDodging) links.setPlayerDodging(bullet->GetDistance(true));
+            FlowPlayer::SetPlayerDodging(bullet->GetDistance(true));
             ShotFired = false;
             isCheckingBullets = gm->EndDodgeWhenAllGreen;
         }
@@ -82,7 +79,7 @@ void TriggerShooter::CheckIfBulletTimeUp() {
     }
     if (count <= 0) {
         bulletTimeUp = true;
-        if (const auto& up = GameFlowLinks::Get().bulletTimeUp) up();
+        FlowPlayer::BulletTimeUp();
     }
 }
 
@@ -92,7 +89,7 @@ void TriggerShooter::TriggerEntered(Engine::GameObject* other) {
 
     GameManager* gm = _gameManager();
     if (gm && gm->PlayerStartType != PlayerStart::None) {
-        if (const auto& show = GameFlowLinks::Get().setPlayerAnimationBeforeDodge) show();
+        FlowPlayer::SetPlayerAnimationBeforeDodge();
         const float length = gm->AnimationLength_BeforeDodge;
         CallMethodWithDelay([this] { MakeCurrentEnemiesAware(); }, length - kAwareBeforeAnimationEnd, this);
         CallMethodWithDelay([this] { CreateShootingScene(); }, length, this);
@@ -123,7 +120,6 @@ void TriggerShooter::CreateShootingScene() {
 
     const GameManager* gm = _gameManager();
     const PlayerDodge order = gm ? gm->PlayerDodgeType : PlayerDodge::DodgeFirst;
-    const auto& links = GameFlowLinks::Get();
     const auto fire = [this] {
         for (const auto& root : EnemiesAtThisPoint) {
             Enemy* enemy = root ? root->CurrentEnemy.Get() : nullptr;
@@ -135,12 +131,12 @@ void TriggerShooter::CreateShootingScene() {
     switch (order) {
     case PlayerDodge::DodgeFirst:
     case PlayerDodge::DodgeAlways:
-        if (links.setPlayerIdle) links.setPlayerIdle();
+        FlowPlayer::SetPlayerIdle();
         fire();
         break;
     case PlayerDodge::ShootFirst:
         if (isFirstOne) {
-            if (links.setPlayerShooting) links.setPlayerShooting();
+            FlowPlayer::SetPlayerShooting();
         } else {
             fire();
         }
@@ -165,7 +161,7 @@ void TriggerShooter::CheckOverride() {
     if (!level || level->Checkpoints.empty() || !level->OverrideAnimatorSpeedWhenShot) return;
     const Checkpoint* first = level->Checkpoints.front().Get();
     if (!first || first->ShooterTrigger.Get() != this) return;
-    if (const auto& speed = GameFlowLinks::Get().overrideAnimatorSpeedWhenShot) speed(level->OverridenAnimatorSpeedWhenShot);
+    FlowPlayer::OverrideAnimatorSpeedWhenShot(level->OverridenAnimatorSpeedWhenShot);
 }
 
 void TriggerShooter::AddBullet(Bullet* bullet) {

@@ -48,7 +48,23 @@ const char* UnitFormatText(AdFormat format) {
 
 std::string FirstUnit(const std::vector<std::string>& units) { return units.empty() ? std::string() : units.front(); }
 
+Engine::Color Hex(const char* text) {
+    Engine::Color c;
+    Engine::Color::FromHex(text, c);
+    return c;
+}
+
 } // namespace
+
+const std::vector<AdCreative>& HouseCreatives() {
+    static const std::vector<AdCreative> creatives{
+        {"Harbor Stack", "Stack the crates. Launch the fleet.", "PLAY FREE", Hex("#2EC4B6"), Hex("#0B3440")},
+        {"Noodle Rush", "Swerve through the night market!", "INSTALL", Hex("#FF8A3D"), Hex("#35163F")},
+        {"Paper Comets", "Fold, fling and chase the stars.", "GET IT NOW", Hex("#8C9BFF"), Hex("#121836")},
+        {"Moss & Marble", "Roll the marble home in 99 gardens.", "PLAY NOW", Hex("#8BD450"), Hex("#173321")},
+    };
+    return creatives;
+}
 
 std::shared_ptr<IAdMediation> AdService() {
     std::lock_guard lock(ServiceMutex());
@@ -199,7 +215,8 @@ bool LocalAdNetwork::StartFullScreen(AdFormat format, Slot& slot) {
     }
     const double duration =
         format == AdFormat::Rewarded ? options_.rewardedSeconds : options_.interstitialSeconds;
-    showing_ = Showing{format, slot.adUnitId, Now(), duration};
+    const size_t creative = fullScreenShown_++ % HouseCreatives().size();
+    showing_ = Showing{format, slot.adUnitId, creative, Now(), duration};
     slot.state = LoadState::Idle;
     Report(format, slot.adUnitId);
     LogLine(std::string("showing ") + UnitFormatText(format) + " " + slot.adUnitId);
@@ -232,15 +249,20 @@ bool LocalAdNetwork::Skip() {
     return true;
 }
 
+const AdCreative& LocalAdNetwork::BannerCreative() const { return HouseCreatives()[bannerCreative_]; }
+
 std::optional<AdPresentation> LocalAdNetwork::Presentation() const {
     if (!showing_) return std::nullopt;
     const double elapsed = Now() - showing_->startedAt;
+    const bool rewarded = showing_->format == AdFormat::Rewarded;
     AdPresentation p;
     p.format = showing_->format;
     p.adUnitId = showing_->adUnitId;
+    p.creative = HouseCreatives()[showing_->creative];
     p.duration = showing_->duration;
     p.secondsLeft = std::max(0.0, showing_->duration - elapsed);
-    p.canSkip = showing_->format == AdFormat::Rewarded && elapsed >= options_.skipAfterSeconds;
+    p.canSkip = rewarded && elapsed >= options_.skipAfterSeconds;
+    p.secondsUntilSkip = rewarded ? std::max(0.0, options_.skipAfterSeconds - elapsed) : 0.0;
     return p;
 }
 
@@ -285,6 +307,8 @@ void LocalAdNetwork::Update() {
             if (slot->state == LoadState::Loading && now >= slot->readyAt) slot->state = LoadState::Ready;
         if (banner_.state == LoadState::Loading && now >= banner_.readyAt) {
             banner_.state = LoadState::Ready;
+            // A different campaign from the one on the first full-screen ad.
+            bannerCreative_ = (fullScreenShown_ + 1) % HouseCreatives().size();
             const std::string unit = banner_.adUnitId;
             Deliver([this, unit] { adLoaded.Raise(unit, options_.bannerHeight); });
         }

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Color.h"
 #include "engine/core/Systems.h"
 #include "game/services/ads/AdMediation.h"
 
@@ -50,13 +51,28 @@ struct LocalAdNetworkOptions {
     int bannerHeight = 50;               ///< pixels, reported when a banner loads
 };
 
+/// What an ad advertises. The network fills from its own house campaigns, taken in
+/// turn (no random draw, so a seeded run's other numbers stay where they were).
+struct AdCreative {
+    std::string title;     ///< the advertised game
+    std::string tagline;
+    std::string action;    ///< the call to action on its button
+    Engine::Color accent;
+    Engine::Color backdrop;
+};
+
+/// The house campaigns, in the order the network takes them.
+const std::vector<AdCreative>& HouseCreatives();
+
 /// The full-screen ad on screen, as the overlay draws it.
 struct AdPresentation {
     AdFormat format = AdFormat::Interstitial;
     std::string adUnitId;
+    AdCreative creative;
     double duration = 0;
     double secondsLeft = 0;
-    bool canSkip = false;   ///< a rewarded video past its skip delay
+    bool canSkip = false;            ///< a rewarded video past its skip delay
+    double secondsUntilSkip = 0;     ///< a rewarded video before its skip delay; 0 otherwise
 };
 
 /// Delivers impression reports on one background thread, in order.
@@ -123,6 +139,8 @@ public:
     bool IsInitialised() const { return initialised_; }
     bool IsBannerLoaded() const { return banner_.state == LoadState::Ready; }
     bool IsBannerVisible() const { return bannerVisible_; }
+    /// What the banner on screen advertises (it changes with each banner load).
+    const AdCreative& BannerCreative() const;
     std::optional<AdPresentation> Presentation() const;
     /// The player's skip button: the rewarded video on screen ends as skipped at the
     /// next update. False (and nothing happens) when nothing may be skipped now.
@@ -148,6 +166,7 @@ private:
     struct Showing {
         AdFormat format;
         std::string adUnitId;
+        size_t creative;
         double startedAt;
         double duration;
         bool skipRequested = false;
@@ -171,6 +190,8 @@ private:
     bool noFillLogged_ = false;
     Slot banner_{AdFormat::Banner}, interstitial_{AdFormat::Interstitial}, rewarded_{AdFormat::Rewarded};
     std::optional<Showing> showing_;
+    size_t fullScreenShown_ = 0;   // full-screen ads shown so far: picks the next creative
+    size_t bannerCreative_ = 0;
     std::function<void(RewardedAdResult)> rewardedResult_;
     std::vector<std::function<void()>> deliveries_;   // run at the next Update
     ImpressionReporter reporter_;

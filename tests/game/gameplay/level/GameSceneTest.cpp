@@ -10,33 +10,21 @@
 #include "engine/platform/Log.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/time/Time.h"
+#include "engine/ui/UISystem.h"
 #include "game/gameplay/level/LevelFlowFixture.h"
 #include "game/gameplay/level/LevelInitializer.h"
 #include "game/gameplay/level/SceneLoading.h"
+#include "game/gameplay/player/PlayerController.h"
 #include "game/persistence/UserPrefs.h"
+#include "game/services/ADManager.h"
+#include "game/services/AdServices.h"
+#include "game/services/ControllerFirebase.h"
+#include "game/services/RevenueAnalytics.h"
 
 using Tolvar::Utils::UserPrefs;
 
 namespace LevelTesting {
 namespace {
-
-// Runs towards the game flow's current checkpoint while the player stand-in is
-// Running, as the player controller does (straight, 3 units per second).
-class RunnerDouble : public Engine::Behaviour {
-public:
-    const PlayerDouble* player = nullptr;
-    void FixedUpdate() override {
-        const GameManager* gm = GameManager::Instance();
-        const Checkpoint* target = gm ? gm->CurrentCheckpoint.Get() : nullptr;
-        if (!target || player->state != PlayerState::Running || gm->GetGameState() != GameState::GameRunning)
-            return;
-        Engine::Transform* root = transform()->parent() ? transform()->parent() : transform();
-        glm::vec3 to = target->transform()->position() - root->position();
-        to.y = 0.0f;
-        if (glm::length(to) < 1e-3f) return;
-        root->SetPosition(root->position() + glm::normalize(to) * 3.0f * static_cast<float>(Engine::Time::deltaTime()));
-    }
-};
 
 using GameSceneTest = LevelFlowTest;
 
@@ -76,11 +64,10 @@ TEST_F(GameSceneTest, NextLevelThenATapSendsExactlyOneLevelStart) {
 TEST_F(GameSceneTest, ThePlayerRunsFromThePlaceholderIntoTheFirstTriggerAndAShootingSceneStarts) {
     UserPrefs::SetLevelNo(3, false);
     ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
-    Engine::GameObject* playerObject = Engine::World::Get().FindWithTag("Player");
-    ASSERT_NE(playerObject, nullptr) << "the scene's player slot";
-    playerObject->AddComponent<Engine::CapsuleCollider>()->SetCenter({0.0f, 0.9f, 0.0f});
-    playerObject->AddComponent<Engine::Rigidbody>()->SetIsKinematic(true);
-    playerObject->AddComponent<RunnerDouble>()->player = &player_;
+    PlayerController* player = PlayerController::Instance();
+    ASSERT_NE(player, nullptr) << "the scene's player";
+    Engine::GameObject* playerObject = player->gameObject();
+    ASSERT_TRUE(playerObject->CompareTag("Player"));
 
     Frames(2);
     const Engine::GameObject* placeholder = Engine::World::Get().FindWithTag("Player_Dull");
@@ -97,11 +84,11 @@ TEST_F(GameSceneTest, ThePlayerRunsFromThePlaceholderIntoTheFirstTriggerAndAShoo
 
     Engine::LogCapture log;
     Tap();
-    ASSERT_EQ(player_.state, PlayerState::Running);
+    ASSERT_EQ(player->CurrPlayerState.Value(), PlayerState::Running);
     for (int second = 0; second < 10 && !shooter->isTriggered; ++second) Seconds(1.0);
     ASSERT_TRUE(shooter->isTriggered) << "the player never reached the trigger";
     EXPECT_TRUE(shooter->ShotFired);
-    EXPECT_EQ(player_.state, PlayerState::Idle) << "the player waits for the bullets (DodgeFirst)";
+    EXPECT_EQ(player->CurrPlayerState.Value(), PlayerState::Idle) << "the player waits for the bullets (DodgeFirst)";
     for (const Enemy* e : enemies) EXPECT_EQ(e->EnemyAwareness, EnemyAwareness::Aware);
     EXPECT_EQ(log.Count("<b>SHOOTING SCENE IS RE-CREATED!</b>"), 1u);
     EXPECT_FALSE(log.Contains(Engine::LogLevel::Error, ""));
@@ -170,6 +157,43 @@ TEST_F(GameSceneTest, TheGameSceneCarriesTheManagersAndThePlayersSlot) {
     const Engine::GameObject* player = Engine::World::Get().FindWithTag("Player");
     ASSERT_NE(player, nullptr);
     ASSERT_NE(player->ParentObject(), nullptr) << "the level moves the player's parent";
+}
+
+// The scene's own ad objects: the manager, the revenue forwarder and the banner's frame.
+TEST_F(GameSceneTest, ARunShowsTheBannerOverTheScenesFrameAndItsImpressionReachesTheRevenueService) {
+    Engine::UISystem::Get().Reset();
+    {
+        AdServicesScope ads;
+        ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+        ASSERT_TRUE(ADManager::instance) << "the scene's manager is the one";
+        Seconds(2.0);   // the service is up and the banner has loaded
+        Engine::GameObject* frames = Engine::World::Get().Find(ADManager::BannerFrameName);
+        ASSERT_NE(frames, nullptr);
+        Engine::GameObject* frame = frames->transform()->GetChild(0)->gameObject();
+        EXPECT_FALSE(frame->activeSelf()) << "the new store keeps the banner off the start screen";
+        EXPECT_FALSE(ads.Network().IsBannerVisible());
+
+        Tap();
+        ASSERT_EQ(GameManager::Instance()->GetGameState(), GameState::GameRunning);
+        EXPECT_TRUE(ads.Network().IsBannerVisible());
+        EXPECT_TRUE(frame->activeSelf());
+        AdOverlay* overlay = ads.Overlay().Overlay();
+        ASSERT_TRUE(overlay && overlay->IsBannerShown());
+        EXPECT_EQ(overlay->banner->GetComponent<Engine::RectTransform>()->ScreenBounds(),
+                  frame->GetComponent<Engine::RectTransform>()->ScreenBounds())
+            << "the banner fills the strip its frame keeps free";
+
+        ads.Network().FlushImpressions();
+        std::vector<std::string> revenue;
+        for (const AnalyticsEvent& e : Quillon::Recorded())
+            if (e.service == RevenueAnalytics::ServiceName) revenue.push_back(e.name + " " + e.params.value("ad_format", ""));
+        EXPECT_EQ(revenue, (std::vector<std::string>{"ad_impression Banner", "custom_ad_impression Banner"}));
+        ResetRun();   // the manager goes while the network still lives
+    }
+    ADManager::ResetForTests();
+    ControllerFirebase::ResetForTests();
+    RevenueAnalytics::Reset();
+    Engine::UISystem::Get().Reset();
 }
 
 } // namespace
