@@ -13,6 +13,7 @@
 #include "game/gameplay/enemies/BulletPath.h"
 #include "game/gameplay/enemies/Enemy.h"
 #include "game/gameplay/enemies/EnemyLinks.h"
+#include "game/gameplay/enemies/EnemyPlayer.h"
 #include "game/gameplay/enemies/EnemyRoot.h"
 #include "game/gameplay/enemies/Shooter.h"
 #include "game/gameplay/level/Checkpoint.h"
@@ -39,10 +40,7 @@ TriggerShooter* CurrentShooterTrigger() {
     return cp ? cp->ShooterTrigger.Get() : nullptr;
 }
 
-std::optional<PlayerState> PlayerStateNow() {
-    const auto& link = GameFlowLinks::Get().playerState;
-    return link ? link() : std::nullopt;
-}
+std::optional<PlayerState> PlayerStateNow() { return EnemyPlayer::State(); }
 
 void StopBody(Engine::Rigidbody* body) {
     if (!body || body->isKinematic()) return;
@@ -237,12 +235,12 @@ void Bullet::OnTriggerEnter(Engine::Collider* other) {
         if (!_isBulletTouchingPlayer || isReturning_) return;   // green: it flies on through the body
         if (EnemyLinks::TornadoOn()) {
             TurnBackToShooter();
-        } else if (EnemyLinks::PlayerProtected()) {
+        } else if (EnemyPlayer::IsProtected()) {
             Despawn();
             if (const auto& end = GameFlowLinks::Get().endDodgeModeImmediately) end(0);
         } else {
             if (PlayerStateNow() != PlayerState::Running) {
-                if (links.setPlayerDead) links.setPlayerDead(other->attachedRigidbody());
+                EnemyPlayer::SetPlayerDead(other->attachedRigidbody());
                 EnemyLinks::PlayClip("HumanHit");
                 EnemyLinks::PlayClip("HumanDead");
             }
@@ -256,8 +254,7 @@ void Bullet::OnTriggerEnter(Engine::Collider* other) {
     }
     if (go->CompareTag("Hat")) {
         Hat* hat = go->GetComponentInParent<Hat>(true);
-        Hat* playerHat = links.playerHat ? links.playerHat() : nullptr;
-        if (hat && hat == playerHat) hat->ToggleHatAttachment(false);
+        if (hat && hat == EnemyPlayer::PlayerHat()) hat->ToggleHatAttachment(false);
         return;
     }
     // Trigger volumes (checkpoints, the shooting scenes' triggers) are no walls.

@@ -22,6 +22,7 @@
 #include "game/cosmetics/Hat.h"
 #include "game/gameplay/enemies/BossManager.h"
 #include "game/gameplay/enemies/EnemyLinks.h"
+#include "game/gameplay/enemies/EnemyPlayer.h"
 #include "game/gameplay/enemies/EnemyRoot.h"
 #include "game/gameplay/enemies/Shooter.h"
 #include "game/gameplay/level/Checkpoint.h"
@@ -60,10 +61,7 @@ constexpr float kBossHeadshotFactor = 1.5f;
 // The bow is held sideways until the player starts shooting.
 constexpr float kArrowIdleYaw = -90.0f;
 
-std::optional<PlayerState> PlayerStateNow() {
-    const auto& link = GameFlowLinks::Get().playerState;
-    return link ? link() : std::nullopt;
-}
+std::optional<PlayerState> PlayerStateNow() { return EnemyPlayer::State(); }
 
 bool IsHeadPart(const Engine::GameObject* part) { return part && part->name().find("Head") != std::string::npos; }
 
@@ -109,10 +107,9 @@ void Enemy::OnEnable() {
                 if (Enemy* e = self.Get()) e->SlowMoToggled(on);
             });
     }
-    if (const auto& subscribe = EnemyLinks::Get().subscribePlayerState)
-        subscribe([self = Engine::Ref<Enemy>(this)] {
-            if (Enemy* e = self.Get()) e->PlayerStateChanged();
-        }, this);
+    EnemyPlayer::SubscribeState([self = Engine::Ref<Enemy>(this)] {
+        if (Enemy* e = self.Get()) e->PlayerStateChanged();
+    }, this);
 }
 
 void Enemy::Start() {
@@ -125,7 +122,7 @@ void Enemy::Start() {
 }
 
 void Enemy::OnDisable() {
-    if (const auto& unsubscribe = EnemyLinks::Get().unsubscribePlayerState) unsubscribe(this);
+    EnemyPlayer::UnsubscribeState(this);
 }
 
 void Enemy::SetEnemyGunType(::GunType newGunType) {
@@ -190,8 +187,7 @@ void Enemy::Update() {
         else GetToNonShootPosition();
     }
 
-    const auto& position = EnemyLinks::Get().playerPosition;
-    if (const auto target = position ? position() : std::nullopt) {
+    if (const auto target = EnemyPlayer::Position()) {
         const float yaw = GunType == ::GunType::Arrow && !playerShooting ? kArrowIdleYaw : 0.0f;
         Tolvar::Utils::TransformExtensions::LookTowardsWithY(transform(), *target, yaw);
     }

@@ -1,13 +1,15 @@
 #pragma once
-// The enemies' calls into classes that come after them: the player controller,
-// its body controller, the tornado, sound and haptics, the floating texts, the
-// freeze widgets and the fracture of props. Each link stands for exactly one
-// call and names it; when its class exists, the callers make the call directly
-// and the link goes. An empty link is skipped, as a missing singleton is, and
-// reads as the absent object's answer (no player: no position, not protected).
+// The enemies' calls into classes that come after them: the body controller,
+// the tornado, sound and haptics, the floating texts, the freeze widgets and the
+// fracture of props. Each link stands for exactly one call and names it; when
+// its class exists, the callers make the call directly and the link goes. An
+// empty link is skipped, as a missing singleton is, and reads as the absent
+// object's answer (no tornado: off).
 //
+// The player controller exists: its links stay as the stand-in the enemy tests
+// put in its place, used only when the scene has no controller (EnemyPlayer.h).
 // The player's state, its gun's magazine and the early end of dodge mode are
-// already links of the level flow (GameFlowLinks).
+// links of the level flow (GameFlowLinks).
 #include <functional>
 #include <optional>
 #include <string>

@@ -9,6 +9,7 @@
 #include "game/gameplay/enemies/Bullet.h"
 #include "game/gameplay/enemies/Enemy.h"
 #include "game/gameplay/enemies/EnemyLinks.h"
+#include "game/gameplay/enemies/EnemyPlayer.h"
 #include "engine/pool/ObjectPools.h"
 #include "game/gameplay/level/Checkpoint.h"
 #include "game/gameplay/level/GameManager.h"
@@ -188,12 +189,11 @@ void Shooter::Launch(::Bullet* bullet, Enemy* enemy, bool resetScale) {
         if (enemy && enemy->IsBoss()) t->SetLocalScale(t->localScale() * kBossProjectileScale);
     }
 
-    const AimChoice aim = ChooseAimPart(inFlight, LevelManager::LevelNoOfThisRun(), EnemyLinks::PlayerOnBeam());
-    const auto& links = EnemyLinks::Get();
-    std::optional<glm::vec3> point = links.bodyPartPosition ? links.bodyPartPosition(aim.part, aim.random) : std::nullopt;
+    const AimChoice aim = ChooseAimPart(inFlight, LevelManager::LevelNoOfThisRun(), EnemyPlayer::OnBeam());
+    std::optional<glm::vec3> point = EnemyPlayer::BodyPartPosition(aim.part, aim.random);
     if (!point) {
         // No body to aim at: the head height over the player, or straight on.
-        if (auto player = links.playerPosition ? links.playerPosition() : std::nullopt)
+        if (auto player = EnemyPlayer::Position())
             point = *player + glm::vec3(0.0f, 1.6f, 0.0f);
         else
             point = t->position() + t->forward() * 20.0f;

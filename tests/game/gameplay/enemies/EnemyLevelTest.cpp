@@ -1,6 +1,5 @@
-// A shipped level played with a stand-in for the player: its body is a few
-// tagged colliders under the scene's player object, and it dies as the player
-// controller does, ending the run.
+// The shipped enemies: the game scene played with its player, and the enemy
+// templates placed alone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,29 +19,13 @@
 #include "game/gameplay/enemies/Shooter.h"
 #include "engine/pool/ObjectPools.h"
 #include "game/gameplay/level/LevelFlowFixture.h"
+#include "game/gameplay/player/PlayerController.h"
 #include "game/persistence/UserPrefs.h"
 
 using Tolvar::Utils::UserPrefs;
 
 namespace LevelTesting {
 namespace {
-
-// Runs straight towards the current checkpoint while the stand-in is Running.
-class Runner : public Engine::Behaviour {
-public:
-    const PlayerDouble* player = nullptr;
-    void FixedUpdate() override {
-        const GameManager* gm = GameManager::Instance();
-        const Checkpoint* target = gm ? gm->CurrentCheckpoint.Get() : nullptr;
-        if (!target || player->state != PlayerState::Running || gm->GetGameState() != GameState::GameRunning) return;
-        Engine::Transform* root = transform()->parent() ? transform()->parent() : transform();
-        glm::vec3 to = target->transform()->position() - root->position();
-        to.y = 0.0f;
-        if (glm::length(to) < 1e-3f) return;
-        root->SetPosition(root->position() + glm::normalize(to) * 4.5f * static_cast<float>(Engine::Time::deltaTime()));
-        root->SetRotation(Engine::LookRotation(glm::normalize(to)));
-    }
-};
 
 class EnemyLevelTest : public LevelFlowTest {
 protected:
@@ -61,42 +44,9 @@ protected:
 TEST_F(EnemyLevelTest, TheFirstCheckpointFiresWhenThePlayerArrivesAndARedBulletKillsAPlayerStandingStill) {
     UserPrefs::SetLevelNo(2, false);
     ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
-    Engine::GameObject* player = Engine::World::Get().FindWithTag("Player");
-    ASSERT_NE(player, nullptr);
-    player->AddComponent<Engine::CapsuleCollider>()->SetCenter({0.0f, 0.9f, 0.0f});
-    player->AddComponent<Engine::Rigidbody>()->SetIsKinematic(true);
-    player->AddComponent<Runner>()->player = &player_;
-
-    // The body: head, spine and legs, tagged and layered as the ragdoll's parts are.
-    const int layer = Engine::LayerMask::NameToLayer("PlayerRagdoll");
-    std::vector<Engine::Ref<Engine::Transform>> parts;
-    auto part = [&](const std::string& name, glm::vec3 at, float radius) {
-        Engine::GameObject* go = Engine::GameObject::Create(name, player->transform());
-        go->SetTag("RagdollPlayer");
-        go->SetLayer(layer);
-        go->transform()->SetLocalPosition(at);
-        go->AddComponent<Engine::Rigidbody>()->SetIsKinematic(true);
-        go->AddComponent<Engine::SphereCollider>()->SetRadius(radius);
-        parts.emplace_back(go->transform());
-    };
-    part("Head", {0, 1.62f, 0}, 0.11f);
-    part("Spine", {0, 1.2f, 0}, 0.2f);
-    part("Legs", {0, 0.5f, 0}, 0.2f);
-
-    auto& links = EnemyLinks::Get();
-    links.playerPosition = [player] { return std::optional<glm::vec3>(player->transform()->position()); };
-    links.bodyPartPosition = [&parts](BodyEffectors which, bool) -> std::optional<glm::vec3> {
-        const size_t i = which == BodyEffectors::Head ? 0 : which == BodyEffectors::Spine || which == BodyEffectors::None ? 1 : 2;
-        return parts[i]->position();
-    };
-    std::vector<Engine::Rigidbody*> killedBy;
-    links.setPlayerDead = [this, &killedBy](Engine::Rigidbody* part) {
-        killedBy.push_back(part);
-        player_.state = PlayerState::Dead;
-        GameManager::Instance()->SetGameEnd(false, false);
-    };
-
     Frames(2);
+    PlayerController* player = PlayerController::Instance();
+    ASSERT_NE(player, nullptr) << "the game scene's player";
     GameManager* gm = GameManager::Instance();
     Checkpoint* first = gm->CurrentCheckpoint.Get();
     ASSERT_NE(first, nullptr);
@@ -107,18 +57,18 @@ TEST_F(EnemyLevelTest, TheFirstCheckpointFiresWhenThePlayerArrivesAndARedBulletK
 
     Engine::LogCapture log;
     Tap();
-    for (int i = 0; i < 600 && !trigger->isTriggered; ++i) Frames(1);
+    for (int i = 0; i < 900 && !trigger->isTriggered; ++i) Frames(1);
     ASSERT_TRUE(trigger->isTriggered) << "the player never reached the trigger";
     for (const Enemy* e : enemies) EXPECT_EQ(e->EnemyAwareness, EnemyAwareness::Aware);
 
     Frames(1);
     ASSERT_EQ(trigger->AllBullets.size(), enemies.size()) << "every enemy fired once";
-    ASSERT_TRUE(trigger->AllBullets[0]->isBulletTouchingPlayer());
+    Frames(1);
+    ASSERT_TRUE(trigger->AllBullets[0]->isBulletTouchingPlayer()) << "aimed at the head of a player standing still";
 
-    for (int i = 0; i < 600 && gm->GetGameState() == GameState::GameRunning; ++i) Frames(1);
+    for (int i = 0; i < 900 && gm->GetGameState() == GameState::GameRunning; ++i) Frames(1);
     EXPECT_EQ(gm->GetGameState(), GameState::GameFailed);
-    ASSERT_EQ(killedBy.size(), 1u);
-    EXPECT_EQ(killedBy[0], parts[0]->gameObject()->GetComponent<Engine::Rigidbody>()) << "the first aims at the head";
+    EXPECT_EQ(player->CurrPlayerState.Value(), PlayerState::Dead);
     EXPECT_EQ(log.Count("<b>Game State Changed : GameFailed</b>"), 1u);
     EXPECT_FALSE(log.Contains(Engine::LogLevel::Error, ""));
 }

@@ -85,7 +85,8 @@ TEST_F(GameSceneTest, ThePlayerRunsFromThePlaceholderIntoTheFirstTriggerAndAShoo
     Engine::LogCapture log;
     Tap();
     ASSERT_EQ(player->CurrPlayerState.Value(), PlayerState::Running);
-    for (int second = 0; second < 10 && !shooter->isTriggered; ++second) Seconds(1.0);
+    // Frame by frame: the enemies fire at once, and their bullets are soon close enough to dodge.
+    for (int frame = 0; frame < 600 && !shooter->isTriggered; ++frame) Frames(1);
     ASSERT_TRUE(shooter->isTriggered) << "the player never reached the trigger";
     EXPECT_TRUE(shooter->ShotFired);
     EXPECT_EQ(player->CurrPlayerState.Value(), PlayerState::Idle) << "the player waits for the bullets (DodgeFirst)";
