@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -459,12 +460,14 @@ Json CheckpointGroup(int index, const CheckpointPlan& plan, P2 at, double yaw, R
     burst["components"] = Json::array({Json{{"type", "ParticleSystem"}, {"preset", "Confetti"}}});
     confetti["children"] = Json::array({burst});
     Json coins = marker("Coins", "coins", true, LocalTransform(-2.5, 0, 1.5));
-    coins["children"] = Json::array({
-        Visual("Stack1", {0, 0.14, 0}, Renderer("Cylinder", Colours::Coin, {0.36, 0.28, 0.36})),
-        Visual("Stack2", {0.42, 0.21, 0.12}, Renderer("Cylinder", Colours::Coin, {0.36, 0.42, 0.36})),
-        Visual("Stack3", {0.16, 0.07, 0.45}, Renderer("Cylinder", Colours::Coin, {0.36, 0.14, 0.36})),
-        Visual("Standing", {-0.35, 0.2, 0.3}, Renderer("Cylinder", Colours::Gold, {0.4, 0.06, 0.4}, {}, {90, 0, 0}), 30),
-    });
+    // Coins lie flat, a scatter the player may run over whichever way the run turns here.
+    Json coinLooks = Json::array();
+    const double scatter[][3] = {{0, 0, 0.12}, {0.34, 0.1, 0.05}, {-0.3, 0.18, 0.05}, {0.12, 0.42, 0.05},
+                                 {-0.1, -0.36, 0.05}, {0.4, -0.3, 0.05}, {-0.42, -0.12, 0.05}};
+    for (size_t i = 0; i < std::size(scatter); ++i)
+        coinLooks.push_back(Visual("Coin" + std::to_string(i + 1), {scatter[i][0], scatter[i][2] / 2, scatter[i][1]},
+                                   Renderer("Cylinder", i ? Colours::Coin : Colours::Gold, {0.32, scatter[i][2], 0.32})));
+    coins["children"] = coinLooks;
     Json booth = marker("PhoneBooth", "booth", false, LocalTransform(2.5, 0, 1.5, -90));
     booth["children"] = Json::array({
         VisualBox("Body", {0, 1.15, 0}, {1.0, 2.3, 1.0}, Colours::Booth),
@@ -532,6 +535,7 @@ void DressCheckpoint(Json& group, const CheckpointPlan& plan, double width, std:
     set.push_back(VisualBox("PadBack", {0, 0.035, 0.7}, {width - 0.4, 0.07, 0.14}, Colours::PadEdge));
     for (int side = -1; side <= 1; side += 2) {
         const std::string s = side < 0 ? "L" : "R";
+        if (inTheWay(side * (half + 0.15), 0, 0.13)) continue;   // the run turns out past it
         Json post = Visual("Post" + s, {side * (half + 0.15), 1.2, 0}, Renderer("Cylinder", Colours::Pad, {0.26, 2.4, 0.26}));
         post["children"] =
             Json::array({Visual("Post" + s + "_Top", {0, 1.3, 0}, Renderer("Sphere", Colours::PostTop, {0.45, 0.45, 0.45}))});
