@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -215,6 +217,102 @@ void Write(const Json& j, int depth, std::string& out) {
     }
 }
 
+// --- Looks ---------------------------------------------------------------------------------------
+//
+// Renderers only: a look never carries a collider or a behaviour, so a level
+// plays exactly as it would bare. Looks go on the objects they dress as mesh
+// renderers, or in objects of their own named "Visual_...", a name the game
+// never looks up.
+
+// Fixed colours until levels are painted from the level's colour set. Lit from
+// above, tops come out about a third lighter than written.
+namespace Colours {
+constexpr const char* Ground = "#BDB3A6";       // the running strip
+constexpr const char* Rim = "#A08462";          // the wider slab under it, seen as its border
+constexpr const char* Beam = "#7A563B";
+constexpr const char* Floor = "#7BAF8E";        // far below the track
+constexpr const char* Pad = "#2A948F";          // a checkpoint's platform and gate
+constexpr const char* PadEdge = "#1F6F6B";
+constexpr const char* PostTop = "#FFD54A";
+constexpr const char* FinishLight = "#D8D8D8";
+constexpr const char* FinishDark = "#26282D";
+constexpr const char* Crate = "#B07A45";
+constexpr const char* CrateBand = "#7E5330";
+constexpr const char* Barrier = "#8A939C";
+constexpr const char* BarrierStripe = "#D9A12E";
+constexpr const char* Barrel = "#C24A45";
+constexpr const char* BarrelRing = "#8A302C";
+constexpr const char* ChestWood = "#A0522D";
+constexpr const char* ChestLid = "#7A3B1F";
+constexpr const char* Gold = "#F0C020";
+constexpr const char* Coin = "#E8B82A";
+constexpr const char* Booth = "#C0392B";
+constexpr const char* BoothRoof = "#8E2A20";
+constexpr const char* BoothGlass = "#BFE6F5";
+} // namespace Colours
+
+struct V3 {
+    double x = 0, y = 0, z = 0;
+};
+
+// A primitive with a material colour; `size` in world units (a box's sides, a
+// sphere's diameter, a cylinder's diameter and height, a plane's sides in x and
+// z), placed at `offset` on its object.
+Json Renderer(const char* mesh, const char* colour, V3 size, V3 offset = {}, V3 rotation = {}) {
+    V3 scale = size;
+    if (std::string(mesh) == "Cylinder") scale.y = size.y / 2;   // the built-in cylinder is 2 tall
+    if (std::string(mesh) == "Plane") scale = {size.x / 10, 1, size.z / 10};   // and the plane 10 x 10
+    Json r{{"type", "MeshRenderer"}, {"mesh", mesh}, {"material", Json{{"color", colour}}}};
+    if (offset.x != 0 || offset.y != 0 || offset.z != 0) r["meshOffset"] = Vec(offset.x, offset.y, offset.z);
+    if (rotation.x != 0 || rotation.y != 0 || rotation.z != 0) r["meshRotation"] = Vec(rotation.x, rotation.y, rotation.z);
+    r["meshScale"] = Vec(scale.x, scale.y, scale.z);
+    return r;
+}
+
+// An object of its own holding one shape, its centre at `at`.
+Json Visual(const std::string& name, V3 at, Json renderer, double yaw = 0) {
+    Json o = Object("Visual_" + name);
+    o["transform"] = LocalTransform(at.x, at.y, at.z, yaw);
+    o["components"] = Json::array({std::move(renderer)});
+    return o;
+}
+Json VisualBox(const std::string& name, V3 centre, V3 size, const char* colour, double yaw = 0) {
+    return Visual(name, centre, Renderer("Box", colour, size), yaw);
+}
+// A group of looks under one object.
+Json VisualGroup(const std::string& name, V3 at, Json children, double yaw = 0) {
+    Json o = Object("Visual_" + name);
+    o["transform"] = LocalTransform(at.x, at.y, at.z, yaw);
+    o["children"] = std::move(children);
+    return o;
+}
+
+// A wooden crate standing on `at` (its bottom), with a darker band round it.
+Json Crate(const std::string& name, V3 at, double size, double yaw) {
+    Json crate = Visual(name, {at.x, at.y + size / 2, at.z}, Renderer("Box", Colours::Crate, {size, size, size}), yaw);
+    crate["children"] = Json::array({VisualBox(name + "_Band", {0, 0, 0}, {size * 1.04, size * 0.22, size * 1.04},
+                                               Colours::CrateBand)});
+    return crate;
+}
+
+// A barrel standing on `at`.
+Json Barrel(const std::string& name, V3 at) {
+    Json barrel = Visual(name, {at.x, at.y + 0.45, at.z}, Renderer("Cylinder", Colours::Barrel, {0.6, 0.9, 0.6}));
+    barrel["children"] = Json::array({
+        Visual(name + "_Ring1", {0, 0.22, 0}, Renderer("Cylinder", Colours::BarrelRing, {0.63, 0.07, 0.63})),
+        Visual(name + "_Ring2", {0, -0.22, 0}, Renderer("Cylinder", Colours::BarrelRing, {0.63, 0.07, 0.63})),
+    });
+    return barrel;
+}
+
+// A low concrete block with a warning stripe, for an enemy to stand behind.
+Json Barrier(const std::string& name, V3 at, double width) {
+    Json block = VisualBox(name, {at.x, at.y + 0.35, at.z}, {width, 0.7, 0.4}, Colours::Barrier);
+    block["children"] = Json::array({VisualBox(name + "_Stripe", {0, 0.2, 0}, {width + 0.02, 0.12, 0.42},
+                                               Colours::BarrierStripe)});
+    return block;
+}
+
 // --- Building the template --------------------------------------------------------------------
 
 Json GroundSegment(const std::string& name, P2 from, P2 to, double width) {
@@ -224,6 +322,15 @@ Json GroundSegment(const std::string& name, P2 from, P2 to, double width) {
     Json o = Object(name);
     o["transform"] = Transform({(from.x + to.x) / 2, (from.z + to.z) / 2}, 0, yaw);
     o["components"] = Json::array({SolidBox(width, 0.2, length, -0.1)});
+    if (name == "Beam") {
+        // A plank a little above the ground it starts over, so the two never share a surface.
+        o["components"].push_back(Renderer("Box", Colours::Beam, {width, 0.24, length}, {0, -0.09, 0}));
+    } else {
+        // The strip as the collider has it, over a wider, deeper slab: where pieces overlap
+        // the strips hide each other's slabs, so the border runs round the whole track.
+        o["components"].push_back(Renderer("Box", Colours::Ground, {width, 0.2, length}, {0, -0.1, 0}));
+        o["children"] = Json::array({VisualBox("Rim", {0, -0.43, 0}, {width + 0.7, 0.8, length + 0.7}, Colours::Rim)});
+    }
     return o;
 }
 
@@ -380,6 +487,22 @@ Json ChestObject(const std::string& prefix) {
     Json lid = Object("ChestKapak");
     lid["id"] = prefix + "_lid";
     lid["transform"] = LocalTransform(0, 0.6, -0.3);
+    // Opening turns the lid +135 degrees about its hinge's X axis, which lifts what lies
+    // towards -Z: so the lid and the box lie on the -Z side of the hinge.
+    box["components"] = Json::array({Renderer("Box", Colours::ChestWood, {1.0, 0.6, 0.6}, {0, 0, -0.6})});
+    box["children"] = Json::array({
+        VisualBox("StrapL", {-0.32, 0, -0.6}, {0.1, 0.62, 0.62}, Colours::Gold),
+        VisualBox("StrapR", {0.32, 0, -0.6}, {0.1, 0.62, 0.62}, Colours::Gold),
+        VisualBox("Rim", {0, 0.27, -0.6}, {1.02, 0.06, 0.62}, Colours::ChestLid),
+        VisualBox("Lock", {0, 0.15, -0.91}, {0.18, 0.22, 0.05}, Colours::Gold),
+        // The treasure, hidden in the closed lid and seen once it opens.
+        VisualBox("Treasure", {0, 0.31, -0.6}, {0.84, 0.06, 0.46}, Colours::Coin),
+    });
+    lid["components"] = Json::array({Renderer("Box", Colours::ChestLid, {1.04, 0.22, 0.64}, {0, 0.11, -0.3})});
+    lid["children"] = Json::array({
+        VisualBox("StrapL", {-0.32, 0.11, -0.3}, {0.1, 0.24, 0.66}, Colours::Gold),
+        VisualBox("StrapR", {0.32, 0.11, -0.3}, {0.1, 0.24, 0.66}, Colours::Gold),
+    });
     Json main = Object("ChestMain");
     main["id"] = prefix + "_main";
     main["children"] = Json::array({box, lid});
@@ -463,18 +586,151 @@ Json CheckpointGroup(int index, const CheckpointPlan& plan, P2 at, double yaw, i
              {"ParaciklerGO", p + "_coins"},
              {"PhoneBooth", p + "_booth"}},
     });
+    Json confetti = marker("Confetti", "confetti", false, LocalTransform(0, 2.5, 0));
+    Json burst = Object("Visual_Burst");
+    burst["transform"] = Json{{"rotation", Vec(-90, 0, 0)}};   // the burst leaves along forward: up
+    burst["components"] = Json::array({Json{{"type", "ParticleSystem"}, {"preset", "Confetti"}}});
+    confetti["children"] = Json::array({burst});
+    Json coins = marker("Coins", "coins", true, LocalTransform(-2.5, 0, 1.5));
+    // Coins lie flat, a scatter the player may run over whichever way the run turns here.
+    Json coinLooks = Json::array();
+    const double scatter[][3] = {{0, 0, 0.12}, {0.34, 0.1, 0.05}, {-0.3, 0.18, 0.05}, {0.12, 0.42, 0.05},
+                                 {-0.1, -0.36, 0.05}, {0.4, -0.3, 0.05}, {-0.42, -0.12, 0.05}};
+    for (size_t i = 0; i < std::size(scatter); ++i)
+        coinLooks.push_back(Visual("Coin" + std::to_string(i + 1), {scatter[i][0], scatter[i][2] / 2, scatter[i][1]},
+                                   Renderer("Cylinder", i ? Colours::Coin : Colours::Gold, {0.32, scatter[i][2], 0.32})));
+    coins["children"] = coinLooks;
+    Json booth = marker("PhoneBooth", "booth", false, LocalTransform(2.5, 0, 1.5, -90));
+    booth["children"] = Json::array({
+        VisualBox("Body", {0, 1.15, 0}, {1.0, 2.3, 1.0}, Colours::Booth),
+        VisualBox("Roof", {0, 2.37, 0}, {1.12, 0.14, 1.12}, Colours::BoothRoof),
+        VisualBox("Glass", {0, 1.2, 0.5}, {0.7, 1.5, 0.04}, Colours::BoothGlass),
+        VisualBox("Sign", {0, 2.12, 0.5}, {0.8, 0.2, 0.04}, Colours::FinishLight),
+    });
     checkpoint["children"] = Json::array({
-        marker("Confetti", "confetti", false, LocalTransform(0, 2.5, 0)),
+        confetti,
         marker("FinalMarker", "final", true, LocalTransform(0, 0.01, 0)),
-        marker("Coins", "coins", true, LocalTransform(-2.5, 0, 1.5)),
+        coins,
         ChestObject(p),
-        marker("PhoneBooth", "booth", false, LocalTransform(2.5, 0, 1.5, -90)),
+        booth,
     });
 
     Json group = Object(number + "_Checkpoint");
     group["transform"] = Transform(at, 0, yaw);
     group["children"] = Json::array({shooter, checkpoint, enemies, hostage});
     return group;
+}
+
+const Json* FindChild(const Json& parent, const std::string& name) {
+    if (!parent.contains("children")) return nullptr;
+    for (const Json& c : parent["children"])
+        if (c["name"] == name) return &c;
+    return nullptr;
+}
+Json* FindChild(Json& parent, const std::string& name) {
+    return const_cast<Json*>(FindChild(static_cast<const Json&>(parent), name));
+}
+V3 PositionOf(const Json& o) {
+    if (!o.contains("transform") || !o["transform"].contains("position")) return {};
+    const Json& p = o["transform"]["position"];
+    return {p[0].get<double>(), p[1].get<double>(), p[2].get<double>()};
+}
+
+// Black and white squares in two rows across the ground, `width` wide.
+Json FinishLine(double width) {
+    const int columns = std::max(2, static_cast<int>(std::round(width / 0.9)));
+    const double square = width / columns;
+    Json squares = Json::array({VisualBox("FinishBase", {0, 0.04, 0}, {width, 0.08, 2 * square}, Colours::FinishLight)});
+    for (int row = 0; row < 2; ++row)
+        for (int col = row % 2; col < columns; col += 2)
+            squares.push_back(VisualBox("Finish_" + std::to_string(row) + "_" + std::to_string(col),
+                                        {-width / 2 + (col + 0.5) * square, 0.045, (row - 0.5) * square},
+                                        {square, 0.08, square}, Colours::FinishDark));
+    return VisualGroup("FinishLine", {0, 0, 0}, squares);
+}
+
+// `nextTurn`: where the run goes on from this checkpoint, in degrees from this leg's
+// way (none at the last), so that nothing stands in the player's way out.
+void DressCheckpoint(Json& group, const CheckpointPlan& plan, double width, std::optional<double> nextTurn, Rng& rng) {
+    const double half = width / 2;
+    Json set = Json::array();
+    const auto inTheWay = [&](double x, double z, double radius) {
+        if (!nextTurn) return false;
+        const P2 d = Dir(*nextTurn);
+        const double along = x * d.x + z * d.z, across = std::abs(x * d.z - z * d.x);
+        return along > -1 && across < radius + 0.7;
+    };
+
+    // The platform across the ground and a post at either side of it.
+    set.push_back(VisualBox("Pad", {0, 0.03, 0}, {width - 0.4, 0.06, 1.4}, Colours::Pad));
+    set.push_back(VisualBox("PadFront", {0, 0.035, -0.7}, {width - 0.4, 0.07, 0.14}, Colours::PadEdge));
+    set.push_back(VisualBox("PadBack", {0, 0.035, 0.7}, {width - 0.4, 0.07, 0.14}, Colours::PadEdge));
+    for (int side = -1; side <= 1; side += 2) {
+        const std::string s = side < 0 ? "L" : "R";
+        if (inTheWay(side * (half + 0.15), 0, 0.13)) continue;   // the run turns out past it
+        Json post = Visual("Post" + s, {side * (half + 0.15), 1.2, 0}, Renderer("Cylinder", Colours::Pad, {0.26, 2.4, 0.26}));
+        post["children"] =
+            Json::array({Visual("Post" + s + "_Top", {0, 1.3, 0}, Renderer("Sphere", Colours::PostTop, {0.45, 0.45, 0.45}))});
+        set.push_back(post);
+    }
+
+    // Cover in front of the guards, a block or a crate each (the boss needs none).
+    if (const Json* enemies = FindChild(group, "Enemies")) {
+        const V3 base = PositionOf(*enemies);
+        int k = 0;
+        for (const Json& e : (*enemies)["children"]) {
+            if (e["name"] == "Boss") continue;
+            const V3 at = PositionOf(e);
+            const std::string name = "Cover" + std::to_string(++k);
+            const V3 front{base.x + at.x, 0, base.z + at.z - 1.1};
+            const double yaw = rng.Below(21) - 10;
+            if (inTheWay(front.x, front.z, 0.65)) continue;
+            if (k % 2) set.push_back(Barrier(name, front, 1.3));
+            else set.push_back(Crate(name, front, 0.8, yaw));
+        }
+    }
+
+    // Crates and a barrel at the edges of the ground round the enemies, and a few along
+    // the run up to the checkpoint (a beam has no room for them).
+    const int side = rng.Below(2) ? 1 : -1;
+    const double x1 = side * (half - 0.75), x2 = -side * (half - 0.7), x3 = -side * (half - 0.55);
+    const double yaw1 = rng.Below(31) - 15, yaw1Top = rng.Below(41) - 20, yaw2 = rng.Below(31) - 15;
+    if (!inTheWay(x1, 7.5, 0.7)) {
+        set.push_back(Crate("Stack1", {x1, 0, 7.5}, 1.0, yaw1));
+        if (rng.Below(2)) set.push_back(Crate("Stack1_Top", {x1, 1.0, 7.5}, 0.7, yaw1Top));
+    }
+    if (!inTheWay(x2, 8.6, 0.65)) set.push_back(Crate("Stack2", {x2, 0, 8.6}, 0.9, yaw2));
+    if (!inTheWay(x3, 3.2, 0.3)) set.push_back(Barrel("Barrel1", {x3, 0, 3.2}));
+    if (plan.leg != Leg::Beam)
+        for (int n = 0; -plan.length + 8 + 5 * n < -6.5; ++n) {
+            const double z = -plan.length + 8 + 5 * n;
+            const int s = (n + (side > 0 ? 0 : 1)) % 2 ? 1 : -1;
+            const std::string name = "Roadside" + std::to_string(n + 1);
+            if (rng.Below(2)) set.push_back(Barrel(name, {s * (half - 0.55), 0, z}));
+            else set.push_back(Crate(name, {s * (half - 0.7), 0, z}, 0.8, rng.Below(31) - 15));
+        }
+    group["children"].push_back(VisualGroup("Set", {0, 0, 0}, set));
+
+    // The finish line shows with the final marker, which the level keeps on the
+    // checkpoint whose group sorts last: the last one laid.
+    if (!nextTurn)
+        if (Json* checkpoint = FindChild(group, "Checkpoint"))
+            if (Json* marker = FindChild(*checkpoint, "FinalMarker"))
+                (*marker)["children"] = Json::array({FinishLine(width - 0.4)});
+}
+
+// A floor far under the track, so that what lies beside and below it reads as depth.
+Json Floor(const Json& track) {
+    double minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+    for (const Json& piece : track["children"]) {
+        const V3 at = PositionOf(piece);
+        const double reach = piece["components"][0]["size"][2].get<double>() / 2 + 4;
+        minX = std::min(minX, at.x - reach), maxX = std::max(maxX, at.x + reach);
+        minZ = std::min(minZ, at.z - reach), maxZ = std::max(maxZ, at.z + reach);
+    }
+    const double margin = 40;
+    return Visual("Floor", {(minX + maxX) / 2, -7, (minZ + maxZ) / 2},
+                  Renderer("Plane", Colours::Floor, {maxX - minX + 2 * margin, 0, maxZ - minZ + 2 * margin}));
 }
 
 std::string Build(const LevelPlan& plan) {
@@ -502,7 +758,8 @@ std::string Build(const LevelPlan& plan) {
             const P2 beamStart = Add(from, d, 3), beamEnd = Add(to, d, -7);
             segments.push_back(GroundSegment(leg, Add(from, d, -2), beamStart, 4));
             segments.push_back(GroundSegment("Beam", beamStart, beamEnd, 0.4));
-            segments.push_back(GroundSegment(leg + "_End", beamEnd, Add(to, d, 10), 4));
+            // Past the beam the checkpoint's enemies stand as wide apart as on any other leg.
+            segments.push_back(GroundSegment(leg + "_End", beamEnd, Add(to, d, 10), c.enemies > 3 ? 10 : 8));
         } else {
             segments.push_back(GroundSegment(leg, Add(from, d, -2), Add(to, d, 10), c.enemies > 3 ? 10 : 8));
         }
@@ -510,6 +767,20 @@ std::string Build(const LevelPlan& plan) {
         from = to;
     }
     track["children"] = segments;
+
+    // The set: each checkpoint's platform, gate and cover sized to the ground it stands
+    // on, the finish line on the last, and a floor far below it all.
+    Rng looks(plan.seed * 131 + 17);
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const std::string leg = "Leg" + std::to_string(i + 1);
+        const Json* ground = FindChild(track, leg + "_End");
+        if (!ground) ground = FindChild(track, leg);
+        const double width = ground ? (*ground)["components"][0]["size"][0].get<double>() : 8.0;
+        const std::optional<double> nextTurn =
+            i + 1 < groups.size() ? std::optional<double>(plan.checkpoints[i + 1].turn) : std::nullopt;
+        DressCheckpoint(groups[i], plan.checkpoints[i], width, nextTurn, looks);
+    }
+    track["children"].push_back(Floor(track));
 
     Json placeholder = Object("Player_Dull");
     placeholder["tag"] = "Player_Dull";
