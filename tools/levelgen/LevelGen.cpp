@@ -225,6 +225,7 @@ void Write(const Json& j, int depth, std::string& out) {
 namespace Colours {
 constexpr const char* Ground = "#BDB3A6";       // the running strip
 constexpr const char* Rim = "#A08462";          // the wider slab under it, seen as its border
+constexpr const char* Dash = "#A8977F";         // the line down the middle of a run-up
 constexpr const char* Beam = "#7A563B";
 constexpr const char* Floor = "#7BAF8E";        // far below the track
 constexpr const char* Pad = "#2A948F";          // a checkpoint's platform and gate
@@ -569,6 +570,11 @@ void DressCheckpoint(Json& group, const CheckpointPlan& plan, double width, std:
     }
     if (!inTheWay(x2, 8.6, 0.65)) set.push_back(Crate("Stack2", {x2, 0, 8.6}, 0.9, yaw2));
     if (!inTheWay(x3, 3.2, 0.3)) set.push_back(Barrel("Barrel1", {x3, 0, 3.2}));
+    // Dashes down the middle of the run-up, short of the shooter trigger.
+    if (plan.leg != Leg::Beam)
+        for (int n = 0; -plan.length + 2.6 + 2.4 * n < -6.5; ++n)
+            set.push_back(VisualBox("Dash" + std::to_string(n + 1), {0, 0.005, -plan.length + 2.6 + 2.4 * n},
+                                    {0.3, 0.01, 1.2}, Colours::Dash));
     if (plan.leg != Leg::Beam)
         for (int n = 0; -plan.length + 8 + 5 * n < -6.5; ++n) {
             const double z = -plan.length + 8 + 5 * n;
