@@ -229,6 +229,7 @@ void Write(const Json& j, int depth, std::string& out) {
 namespace Colours {
 constexpr const char* Ground = "#BDB3A6";       // the running strip
 constexpr const char* Rim = "#A08462";          // the wider slab under it, seen as its border
+constexpr const char* Dash = "#A8977F";         // the line down the middle of a run-up
 constexpr const char* Beam = "#7A563B";
 constexpr const char* Floor = "#7BAF8E";        // far below the track
 constexpr const char* Pad = "#2A948F";          // a checkpoint's platform and gate
@@ -690,8 +691,7 @@ void DressCheckpoint(Json& group, const CheckpointPlan& plan, double width, std:
         }
     }
 
-    // Crates and a barrel at the edges of the ground round the enemies, and a few along
-    // the run up to the checkpoint (a beam has no room for them).
+    // Crates and a barrel at the edges of the ground round the enemies.
     const int side = rng.Below(2) ? 1 : -1;
     const double x1 = side * (half - 0.75), x2 = -side * (half - 0.7), x3 = -side * (half - 0.55);
     const double yaw1 = rng.Below(31) - 15, yaw1Top = rng.Below(41) - 20, yaw2 = rng.Below(31) - 15;
@@ -701,7 +701,12 @@ void DressCheckpoint(Json& group, const CheckpointPlan& plan, double width, std:
     }
     if (!inTheWay(x2, 8.6, 0.65)) set.push_back(Crate("Stack2", {x2, 0, 8.6}, 0.9, yaw2));
     if (!inTheWay(x3, 3.2, 0.3)) set.push_back(Barrel("Barrel1", {x3, 0, 3.2}));
-    if (plan.leg != Leg::Beam)
+    // Along the run-up, short of the shooter trigger: dashes down the middle and a few
+    // props at alternate edges (a beam has room for neither).
+    if (plan.leg != Leg::Beam) {
+        for (int n = 0; -plan.length + 2.6 + 2.4 * n < -6.5; ++n)
+            set.push_back(VisualBox("Dash" + std::to_string(n + 1), {0, 0.005, -plan.length + 2.6 + 2.4 * n},
+                                    {0.3, 0.01, 1.2}, Colours::Dash));
         for (int n = 0; -plan.length + 8 + 5 * n < -6.5; ++n) {
             const double z = -plan.length + 8 + 5 * n;
             const int s = (n + (side > 0 ? 0 : 1)) % 2 ? 1 : -1;
@@ -709,6 +714,7 @@ void DressCheckpoint(Json& group, const CheckpointPlan& plan, double width, std:
             if (rng.Below(2)) set.push_back(Barrel(name, {s * (half - 0.55), 0, z}));
             else set.push_back(Crate(name, {s * (half - 0.7), 0, z}, 0.8, rng.Below(31) - 15));
         }
+    }
     group["children"].push_back(VisualGroup("Set", {0, 0, 0}, set));
 
     // The finish line shows with the final marker, which the level keeps on the
