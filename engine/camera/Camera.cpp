@@ -38,7 +38,7 @@ void WarnBadPoint(const Camera& c, const char* what) {
 
 struct CameraRegistration {
     static bool Run() {
-        using namespace FieldSpecs;
+        using namespace FieldDecls;
         ComponentRegistry::Register<Camera>("Camera", field(&Camera::fieldOfView_, "fieldOfView"),
                                             field(&Camera::nearClipPlane_, "nearClipPlane"),
                                             field(&Camera::farClipPlane_, "farClipPlane"));

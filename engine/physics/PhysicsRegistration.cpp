@@ -10,7 +10,7 @@ namespace Engine::detail {
 // code while templates fill them directly (before the object is activated).
 struct PhysicsRegistration {
     static bool Run() {
-        using namespace FieldSpecs;
+        using namespace FieldDecls;
         ComponentRegistry::Register<BoxCollider>("BoxCollider", field(&BoxCollider::isTrigger_, "isTrigger"),
                                                  field(&BoxCollider::center_, "center"),
                                                  field(&BoxCollider::size_, "size"));

@@ -25,7 +25,7 @@ struct RecordFields<ParticleBurst> {
 namespace {
 
 [[maybe_unused]] const bool kRenderFieldsRegistered = [] {
-    using namespace FieldSpecs;
+    using namespace FieldDecls;
     ComponentRegistry::Register<MeshRenderer>(
         "MeshRenderer", field(&MeshRenderer::mesh, "mesh", NameTable(&PrimitiveTypeName, 8)),
         field(&MeshRenderer::material, "material"), field(&MeshRenderer::meshOffset, "meshOffset"),

@@ -469,16 +469,16 @@ private:
 /// What field() returns: a member pointer of the declaring class B, converted to the
 /// registered class at registration (so inherited members can be listed too).
 template <class B, class V>
-struct FieldSpec {
+struct FieldDecl {
     V B::*member;
     const char* name;
     FieldOptions options;
 };
 
-namespace FieldSpecs {
+namespace FieldDecls {
 
 template <class B, class V>
-FieldSpec<B, V> field(V B::*member, const char* name) {
+FieldDecl<B, V> field(V B::*member, const char* name) {
     static_assert(!std::is_enum_v<detail::ElementOfT<V>>,
                   "an enumeration field needs its name table: field(&T::m, \"m\", names)");
     return {member, name, {}};
@@ -487,7 +487,7 @@ FieldSpec<B, V> field(V B::*member, const char* name) {
 /// Enumerations (and lists of them) with their name table: any range of entries
 /// with `.value` and `.name` (the framework's EnumTable<E>()), or of {value, name} pairs.
 template <class B, class V, class Table>
-FieldSpec<B, V> field(V B::*member, const char* name, const Table& names) {
+FieldDecl<B, V> field(V B::*member, const char* name, const Table& names) {
     using E = detail::ElementOfT<V>;
     static_assert(std::is_enum_v<E>, "only enumeration fields take a name table");
     FieldOptions o;
@@ -501,23 +501,23 @@ FieldSpec<B, V> field(V B::*member, const char* name, const Table& names) {
 }
 
 template <class B, class V>
-FieldSpec<B, V> field(V B::*member, const char* name,
+FieldDecl<B, V> field(V B::*member, const char* name,
                       std::initializer_list<std::pair<detail::ElementOfT<V>, const char*>> names) {
     return field<B, V, std::initializer_list<std::pair<detail::ElementOfT<V>, const char*>>>(member, name, names);
 }
 
 /// An int (or list of ints) holding layer numbers, written by the layers' names.
 template <class B, class V>
-FieldSpec<B, V> layerField(V B::*member, const char* name) {
+FieldDecl<B, V> layerField(V B::*member, const char* name) {
     static_assert(std::is_same_v<detail::ElementOfT<V>, int>, "a layer field is an int or a list of ints");
     FieldOptions o;
     o.layer = true;
     return {member, name, std::move(o)};
 }
 
-} // namespace FieldSpecs
-using FieldSpecs::field;
-using FieldSpecs::layerField;
+} // namespace FieldDecls
+using FieldDecls::field;
+using FieldDecls::layerField;
 
 // --- Registry -----------------------------------------------------------------------
 
@@ -542,15 +542,15 @@ class ComponentRegistry {
 public:
     /// Registers C under `name` with its fields. Misuse (a name or type registered
     /// twice, duplicate or reserved field names) throws std::logic_error.
-    template <class C, class... Specs>
-    static const ComponentType& Register(const std::string& name, Specs&&... specs) {
+    template <class C, class... Decls>
+    static const ComponentType& Register(const std::string& name, Decls&&... decls) {
         static_assert(std::is_base_of_v<Component, C>, "only components can be registered");
         static_assert(!std::is_abstract_v<C>, "an abstract component cannot be registered");
         static_assert(std::is_default_constructible_v<C>, "a registered component must be default-constructible");
         auto type = std::make_unique<ComponentType>(name, std::type_index(typeid(C)));
         type->isBehaviour = std::is_base_of_v<Behaviour, C>;
         type->create = []() -> std::unique_ptr<Component> { return std::make_unique<C>(); };
-        (type->fields.push_back(MakeField<C>(std::forward<Specs>(specs))), ...);
+        (type->fields.push_back(MakeField<C>(std::forward<Decls>(decls))), ...);
         return Add(std::move(type));
     }
 
@@ -564,11 +564,11 @@ public:
 
 private:
     template <class C, class B, class V>
-    static std::unique_ptr<FieldBase> MakeField(FieldSpec<B, V> spec) {
+    static std::unique_ptr<FieldBase> MakeField(FieldDecl<B, V> decl) {
         static_assert(std::is_base_of_v<B, C>, "the field's member belongs to another class");
         (void)sizeof(FieldCodec<V>);   // an unsupported member type fails here, at registration
-        return std::make_unique<MemberField<C, V>>(static_cast<V C::*>(spec.member), spec.name,
-                                                    std::move(spec.options));
+        return std::make_unique<MemberField<C, V>>(static_cast<V C::*>(decl.member), decl.name,
+                                                    std::move(decl.options));
     }
     static const ComponentType& Add(std::unique_ptr<ComponentType> type);
 };
@@ -583,7 +583,7 @@ private:
 #define EVADE_REGISTER_COMPONENT(Type, Name, ...)                                         \
     namespace {                                                                            \
     [[maybe_unused]] const bool EVADE_SCENE_CAT(evadeComponentRegistered_, __COUNTER__) = [] { \
-        using namespace ::Engine::FieldSpecs;                                              \
+        using namespace ::Engine::FieldDecls;                                              \
         ::Engine::ComponentRegistry::Register<Type>(Name __VA_OPT__(, ) __VA_ARGS__);      \
         return true;                                                                       \
     }();                                                                                   \

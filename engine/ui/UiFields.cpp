@@ -59,7 +59,7 @@ struct RecordFields<ViewTransition> {
 
 struct UiFields {
     static bool Register() {
-        using namespace FieldSpecs;
+        using namespace FieldDecls;
         ComponentRegistry::Register<RectTransform>(
             "RectTransform", field(&RectTransform::anchorMin_, "anchorMin"), field(&RectTransform::anchorMax_, "anchorMax"),
             field(&RectTransform::pivot_, "pivot"), field(&RectTransform::anchoredPosition_, "anchoredPosition"),
@@ -118,7 +118,7 @@ struct UiFields {
 
     template <class V, class... Extra>
     static void RegisterView(const char* name, Extra&&... extra) {
-        using namespace FieldSpecs;
+        using namespace FieldDecls;
         ComponentRegistry::Register<V>(
             name, field(&View::showTransition, "showTransition"), field(&View::hideTransition, "hideTransition"),
             field(&View::unscaledTime, "unscaledTime"), field(&View::deactivateWhenHidden, "deactivateWhenHidden"),
