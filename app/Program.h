@@ -28,6 +28,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/Autoplay.h"
 #include "app/ProfileCommand.h"
 #include "engine/core/Systems.h"
 #include "engine/core/World.h"
@@ -69,7 +70,17 @@ struct ProgramOptions {
     std::optional<std::string> screenshot;     ///< write the last frame here (PNG)
     std::optional<AdScript> ads;               ///< none: the player answers the ads
     std::string scene = kGameScene;            ///< --scene NAME: the scene to load (test and tool scenes)
+    std::optional<AutoplayPolicy> autoplay;    ///< --autoplay[=POLICY]: the bot plays
+    int levels = 1;                            ///< --levels N: levels the bot plays in a row
+    std::optional<AutoplayMoment> screenshotWhen;   ///< --screenshot-when: the moment of the screenshot
 };
+
+/// While an autoplay run with --screenshot-when goes on: true from the first
+/// frame that shows the moment asked for (the window takes its screenshot then).
+inline std::function<bool()>& ScreenshotMoment() {
+    static std::function<bool()> moment;
+    return moment;
+}
 
 /// Shows the game in a window and runs its frames (main() sets this when the
 /// desktop renderer is built). Returns the exit status and the frames run.
@@ -90,7 +101,8 @@ inline std::optional<uint64_t> ParseWholeNumber(const std::string& text) {
 }
 
 struct CliValues {
-    std::string dataDir, seed, frames, remoteConfig, profileFile, level, screenshot, ads, scene;
+    std::string dataDir, seed, frames, remoteConfig, profileFile, level, screenshot, ads, scene, autoplay, levels,
+        screenshotWhen;
     bool headless = false, quiet = false;
     CLI::App* profile = nullptr;
     CLI::App* show = nullptr;
@@ -129,6 +141,20 @@ inline void BuildCli(CLI::App& app, CliValues& v) {
     app.add_option("--level", v.level,
                    "Play level N: store it as the player's level before the game scene loads (1 or more)")
         ->type_name("N");
+
+    app.add_option("--autoplay", v.autoplay,
+                   "Let the bot play, touching the screen as a player would: skilled (the default), idle "
+                   "(only the start tap) or random (random taps and drags)")
+        ->expected(0, 1)
+        ->type_name("[=skilled|idle|random]");
+    app.add_option("--levels", v.levels,
+                   "With --autoplay: play N levels in a row, each in a fresh scene, one line per level and a "
+                   "line of totals (a won level moves on, a lost one is played again)")
+        ->type_name("N");
+    app.add_option("--screenshot-when", v.screenshotWhen,
+                   "With --autoplay and --screenshot: take the screenshot at the first frame the run reaches "
+                   "this moment")
+        ->type_name("start|dodge|shooting|failed|success");
 
     v.profile = app.add_subcommand("profile", "Inspect or repair the save file (show, export FILE, import FILE)");
     v.profile->require_subcommand(1);
@@ -243,7 +269,8 @@ inline std::variant<ProgramOptions, int> ParseOptions(int argc, const char* cons
         if (options.profile != ProfileAction::Show && v.profileFile.empty())
             return Detail::UsageError(app, "FILE: the file name is empty", err);
         // The options of a game run mean nothing to a profile command; better said than ignored.
-        for (const char* playing : {"--seed", "--headless", "--frames", "--remote-config", "--screenshot", "--ads", "--level", "--scene"})
+        for (const char* playing : {"--seed", "--headless", "--frames", "--remote-config", "--screenshot", "--ads",
+                                    "--level", "--scene", "--autoplay", "--levels", "--screenshot-when"})
             if (app.count(playing))
                 return Detail::UsageError(app, std::string(playing) + " is for playing; `evade profile` does not take it",
                                           err);
@@ -292,11 +319,39 @@ inline std::variant<ProgramOptions, int> ParseOptions(int argc, const char* cons
                                       err);
         options.level = static_cast<int>(*level);
     }
+    if (app.count("--autoplay")) {
+        const std::string name = v.autoplay.empty() ? "skilled" : v.autoplay;
+        options.autoplay = AutoplayPolicyFromName(name);
+        if (!options.autoplay)
+            return Detail::UsageError(app, "--autoplay: expected skilled, idle or random, got '" + v.autoplay + "'",
+                                      err);
+        if (app.count("--scene") && options.scene != kGameScene)
+            return Detail::UsageError(app, "--autoplay plays the game scene; it does not take --scene", err);
+        if (app.count("--frames"))
+            return Detail::UsageError(app, "--autoplay runs until its levels are played; it does not take --frames",
+                                      err);
+    }
+    if (app.count("--levels")) {
+        if (!options.autoplay) return Detail::UsageError(app, "--levels is for --autoplay", err);
+        const std::optional<uint64_t> levels = Detail::ParseWholeNumber(v.levels);
+        if (!levels || *levels < 1 || *levels > 100000)
+            return Detail::UsageError(app, "--levels: expected a number of levels from 1 to 100000, got '" +
+                                               v.levels + "'", err);
+        options.levels = static_cast<int>(*levels);
+    }
+    if (app.count("--screenshot-when")) {
+        if (!options.autoplay || !options.screenshot)
+            return Detail::UsageError(app, "--screenshot-when needs --autoplay and --screenshot FILE", err);
+        options.screenshotWhen = AutoplayMomentFromName(v.screenshotWhen);
+        if (!options.screenshotWhen)
+            return Detail::UsageError(app, "--screenshot-when: expected start, dodge, shooting, failed or success, got '" +
+                                               v.screenshotWhen + "'", err);
+    }
     return options;
 }
 
 /// Starts the game with these options and runs it until it quits.
-inline int Run(const ProgramOptions& options, std::ostream& err) {
+inline int Run(const ProgramOptions& options, std::ostream& err, std::ostream& out = std::cout) {
     using namespace Engine;
     if (options.quiet) LogSink::Get().SetQuiet(true);
 
@@ -366,6 +421,23 @@ inline int Run(const ProgramOptions& options, std::ostream& err) {
         }
     } restore{&signalQuit, oldInt, oldTerm};
 
+    std::unique_ptr<AutoplaySession> autoplay;
+    if (options.autoplay) {
+        AutoplayOptions a;
+        a.policy = *options.autoplay;
+        a.levels = options.levels;
+        a.seed = seed;
+        a.screenshotWhen = options.screenshotWhen;
+        autoplay = std::make_unique<AutoplaySession>(a, out);
+        if (options.screenshotWhen) {
+            AutoplaySession* session = autoplay.get();
+            ScreenshotMoment() = [session] { return session->MomentReached(); };
+        }
+    }
+    struct ForgetMoment {
+        ~ForgetMoment() { ScreenshotMoment() = nullptr; }
+    } forgetMoment;
+
     try {
         // The window (when the renderer is built) drives the frames itself, one per drawn frame.
         uint64_t ran = 0;
@@ -383,6 +455,24 @@ inline int Run(const ProgramOptions& options, std::ostream& err) {
         err << "evade: stopped by an internal error: " << e.what() << "\n";
         return kExitFailure;
     }
+    if (autoplay) {
+        if (!autoplay->Error().empty()) {
+            err << "evade: --autoplay: " << autoplay->Error() << "\n";
+            return kExitFailure;
+        }
+        if (!Loop::lastSceneLoadError().empty()) {
+            err << "evade: --autoplay: a level's scene failed to load: " << Loop::lastSceneLoadError() << "\n";
+            return kExitFailure;
+        }
+        if (!autoplay->Finished()) {
+            // Stopped from outside (a signal, the window closed) before the levels were played.
+            autoplay->PrintTotals();
+            err << "evade: --autoplay: stopped after " << autoplay->Played() << " of " << options.levels
+                << " levels\n";
+            return kExitFailure;
+        }
+        autoplay->PrintTotals();
+    }
     return kExitOk;
 }
 
@@ -395,7 +485,7 @@ inline int Main(int argc, const char* const* argv, std::ostream& out = std::cout
         return RunProfileCommand(options.profile, options.dataDir ? &*options.dataDir : nullptr, options.profileFile,
                                  out, err);
     }
-    return Run(options, err);
+    return Run(options, err, out);
 }
 
 } // namespace Evade
