@@ -90,8 +90,6 @@ public:
         Engine::Touch::Get().InjectUp(kIndex, position_);
         down_ = false;
     }
-    /// A new scene: whatever touch input had of the finger is gone with the old one's input.
-    void Forget() { down_ = false; }
 
 private:
     static glm::vec2 Clamp(glm::vec2 p) {
@@ -258,7 +256,7 @@ public:
 
     /// A fresh scene: start over for a new level.
     void NewLevel() {
-        finger_.Forget();
+        finger_.Up();   // touch input outlives scenes: a finger held over the reload is still down
         tapped_ = false;
         framesSinceStart_ = 0;
         drag_ = {};
@@ -278,7 +276,10 @@ public:
             StartTap(gm);
             return;
         }
-        if (policy_ == AutoplayPolicy::idle) return;
+        if (policy_ == AutoplayPolicy::idle) {
+            finger_.Up();   // the start tap's finger comes up; nothing more
+            return;
+        }
         if (policy_ == AutoplayPolicy::random) {
             RandomStep();
             return;

@@ -11,6 +11,9 @@ int main(int argc, char** argv) {
         d.screenshot = o.screenshot;
         d.frames = o.frames;
         d.offscreen = o.headless;
+        // An autoplay run lasts until its levels are played; its screenshot waits for its moment.
+        d.untilQuit = o.autoplay.has_value();
+        d.screenshotWhen = Evade::ScreenshotMoment();
         return Render::RunDesktop(d, err, &framesRun);
     };
 #endif

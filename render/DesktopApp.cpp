@@ -165,7 +165,9 @@ int RunDesktop(const DesktopOptions& options, std::ostream& err, uint64_t* frame
     mouse.SetWindow(windowPoints(), size);
 
     uint64_t frames = 0;
-    const std::optional<uint64_t> limit = options.frames ? options.frames : screenshot ? std::optional<uint64_t>(1) : std::nullopt;
+    const std::optional<uint64_t> limit = options.frames                            ? options.frames
+                                          : screenshot && !options.untilQuit ? std::optional<uint64_t>(1)
+                                                                             : std::nullopt;
     std::vector<uint8_t> lastPixels;
     auto last = std::chrono::steady_clock::now();
 
@@ -212,13 +214,22 @@ int RunDesktop(const DesktopOptions& options, std::ostream& err, uint64_t* frame
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (imgui.backend) ImGui_ImplSDL2_NewFrame();
         renderer.Render(size, dt, imgui.backend);
-        if (screenshot && limit && frames >= *limit) lastPixels = ReadPixels(size);
+        if (screenshot && options.screenshotWhen) {
+            if (lastPixels.empty() && options.screenshotWhen()) lastPixels = ReadPixels(size);
+        } else if (screenshot && limit && frames >= *limit) {
+            lastPixels = ReadPixels(size);
+        }
         SDL_GL_SwapWindow(session.window);
         if (Application::QuitRequested()) break;
     }
     if (framesRun) *framesRun = frames;
 
     if (screenshot) {
+        if (lastPixels.empty() && options.screenshotWhen) {
+            err << "evade: --screenshot: the run ended before the moment it was asked for\n";
+            renderer.Shutdown();
+            return 1;
+        }
         if (lastPixels.empty()) {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             renderer.Render(size, 1.0 / 60.0, false);

@@ -6,6 +6,7 @@
 // writes the last one as a PNG; with no display it then uses SDL's offscreen
 // driver.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -42,6 +43,11 @@ struct DesktopOptions {
     std::optional<uint64_t> frames;
     /// Never a visible window: SDL's offscreen driver unless another is asked for.
     bool offscreen = false;
+    /// Without `frames`, run until the game quits even with a screenshot asked for.
+    bool untilQuit = false;
+    /// When set, the screenshot is the first frame after which this answers true
+    /// (and it is an error when no frame did).
+    std::function<bool()> screenshotWhen;
 };
 
 /// Runs the game in a window until it quits or the frames are done. Returns 0,

@@ -1,0 +1,220 @@
+// evade --headless --autoplay: the bot plays whole levels through injected
+// touches. Each level runs in its own test case so that they run side by side.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "EvadeRunner.h"
+#include "app/Autoplay.h"
+#include "app/Program.h"
+#include "engine/core/World.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/platform/Log.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "game/persistence/UserPrefs.h"
+#include "game/gameplay/level/GameManager.h"
+#include "game/gameplay/player/PlayerController.h"
+#include "game/services/Quillon.h"
+#include "game/services/RemoteConfig.h"
+
+using namespace EvadeRunner;
+
+namespace {
+
+/// The seed every skilled run of the suite plays with.
+constexpr int kSeed = 11;
+
+struct Line {
+    int level = 0;
+    std::string templ, result;
+    double seconds = 0;
+    int dodges = 0, headshots = 0;
+};
+
+/// The level lines of a run's output; fails the test on a line of another form.
+std::vector<Line> LevelLines(const std::string& out) {
+    static const std::regex form(
+        R"(level=(\d+) template=(\S+) result=(won|lost|timeout) seconds=(\d+\.\d\d) dodges=(\d+) headshots=(\d+))");
+    std::vector<Line> lines;
+    for (const std::string& text : SplitLines(out)) {
+        if (text.rfind("autoplay: ", 0) == 0) continue;
+        std::smatch m;
+        EXPECT_TRUE(std::regex_match(text, m, form)) << "not a level line: " << text;
+        if (m.empty()) continue;
+        lines.push_back({std::stoi(m[1]), m[2], m[3], std::stod(m[4]), std::stoi(m[5]), std::stoi(m[6])});
+    }
+    return lines;
+}
+
+std::string LastLine(const std::string& out) {
+    const auto lines = SplitLines(out);
+    return lines.empty() ? "" : lines.back();
+}
+
+class SkilledBot : public ::testing::TestWithParam<int> {};
+
+TEST_P(SkilledBot, WinsTheLevel) {
+    const int level = GetParam();
+    Result r = RunEvade("--headless --quiet --autoplay --levels 1 --level " + std::to_string(level) + " --seed " +
+                        std::to_string(kSeed) + " --ads watch");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = LevelLines(r.out);
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    EXPECT_EQ(lines[0].level, level);
+    EXPECT_EQ(lines[0].result, "won") << r.out << r.err;
+    EXPECT_GT(lines[0].dodges, 0) << "every level has enemies that fire";
+    EXPECT_EQ(LastLine(r.out), "autoplay: 1 played, 1 won, 0 lost");
+    EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels1To25, SkilledBot, ::testing::Range(1, 26));
+
+TEST(IdleBot, LosesLevelTwoToABulletAndTheRunStillSucceeds) {
+    Result r = RunEvade("--headless --autoplay=idle --level 2 --levels 1 --seed 5");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = LevelLines(r.out);
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    EXPECT_EQ(lines[0].level, 2);
+    EXPECT_EQ(lines[0].templ, "Level2");
+    EXPECT_EQ(lines[0].result, "lost");
+    EXPECT_EQ(lines[0].dodges, 0);
+    EXPECT_EQ(lines[0].headshots, 0);
+    EXPECT_LT(lines[0].seconds, 120.0) << "killed at the first checkpoint, long before a timeout";
+    EXPECT_EQ(LastLine(r.out), "autoplay: 1 played, 0 won, 1 lost");
+    // The run was failed by a hit, not a shot hostage or a fall.
+    EXPECT_NE(r.err.find("Game State Changed : GameFailed"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+}
+
+// The random bot's soak: levels in fresh scenes one after another, whatever it
+// does, with no error in the log (and under the sanitizers no report: a report
+// ends the process with a failure status).
+class RandomBot : public ::testing::TestWithParam<int> {};
+
+TEST_P(RandomBot, SurvivesFiveLevelsInARow) {
+    const int seed = GetParam();
+    Result r = RunEvade("--headless --autoplay=random --levels 5 --level " + std::to_string(1 + 5 * seed) +
+                        " --seed " + std::to_string(seed) + " --ads skip");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = LevelLines(r.out);
+    EXPECT_EQ(lines.size(), 5u) << r.out;
+    EXPECT_EQ(LastLine(r.out).rfind("autoplay: 5 played, ", 0), 0u) << r.out;
+    EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(TwentyLevels, RandomBot, ::testing::Range(0, 4));
+
+TEST(Autoplay, ALostLevelIsPlayedAgainAndEveryLevelGetsAFreshScene) {
+    Result r = RunEvade("--headless --quiet --autoplay=idle --level 4 --levels 2 --seed 2");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = LevelLines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    for (const Line& l : lines) {
+        EXPECT_EQ(l.level, 4);
+        EXPECT_EQ(l.result, "lost");
+    }
+    // The same level from the same fresh start: the same death at the same moment.
+    EXPECT_EQ(lines[0].seconds, lines[1].seconds);
+    EXPECT_EQ(LastLine(r.out), "autoplay: 2 played, 0 won, 2 lost");
+}
+
+TEST(Autoplay, BadOptionsAreUsageErrors) {
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--headless --autoplay=clever", "--autoplay: expected skilled, idle or random, got 'clever'"},
+        {"--headless --levels 3", "--levels is for --autoplay"},
+        {"--headless --autoplay --levels 0", "--levels: expected a number of levels from 1 to 100000, got '0'"},
+        {"--headless --autoplay --levels many", "--levels: expected a number of levels from 1 to 100000"},
+        {"--headless --autoplay --frames 10", "it does not take --frames"},
+        {"--headless --autoplay --scene DodgePose", "it does not take --scene"},
+        {"--headless --autoplay --screenshot-when dodge", "--screenshot-when needs --autoplay and --screenshot FILE"},
+        {"--autoplay profile show", "--autoplay is for playing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Result r = RunEvade(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("autoplay:"), std::string::npos) << r.out;
+    }
+}
+
+TEST(Autoplay, AGameSceneWithoutAGameFlowIsAnError) {
+    const std::string content = (std::filesystem::path(__FILE__).parent_path() / "fixtures/render-scene").string();
+    Result r = RunEvade("--headless --autoplay --levels 2", "EVADE_CONTENT_DIR='" + content + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("evade: --autoplay: the scene has no game flow to play"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("autoplay: 2 played"), std::string::npos) << r.out;
+}
+
+// In this process: a level that outlasts its time is lost with `timeout`, and
+// the run goes on to the next one in a fresh scene.
+class AutoplayInProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = TempDir();
+        ASSERT_FALSE(dir_.empty());
+        Reset();
+    }
+    void TearDown() override {
+        Reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    static void Reset() {
+        Engine::Application::ResetForTests();
+        Engine::World::Get().Reset();
+        Engine::SetRealClock(nullptr);
+        Engine::ResetDataFolder();
+        RemoteConfig::GetInstance().Reset();
+        Quillon::Reset();
+    }
+    std::string dir_;
+};
+
+TEST_F(AutoplayInProcess, ALevelThatDoesNotEndInTimeIsATimeout) {
+    Engine::SetDataFolder(dir_);
+    Evade::Detail::GameServices services;
+    Engine::SetRealClock(std::make_shared<Engine::ManualRealClock>());
+    Engine::Loop::Reset();
+    Engine::Loop::SetPacing(Engine::Pacing::Fixed);
+    ASSERT_TRUE(Engine::PhysicsSettings::LoadProjectTable());
+    Tolvar::Utils::UserPrefs::SetLevelNo(3, false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    std::ostringstream out;
+    Evade::AutoplayOptions options;
+    options.policy = Evade::AutoplayPolicy::idle;
+    options.levels = 2;
+    options.timeoutSeconds = 1.0;   // the run towards the first checkpoint takes longer
+    uint64_t frames = 0;
+    {
+        Evade::AutoplaySession session(options, out);
+        frames = Engine::Loop::RunFrames(60 * 10);
+        EXPECT_TRUE(session.Finished());
+        EXPECT_TRUE(session.Error().empty()) << session.Error();
+        session.PrintTotals();
+    }
+    EXPECT_LT(frames, 60u * 4) << "two levels of about a second each";
+    const auto lines = LevelLines(out.str());
+    ASSERT_EQ(lines.size(), 2u) << out.str();
+    for (const Line& l : lines) {
+        EXPECT_EQ(l.result, "timeout");
+        EXPECT_EQ(l.level, 3);
+        EXPECT_NEAR(l.seconds, 1.0, 2.0 / 60.0);   // the frame it was seen in
+    }
+    EXPECT_EQ(LastLine(out.str()), "autoplay: 2 played, 0 won, 2 lost");
+    const GameManager* gm = GameManager::Instance();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ(gm->GetGameState(), GameState::GameRunning) << "the idle bot's start tap was taken";
+}
+
+} // namespace
