@@ -36,6 +36,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Touch.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/time/Time.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
@@ -243,8 +244,8 @@ inline glm::vec3 HeadOf(Enemy* enemy) {
 struct AutoplayScreens {
     /// The button to press now at the end of a level (claim, then next level), if any.
     std::function<Engine::Selectable*()> endButton;
-    /// The aim marker's screen position while shooting, if any.
-    std::function<std::optional<glm::vec2>()> aimMarker;
+    /// The aim marker's world position while shooting, if any.
+    std::function<std::optional<glm::vec3>()> aimMarker;
 };
 
 class AutoplayBot {
@@ -263,7 +264,6 @@ public:
         tried_.clear();
         wait_ = 0;
         lastState_ = PlayerState::Idle;
-        aimIndex_ = 0;
     }
 
     /// Once per frame, after the frame: look, decide, and touch for the next frame.
@@ -407,32 +407,92 @@ private:
     }
 
     // --- Shooting ---------------------------------------------------------------------------
+    // The marker moves with the finger's movement (times the game's sensitivity),
+    // and a held finger fires. So: pick a point on a living enemy that a ray from
+    // the camera reaches before anything else (its head if it can, never through
+    // a hostage), press, and keep moving the finger by what is left between the
+    // marker and that point. A marker over a hostage lets go at once.
+    struct AimPoint {
+        Enemy* enemy = nullptr;
+        glm::vec2 screen{0.0f};
+        bool head = false;
+    };
+
+    /// What a shot through this screen point would hit first: 1 the enemy's head,
+    /// 2 its body, 0 nothing of it, -1 a hostage.
+    static int ShotThrough(glm::vec2 screen, const Enemy* enemy) {
+        const Engine::Camera* cam = Engine::Camera::main();
+        const GameManager* gm = GameManager::Instance();
+        if (!cam || !gm) return 0;
+        Engine::RaycastHit hit;
+        if (!Engine::Physics::Raycast(cam->ScreenPointToRay(glm::vec3(screen, 0.0f)), hit, 50.0f, gm->EnemyLayerMask))
+            return 0;
+        Engine::GameObject* go = hit.gameObject();
+        if (!go) return 0;
+        if (go->CompareTag("RagdollHostage")) return -1;
+        if (!go->CompareTag("RagdollEnemy") || !enemy) return 0;
+        // The hit part belongs to this enemy when it is one of its descendants' colliders.
+        for (Engine::Transform* t = go->transform(); t; t = t->parent())
+            if (t == enemy->transform() || t->GetComponent<Enemy>() == enemy ||
+                (enemy->transform()->parent() && t == enemy->transform()->parent()))
+                return go->name().find("Head") != std::string::npos ? 1 : 2;
+        return 0;
+    }
+
+    static std::optional<AimPoint> ChooseAim(glm::vec2 marker) {
+        std::optional<AimPoint> best;
+        float bestScore = 1e30f;
+        for (Enemy* e : Engine::World::Get().FindObjectsOfType<Enemy>()) {
+            if (!e->IsEnemyAlive()) continue;
+            const auto head = AutoplayPerception::ToScreen(AutoplayPerception::HeadOf(e));
+            const auto body = AutoplayPerception::ToScreen(AutoplayPerception::HeadOf(e) - glm::vec3(0, 0.45f, 0));
+            for (const auto& point : {head, body}) {
+                if (!point || !AutoplayPerception::OnScreen(glm::vec2(*point))) continue;
+                const glm::vec2 at(*point);
+                const int shot = ShotThrough(at, e);
+                if (shot <= 0) continue;
+                // Heads first, then the nearest to the marker.
+                const float score = glm::length(at - marker) + (shot == 1 ? 0.0f : 5000.0f);
+                if (score < bestScore) {
+                    bestScore = score;
+                    best = AimPoint{e, at, shot == 1};
+                }
+            }
+        }
+        return best;
+    }
+
     void ShootStep() {
         if (!screens_.aimMarker) return;
-        const auto marker = screens_.aimMarker();
-        if (!marker) return;
-        // The next living enemy's head, unless a hostage stands in the way on the screen.
-        Enemy* target = nullptr;
-        for (Enemy* e : Engine::World::Get().FindObjectsOfType<Enemy>())
-            if (e->IsEnemyAlive() && e->gameObject()->activeInHierarchy()) {
-                target = e;
-                break;
-            }
-        if (!target) {
+        const auto markerWorld = screens_.aimMarker();
+        const auto markerScreen = markerWorld ? AutoplayPerception::ToScreen(*markerWorld) : std::nullopt;
+        if (!markerScreen) {
             finger_.Up();
             return;
         }
-        const auto head = AutoplayPerception::ToScreen(AutoplayPerception::HeadOf(target));
-        if (!head) return;
-        if (!finger_.IsDown()) {
-            finger_.Down(*marker);
+        const glm::vec2 marker(*markerScreen);
+        const auto aim = ChooseAim(marker);
+        if (!aim) {   // nothing to shoot at that is safe to shoot: hold fire
+            finger_.Up();
             return;
         }
-        // The marker follows the finger's movement: move by what is left to go, a step at a time.
-        const glm::vec2 togo = glm::vec2(*head) - *marker;
-        const float len = glm::length(togo);
-        const float stepPx = std::max(8.0f, std::min(len, 60.0f));
-        if (len > 1.0f) finger_.MoveTo(finger_.Position() + togo / len * std::min(len, stepPx));
+        if (finger_.IsDown() && ShotThrough(marker, nullptr) < 0) {   // over a hostage
+            finger_.Up();
+            return;
+        }
+        const GameManager* gm = GameManager::Instance();
+        const float sensitivity = gm && gm->MoveSensitivity > 0.05f ? gm->MoveSensitivity : 1.0f;
+        if (!finger_.IsDown()) {
+            // Press where the finger has room to move the whole way.
+            const glm::vec2 togo = (aim->screen - marker) / sensitivity;
+            const glm::vec2 mid(Engine::Screen::width() * 0.5f, Engine::Screen::height() * 0.5f);
+            finger_.Down(mid - togo * 0.5f);
+            return;
+        }
+        const glm::vec2 togo = (aim->screen - marker) / sensitivity;
+        const glm::vec2 to = finger_.Position() + togo;
+        if (!AutoplayPerception::OnScreen(to)) finger_.Up();   // out of room: press again nearer the middle
+        else if (glm::length(togo) > 0.5f) finger_.MoveTo(to);
     }
 
     // --- The end of a level ---------------------------------------------------------------
@@ -474,7 +534,6 @@ private:
     std::map<int, glm::vec3> starts_;
     int wait_ = 0;
     PlayerState lastState_ = PlayerState::Idle;
-    size_t aimIndex_ = 0;
 };
 
 } // namespace Evade
