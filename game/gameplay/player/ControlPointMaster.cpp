@@ -81,7 +81,7 @@ void ControlPointMaster::OnFingerDown(const Engine::Finger& finger) {
         ray, kRayLength, ControlPointLayer, Engine::QueryTriggerInteraction::Collide);
 
     ControlPoint* chosen = nullptr;
-    float chosenHitDistance = 0.0f;
+    glm::vec3 chosenHitPoint(0.0f);
     float nearest = kMaxCentreDistance;
     for (const Engine::RaycastHit& hit : hits) {
         Engine::GameObject* go = hit.gameObject();
@@ -91,13 +91,17 @@ void ControlPointMaster::OnFingerDown(const Engine::Finger& finger) {
         if (centre < nearest) {   // strictly nearer: a tie keeps the earlier hit
             nearest = centre;
             chosen = point;
-            chosenHitDistance = hit.distance;
+            chosenHitPoint = hit.point;
         }
     }
     if (!chosen) return;
 
     selectedControlPoint.Reset(chosen);
-    distance = chosenHitDistance;
+    // The depth of the hit in front of the camera, which is what a finger's world
+    // position is measured in. The ray's own length starts at the near plane and
+    // runs slantwise, so taken as a depth it would make the point lag behind the
+    // finger (by half and more with the dodge camera close to the body).
+    distance = camera->WorldToViewportPoint(chosenHitPoint).z;
     offset = finger.GetWorldPosition(distance) - chosen->transform()->position();
     myFinger = finger.touchId;
     chosen->ToggleHand(true);

@@ -26,7 +26,9 @@ public:
     Engine::LayerMask ControlPointLayer;
     /// The touch id of the finger dragging; none when no finger drags.
     std::optional<uint64_t> myFinger;
+    /// From the point to the finger's world position at grab time.
     glm::vec3 offset{0.0f};
+    /// Depth in front of the camera at which the finger drags (that of the grab).
     float distance = 0.0f;
     Engine::Ref<ControlPoint> selectedControlPoint;
     bool _isControlActive = false;
