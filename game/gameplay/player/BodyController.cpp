@@ -76,10 +76,17 @@ void BodyController::Start() {
 
     if (Globals::IsGodModeOn || UnlimitedDodge()) DodgeModeDuration = kUnlimitedDodgeSeconds;
 
-    if (PlayerController* player = PlayerController::Instance(); player && !subscribedPlayer_) {
-        subscribedPlayer_.Reset(player);
-        player->CurrPlayerState.OnValueChange.Subscribe([this] { PlayerStateChanged(); }, this);
-    }
+    SubscribePlayer();
+}
+
+void BodyController::OnEnable() { SubscribePlayer(); }
+
+void BodyController::SubscribePlayer() {
+    if (subscribedPlayer_) return;
+    PlayerController* player = PlayerController::Instance();
+    if (!player) return;   // Start tries again: the player may wake after us
+    subscribedPlayer_.Reset(player);
+    player->CurrPlayerState.OnValueChange.Subscribe([this] { PlayerStateChanged(); }, this);
 }
 
 void BodyController::OnDisable() {

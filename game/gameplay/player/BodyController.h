@@ -69,6 +69,7 @@ public:
     /// True while the dodge timer's call is pending.
     bool IsTimerPending() const;
 
+    void OnEnable() override;
     void Start() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -84,5 +85,6 @@ private:
     void StopTimer();
     /// Death, the tornado or a cleared checkpoint also end dodge mode: the timer goes with it.
     void PlayerStateChanged();
+    void SubscribePlayer();
     static float SafeDodgeSeconds(float seconds);
 };
