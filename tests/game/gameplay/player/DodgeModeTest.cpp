@@ -304,6 +304,15 @@ TEST_F(GameSceneDodgeTest, BendingTheHeadOutOfABulletsPathTurnsItGreenAndThePlay
     TriggerShooter* trigger = gm->CurrentCheckpoint->ShooterTrigger.Get();
     ASSERT_NE(trigger, nullptr);
     EXPECT_FALSE(markers->Head_CP->gameObject()->activeSelf()) << "no markers while running";
+    const char* parts[] = {"Head", "Spine", "RightHand", "LeftHand", "RightFoot", "LeftFoot"};
+    ASSERT_EQ(markers->rectTransforms.size(), 6u);
+    ASSERT_EQ(markers->hands.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        ASSERT_TRUE(markers->rectTransforms[i] && markers->hands[i]) << parts[i];
+        EXPECT_TRUE(markers->rectTransforms[i]->gameObject()->CompareTag(parts[i]));
+        EXPECT_TRUE(markers->hands[i]->CompareTag(parts[i]));
+        EXPECT_FALSE(markers->hands[i]->activeSelf());
+    }
 
     Tap();
     for (int i = 0; i < 900 && player->CurrPlayerState.Value() != PlayerState::Dodging; ++i) Frames(1);
@@ -332,6 +341,8 @@ TEST_F(GameSceneDodgeTest, BendingTheHeadOutOfABulletsPathTurnsItGreenAndThePlay
     Engine::Touch& touch = Engine::Touch::Get();
     touch.InjectDown(0, ScreenOf(start));
     Frames(1);
+    EXPECT_TRUE(markers->Head_CP_HAND_GO->activeSelf()) << "the hand icon on the grabbed point";
+    EXPECT_FALSE(markers->Spine_CP_HAND_GO->activeSelf());
     constexpr int kSteps = 9;
     float lastWhileDodging = 0.0f;
     for (int i = 1; i <= kSteps; ++i) {
@@ -353,6 +364,8 @@ TEST_F(GameSceneDodgeTest, BendingTheHeadOutOfABulletsPathTurnsItGreenAndThePlay
     EXPECT_EQ(bullet->AimLineColor, Bullet::kClearColor);
     EXPECT_EQ(player->CurrPlayerState.Value(), PlayerState::BulletCamera) << "all green ends dodge mode early";
     touch.InjectUp(0);
+    Frames(1);
+    EXPECT_FALSE(markers->Head_CP_HAND_GO->activeSelf());
 
     for (int i = 0; i < 900 && player->CurrPlayerState.Value() != PlayerState::Shooting; ++i) Frames(1);
     EXPECT_EQ(player->CurrPlayerState.Value(), PlayerState::Shooting) << "the bullets flew past";
