@@ -1,9 +1,10 @@
 #pragma once
-// The player controller's calls into classes that are built after it: the
-// shooter and its gun, the hat, the screens, the bullet display and the quest
-// event (the body controller reads the last two as well). Each link stands for exactly one call and
-// names it; when its class exists, PlayerController.cpp (or CamManager.cpp) makes
-// the call directly and the link goes. An empty link is skipped, as a missing
+// The player's calls into classes that are built after it: the shooter and its
+// gun, the hat, the screens, the bullet display and the quest event (the dodge
+// timer's display and the unlimited dodging are the body controller's calls).
+// Each link stands for exactly one call and names it; when its class exists,
+// PlayerController.cpp (or CamManager.cpp, BodyController.cpp) makes the call
+// directly and the link goes. An empty link is skipped, as a missing
 // singleton is, and reads as the absent object's answer (no gun: no gun name).
 #include <functional>
 #include <optional>
