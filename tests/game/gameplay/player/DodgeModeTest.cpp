@@ -246,7 +246,7 @@ TEST_F(DodgeModeTest, TheWeightsFadeOverOneSecondThenTheSolverLetsGo) {
     EXPECT_FLOAT_EQ(PositionWeightSum(ik), 7.0f);
 }
 
-TEST_F(DodgeModeTest, OnlyTheFirstFingerDragsAndTheMarkersFollowThePoints) {
+TEST_F(DodgeModeTest, OnlyTheFirstFingerDragsAndShootingEndsTheDrag) {
     Run run = Dodging();
     ASSERT_NE(body_, nullptr);
     ASSERT_NE(Engine::Camera::main(), nullptr);
@@ -279,6 +279,14 @@ TEST_F(DodgeModeTest, OnlyTheFirstFingerDragsAndTheMarkersFollowThePoints) {
     touch.InjectUp(0);
     touch.InjectUp(1);
     Frames(1);
+    EXPECT_FALSE(master->myFinger.has_value());
+    EXPECT_FALSE(head->handIndicator->activeSelf());
+
+    // Shooting takes over a finger that is still dragging: the drag ends as if it had lifted.
+    touch.InjectDown(0, ScreenOf(head->transform()->position()));
+    Frames(1);
+    ASSERT_TRUE(master->myFinger.has_value());
+    run.player->CurrPlayerState.SetValue(PlayerState::Shooting);
     EXPECT_FALSE(master->myFinger.has_value());
     EXPECT_FALSE(head->handIndicator->activeSelf());
 }
