@@ -1,9 +1,10 @@
 #pragma once
-// The player controller's calls into classes that are built after it: the body
-// controller and its control points, the shooter and its gun, the hat, the
-// screens and the bullet display. Each link stands for exactly one call and
-// names it; when its class exists, PlayerController.cpp (or CamManager.cpp) makes
-// the call directly and the link goes. An empty link is skipped, as a missing
+// The player's calls into classes that are built after it: the shooter and its
+// gun, the hat, the screens, the bullet display and the quest event (the dodge
+// timer's display and the unlimited dodging are the body controller's calls).
+// Each link stands for exactly one call and names it; when its class exists,
+// PlayerController.cpp (or CamManager.cpp, BodyController.cpp) makes the call
+// directly and the link goes. An empty link is skipped, as a missing
 // singleton is, and reads as the absent object's answer (no gun: no gun name).
 #include <functional>
 #include <optional>
@@ -13,14 +14,6 @@
 #include "game/GameTypes.h"
 
 struct PlayerLinks {
-    // --- BodyController::Instance() --------------------------------------------------------
-    /// ->ToggleWeights(isActive, wholeBodyOnDeactivate, isInstant)
-    std::function<void(bool, bool, bool)> toggleWeights;
-    /// ->ToggleDodgeMode(isActive, wholeBodyOnDeactivate, bulletDistance); switches slow motion on.
-    std::function<void(bool, bool, float)> toggleDodgeMode;
-    /// ->ControlPointMaster->ToggleControl(isActive)
-    std::function<void(bool)> toggleControlPoints;
-
     // --- the controller's PlayerShooter (the viewport limiter reads it too) ---------------
     /// ->InitializeGun(gunType)
     std::function<void(PlayerGunType)> initializeGun;
@@ -44,6 +37,12 @@ struct PlayerLinks {
     std::function<void(bool)> toggleDragToShoot;
     /// ->Toggle_TapToRun(isOn)
     std::function<void(bool)> toggleTapToRun;
+    /// ->ToggleDodgeTimer(isOn, seconds): the dodge timer's display, counting down in real time.
+    std::function<void(bool, float)> toggleDodgeTimer;
+
+    // --- QuestEventManager::Instance() ------------------------------------------------------
+    /// ->IsUnlimitedDodgeActive (the quest's prize of unlimited dodge time); off without one.
+    std::function<bool()> isUnlimitedDodgeActive;
 
     // --- UIBulletUpdater::Instance() --------------------------------------------------------
     /// ->UpdateUIWithBulletCount(total, current)
