@@ -105,8 +105,6 @@ public:
     const std::vector<LevelRecord>& Records() const { return records_; }
     /// The screenshot's moment was reached in the last frame (or before).
     bool MomentReached() const { return momentReached_; }
-    /// True while the moment asked for is visible in this frame (set at its first frame).
-    std::function<bool()> endScreenShown;   ///< the success or failure screen fully shown (empty: at the end)
 
     /// Prints the totals line (once the loop is over).
     void PrintTotals() { out_ << FormatTotalsLine(played_, won_, lost_) << "\n" << std::flush; }
@@ -171,6 +169,7 @@ private:
             current_.level = LevelManager::LevelNoOfThisRun();
         }
         lastPlayerState_.reset();
+        dodgePending_ = false;
         enemies_.clear();
         bot_.NewLevel();
     }
@@ -180,8 +179,13 @@ private:
     void Watch(GameManager*) {
         if (const PlayerController* p = PlayerController::Instance()) {
             const PlayerState s = p->CurrPlayerState.Value();
-            if (lastPlayerState_ == PlayerState::Dodging && s != PlayerState::Dodging && s != PlayerState::Dead)
+            // A dodge counts once its bullets have gone by and the player is still standing.
+            if (lastPlayerState_ == PlayerState::Dodging && s != PlayerState::Dodging) dodgePending_ = true;
+            if (dodgePending_ && s == PlayerState::Dead) dodgePending_ = false;
+            if (dodgePending_ && (s == PlayerState::Shooting || s == PlayerState::Running || s == PlayerState::Idle)) {
+                dodgePending_ = false;
                 ++current_.dodges;
+            }
             lastPlayerState_ = s;
         }
         for (Enemy* e : Engine::World::Get().FindObjectsOfType<Enemy>(true)) {
@@ -203,7 +207,7 @@ private:
         const PlayerController* p = PlayerController::Instance();
         const PlayerState ps = p ? p->CurrPlayerState.Value() : PlayerState::Idle;
         const GameState gs = gm->GetGameState();
-        const bool endShown = endScreenShown ? endScreenShown() : true;
+        const bool endShown = EndScreenShown(gs == GameState::GameSuccess);
         switch (*options_.screenshotWhen) {
         case AutoplayMoment::start: momentReached_ = gs == GameState::GameWaitingForInput && gm->firstFrameTriggered; break;
         case AutoplayMoment::dodge: momentReached_ = gs == GameState::GameRunning && ps == PlayerState::Dodging; break;
@@ -211,6 +215,22 @@ private:
         case AutoplayMoment::failed: momentReached_ = gs == GameState::GameFailed && endShown; break;
         case AutoplayMoment::success: momentReached_ = gs == GameState::GameSuccess && endShown; break;
         }
+    }
+
+    /// The success (or failure) screen has finished coming in; a scene without
+    /// such screens counts as showing it at the end itself.
+    static bool EndScreenShown(bool success) {
+        const std::vector<std::string_view> names =
+            success ? std::vector<std::string_view>{"View_GameFinished"}
+                    : std::vector<std::string_view>{"View_GameOver", "View_GameOverHostage"};
+        bool exists = false;
+        for (Engine::View* view : Engine::World::Get().FindObjectsOfType<Engine::View>(true))
+            for (std::string_view name : names)
+                if (view->gameObject()->name() == name) {
+                    exists = true;
+                    if (AutoplayPerception::FullyShown(view->gameObject())) return true;
+                }
+        return !exists;
     }
 
     void EndLevel(LevelResult result, double now) {
@@ -259,6 +279,7 @@ private:
     std::vector<LevelRecord> records_;
     int played_ = 0, won_ = 0, lost_ = 0;
     std::optional<PlayerState> lastPlayerState_;
+    bool dodgePending_ = false;
     std::map<const Enemy*, EnemySeen> enemies_;
     std::string error_;
 };

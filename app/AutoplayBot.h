@@ -19,6 +19,7 @@
 // game in the next frame's input phase, as a finger's would.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -35,12 +36,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Touch.h"
+#include "engine/platform/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/time/Time.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UISystem.h"
+#include "engine/ui/View.h"
 #include "game/GameStates.h"
 #include "game/GameTypes.h"
 #include "game/Globals.h"
@@ -48,6 +51,7 @@
 #include "game/gameplay/enemies/BulletPath.h"
 #include "game/gameplay/enemies/Enemy.h"
 #include "game/gameplay/enemies/Hostage.h"
+#include "game/gameplay/level/Checkpoint.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/player/PlayerController.h"
 
@@ -149,6 +153,8 @@ struct SeenBullet {
     bool red = false;
     /// The body part its path touches now (None when green or not known).
     BodyEffectors touches = BodyEffectors::None;
+    std::string bone;             ///< the bone it meets
+    glm::vec3 bonePosition{0.0f};
     float distance = 0.0f;   ///< to its aim point
 };
 
@@ -171,7 +177,11 @@ inline std::vector<SeenBullet> Bullets() {
             }
             if (Engine::Collider* hit =
                     BulletPath::SweepSphere(b->transform()->position(), b->GetDirection(), radius, 100.0f, mask))
-                s.touches = BodyPartOfBone(hit->gameObject()->name());
+            {
+                s.bone = hit->gameObject()->name();
+                s.bonePosition = hit->transform()->position();
+                s.touches = BodyPartOfBone(s.bone);
+            }
         }
         seen.push_back(s);
     }
@@ -218,19 +228,66 @@ inline std::optional<glm::vec2> ScreenCentre(const Engine::GameObject* go) {
     return rect->ScreenBounds().Center();
 }
 
-/// The head of an enemy's body (a bone under it named "Head"); its own position without one.
-inline glm::vec3 HeadOf(Enemy* enemy) {
-    if (Engine::Transform* t = enemy->transform()) {
-        std::function<Engine::Transform*(Engine::Transform*)> find = [&](Engine::Transform* at) -> Engine::Transform* {
-            if (at->gameObject()->name() == "Head") return at;
-            for (int i = 0; i < at->childCount(); ++i)
-                if (Engine::Transform* f = find(at->GetChild(i))) return f;
-            return nullptr;
-        };
-        if (Engine::Transform* head = find(t)) return head->position();
-        return t->position() + glm::vec3(0, 1.6f, 0);
+/// Every view above this object has finished showing (none is coming in or going out).
+inline bool FullyShown(const Engine::GameObject* go) {
+    if (!go || !go->activeInHierarchy()) return false;
+    for (const Engine::Transform* t = go->transform(); t; t = t->parent())
+        if (const auto* view = t->gameObject()->GetComponent<Engine::View>())
+            if (view->state() != Engine::ViewState::Visible) return false;
+    return true;
+}
+
+/// The active object of this name that carries a view, fully shown; null when none is.
+inline Engine::GameObject* ShownView(std::string_view name) {
+    for (Engine::View* view : Engine::World::Get().FindObjectsOfType<Engine::View>())
+        if (view->gameObject()->name() == name && FullyShown(view->gameObject())) return view->gameObject();
+    return nullptr;
+}
+
+/// The buttons a finger could press now: shown, usable and on the screen.
+inline std::vector<Engine::Button*> PressableButtons() {
+    std::vector<Engine::Button*> buttons;
+    for (Engine::Button* b : Engine::World::Get().FindObjectsOfType<Engine::Button>()) {
+        if (!b->IsInteractable() || !FullyShown(b->gameObject())) continue;
+        const auto at = ScreenCentre(b->gameObject());
+        if (at && OnScreen(*at)) buttons.push_back(b);
     }
-    return glm::vec3(0.0f);
+    return buttons;
+}
+
+/// Where the crosshair stands on the screen: shots go through it. None while it is hidden.
+inline std::optional<glm::vec2> Crosshair() {
+    for (Engine::RectTransform* r : Engine::World::Get().FindObjectsOfType<Engine::RectTransform>()) {
+        if (r->gameObject()->name() != "Crossair") continue;
+        const glm::vec2 a = r->anchorMin();
+        return glm::vec2(a.x * static_cast<float>(Engine::Screen::width()), a.y * static_cast<float>(Engine::Screen::height()));
+    }
+    return std::nullopt;
+}
+
+/// The middle of an enemy's head (the collider of the part named "Head" under
+/// it); a head's height above its feet without one.
+inline glm::vec3 HeadOf(Enemy* enemy) {
+    Engine::Transform* t = enemy->transform();
+    if (!t) return glm::vec3(0.0f);
+    std::function<Engine::Transform*(Engine::Transform*)> find = [&](Engine::Transform* at) -> Engine::Transform* {
+        if (at->gameObject()->name() == "Head") return at;
+        for (int i = 0; i < at->childCount(); ++i)
+            if (Engine::Transform* f = find(at->GetChild(i))) return f;
+        return nullptr;
+    };
+    if (Engine::Transform* head = find(t)) {
+        if (const auto* c = head->gameObject()->GetComponent<Engine::Collider>()) return c->bounds().center;
+        return head->position() + glm::vec3(0, 0.1f, 0);
+    }
+    return t->position() + glm::vec3(0, 1.6f, 0);
+}
+
+/// The enemies of the checkpoint being played (the others are not targets yet).
+inline std::vector<Enemy*> EnemiesHere() {
+    const GameManager* gm = GameManager::Instance();
+    const Checkpoint* cp = gm ? gm->CurrentCheckpoint.Get() : nullptr;
+    return cp ? cp->Enemies() : std::vector<Enemy*>{};
 }
 
 } // namespace AutoplayPerception
@@ -239,18 +296,17 @@ inline glm::vec3 HeadOf(Enemy* enemy) {
 // The bot.
 // ---------------------------------------------------------------------------------------------
 
-/// Hooks into screens and parts that may not exist in every build of the scene:
-/// each answers what a player would see (empty: not there).
+/// What the bot reads of the screens, replaceable for scenes laid out another way.
 struct AutoplayScreens {
-    /// The button to press now at the end of a level (claim, then next level), if any.
-    std::function<Engine::Selectable*()> endButton;
-    /// The aim marker's world position while shooting, if any.
-    std::function<std::optional<glm::vec3>()> aimMarker;
+    /// The crosshair's screen position while shooting (empty: none shown).
+    std::function<std::optional<glm::vec2>()> crosshair = AutoplayPerception::Crosshair;
 };
 
 class AutoplayBot {
 public:
-    AutoplayBot(AutoplayPolicy policy, uint64_t seed) : policy_(policy), random_(seed ^ 0x9E3779B97F4A7C15ull) {}
+    AutoplayBot(AutoplayPolicy policy, uint64_t seed) : policy_(policy), random_(seed ^ 0x9E3779B97F4A7C15ull) {
+        trace_ = std::getenv("EVADE_AUTOPLAY_TRACE") != nullptr;
+    }
 
     AutoplayPolicy Policy() const { return policy_; }
     AutoplayScreens& Screens() { return screens_; }
@@ -260,10 +316,11 @@ public:
         finger_.Up();   // touch input outlives scenes: a finger held over the reload is still down
         tapped_ = false;
         framesSinceStart_ = 0;
-        drag_ = {};
-        tried_.clear();
-        wait_ = 0;
+        ResetDodge();
         lastState_ = PlayerState::Idle;
+        endSeen_.reset();
+        claimedAt_.reset();
+        lastPress_ = -1e9;
     }
 
     /// Once per frame, after the frame: look, decide, and touch for the next frame.
@@ -285,7 +342,7 @@ public:
             return;
         }
         if (state == GameState::GameSuccess || state == GameState::GameFailed) {
-            EndScreens();
+            EndScreens(state == GameState::GameSuccess);
             return;
         }
         if (state != GameState::GameRunning) return;
@@ -296,8 +353,13 @@ public:
             // A new phase: what was held is let go, and the points tried start afresh.
             finger_.Up();
             drag_ = {};
-            if (ps == PlayerState::Dodging) tried_.clear(), starts_.clear();
+            if (ps == PlayerState::Dodging) ResetDodge();
             lastState_ = ps;
+        }
+        if (trace_ && ps == PlayerState::Running && framesSinceStart_ % 60 == 0) {
+            const glm::vec3 at = player->transform()->position();
+            Engine::LogInfo("Autoplay: running at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " +
+                            std::to_string(at.z) + ")");
         }
         if (ps == PlayerState::Dodging) DodgeStep(*player);
         else if (ps == PlayerState::Shooting) ShootStep();
@@ -329,81 +391,280 @@ private:
     }
 
     // --- Dodging ----------------------------------------------------------------------------
-    // One drag at a time: down on the point, a few moves towards the target, up.
-    // Then the path's colour is read again; a part whose path stays red is tried
-    // in the next direction, from where dodge mode first put it.
+    // Trial and error, as a player does it: set the points one way, look at the
+    // paths, keep what made fewer of them red and undo what did not.
+    //
+    // The first tries carry the whole body to one side (every point the same
+    // way, the hands and feet as far as the trunk so that no limb is left
+    // across the paths), then to the other, then the same crouched. After those,
+    // the nearest red path gets a plan from the bone it meets: that part's
+    // point away from the path, then with the point that carries the rest of
+    // that stretch of body, then the other way, then down (a foot up). Points
+    // are placed at shares of their limit from where dodge mode put them. On a
+    // beam a foot stays within the distance that would free it, so it never
+    // falls off.
+    using Pose = std::map<int, glm::vec3>;   ///< body part -> world offset from where dodge mode put its point
+
     struct Drag {
         bool active = false;
         BodyEffectors part = BodyEffectors::None;
-        glm::vec2 from{0.0f}, to{0.0f};
-        int step = 0;
-        static constexpr int kSteps = 6;
+        glm::vec3 target{0.0f}, last{0.0f};
+        int step = 0, stuck = 0;
+        static constexpr int kMaxSteps = 20;
     };
 
-    /// The directions tried for a part, in camera space (right, up), as shares of its limit.
-    static std::vector<glm::vec2> Directions(BodyEffectors part, bool onBeam) {
-        const bool foot = part == BodyEffectors::RightFoot || part == BodyEffectors::LeftFoot;
-        const float side = part == BodyEffectors::LeftHand || part == BodyEffectors::LeftFoot ? -1.0f : 1.0f;
-        if (foot && onBeam)   // a foot more than 0.2 off a beam is free, and two free feet fall
-            return {{side * 0.18f, 0.0f}, {-side * 0.18f, 0.0f}, {0.0f, 0.18f}, {side * 0.13f, 0.13f}};
-        if (part == BodyEffectors::Head)
-            return {{0.9f, 0.0f}, {-0.9f, 0.0f}, {0.0f, -0.9f}, {0.65f, -0.65f}, {-0.65f, -0.65f}};
-        if (part == BodyEffectors::Spine) return {{0.9f, 0.0f}, {-0.9f, 0.0f}, {0.6f, -0.6f}, {-0.6f, -0.6f}};
-        if (foot) return {{side * 0.9f, 0.0f}, {side * 0.6f, 0.6f}, {-side * 0.9f, 0.0f}, {0.0f, 0.9f}};
-        return {{side * 0.9f, 0.0f}, {0.0f, -0.9f}, {side * 0.6f, 0.6f}, {-side * 0.9f, 0.0f}, {0.0f, 0.9f}};
+    static BodyEffectors Companion(BodyEffectors part, std::string_view bone) {
+        switch (part) {
+        case BodyEffectors::Head: return BodyEffectors::Spine;
+        case BodyEffectors::Spine: return bone == "Hips" ? BodyEffectors::None : BodyEffectors::Head;
+        case BodyEffectors::RightHand:
+        case BodyEffectors::LeftHand: return BodyEffectors::Head;
+        case BodyEffectors::RightFoot:
+        case BodyEffectors::LeftFoot: return bone.find("Upper") != std::string_view::npos ? BodyEffectors::Spine
+                                                                                           : BodyEffectors::None;
+        default: return BodyEffectors::None;
+        }
+    }
+
+    static constexpr BodyEffectors kParts[] = {BodyEffectors::Head,     BodyEffectors::Spine,
+                                               BodyEffectors::RightHand, BodyEffectors::LeftHand,
+                                               BodyEffectors::RightFoot, BodyEffectors::LeftFoot};
+
+    static bool IsFoot(BodyEffectors p) { return p == BodyEffectors::RightFoot || p == BodyEffectors::LeftFoot; }
+    static bool IsHand(BodyEffectors p) { return p == BodyEffectors::RightHand || p == BodyEffectors::LeftHand; }
+
+    /// The whole body to one side, crouched or not: `side` is a unit vector across the paths.
+    static Pose Shift(glm::vec3 side, glm::vec3 down, bool crouch) {
+        Pose pose;
+        auto limit = [](BodyEffectors p) { return AutoplayPerception::DistanceLimit(p); };
+        const float trunk = crouch ? 0.6f : 0.9f;
+        for (BodyEffectors p : {BodyEffectors::Head, BodyEffectors::Spine})
+            pose[static_cast<int>(p)] = side * trunk * limit(p) + (crouch ? down * 0.7f * limit(p) : glm::vec3(0.0f));
+        // The limbs as far as the trunk goes, so that none is left across the paths.
+        const float carried = 0.9f * limit(BodyEffectors::Head);
+        for (BodyEffectors p : {BodyEffectors::RightHand, BodyEffectors::LeftHand})
+            pose[static_cast<int>(p)] = side * carried + (crouch ? down * 0.3f : glm::vec3(0.0f));
+        for (BodyEffectors p : {BodyEffectors::RightFoot, BodyEffectors::LeftFoot})
+            pose[static_cast<int>(p)] = side * 0.8f * limit(BodyEffectors::Spine);
+        return pose;
+    }
+
+    /// Tries for one part: its point in eight directions of the drag plane (the
+    /// first away from the path), alone and then with the point that carries the
+    /// rest of that stretch of body.
+    static std::vector<Pose> PlanFor(const Pose& from, BodyEffectors part, std::string_view bone, glm::vec3 away,
+                                     glm::vec3 along) {
+        const BodyEffectors with = Companion(part, bone);
+        const float reach = 0.9f * AutoplayPerception::DistanceLimit(part);
+        const float reachWith = with != BodyEffectors::None ? 0.9f * AutoplayPerception::DistanceLimit(with) : 0.0f;
+        const float k = 0.7071f;
+        const glm::vec3 dirs[] = {away,  (away + along) * k,  (away - along) * k,  along,
+                                  -along, (-away + along) * k, (-away - along) * k, -away};
+        std::vector<Pose> plan;
+        for (const glm::vec3& d : dirs) {
+            Pose p = from;
+            p[static_cast<int>(part)] = d * reach;
+            plan.push_back(p);
+        }
+        if (with != BodyEffectors::None)
+            for (const glm::vec3& d : dirs) {
+                Pose p = from;
+                p[static_cast<int>(part)] = d * reach;
+                p[static_cast<int>(with)] = d * reachWith;
+                plan.push_back(p);
+            }
+        return plan;
+    }
+
+    /// Where a part's point goes for an offset, or none before dodge mode placed it.
+    std::optional<glm::vec3> PointTarget(BodyEffectors part, glm::vec3 offset, bool onBeam) {
+        const auto start = starts_.find(static_cast<int>(part));
+        if (start == starts_.end()) return std::nullopt;
+        const float len = glm::length(offset);
+        float cap = 0.9f * AutoplayPerception::DistanceLimit(part);
+        if (IsFoot(part) && onBeam) cap = std::min(cap, 0.17f);   // under the 0.2 that frees a foot
+        if (len > cap) offset *= cap / len;
+        return start->second + offset;
+    }
+
+    /// Queues the drags that take the body from the pose it has to this one.
+    void Apply(const Pose& pose) {
+        for (BodyEffectors p : kParts) {
+            const int key = static_cast<int>(p);
+            const glm::vec3 want = pose.count(key) ? pose.at(key) : glm::vec3(0.0f);
+            const glm::vec3 have = pose_.count(key) ? pose_.at(key) : glm::vec3(0.0f);
+            if (glm::length(want - have) > 1e-3f) moves_.push_back({p, want});
+        }
+    }
+
+    static int RedCount(const std::vector<AutoplayPerception::SeenBullet>& seen) {
+        int n = 0;
+        for (const auto& b : seen) n += b.red;
+        return n;
     }
 
     void DodgeStep(const PlayerController& player) {
+        onBeam_ = player.OnBeam();
         if (drag_.active) {
             ContinueDrag();
+            return;
+        }
+        if (!moves_.empty()) {
+            const auto [part, share] = moves_.front();
+            moves_.erase(moves_.begin());
+            StartDrag(part, share);
             return;
         }
         if (wait_ > 0) {   // let the body follow and the paths be tested again
             --wait_;
             return;
         }
-        for (const auto& seen : AutoplayPerception::Bullets()) {
-            if (!seen.red || seen.touches == BodyEffectors::None) continue;
-            Engine::GameObject* point = AutoplayPerception::ControlPointOf(seen.touches);
-            if (!point) continue;
-            const int part = static_cast<int>(seen.touches);
-            if (!starts_.count(part)) starts_[part] = point->transform()->position();
-            const auto dirs = Directions(seen.touches, player.OnBeam());
-            int& tried = tried_[part];
-            if (tried >= static_cast<int>(dirs.size())) continue;   // out of ideas for this part
-            const Engine::Camera* cam = Engine::Camera::main();
-            if (!cam) return;
-            const glm::vec3 right = cam->transform()->right(), up = cam->transform()->up();
-            const float limit = AutoplayPerception::DistanceLimit(seen.touches);
-            const glm::vec2 d = dirs[static_cast<size_t>(tried++)];
-            const float scale = (seen.touches == BodyEffectors::RightFoot || seen.touches == BodyEffectors::LeftFoot) &&
-                                        player.OnBeam()
-                                    ? 1.0f
-                                    : limit;
-            const glm::vec3 target = starts_[part] + (right * d.x + up * d.y) * scale;
-            const auto from = AutoplayPerception::ToScreen(point->transform()->position());
-            const auto to = AutoplayPerception::ToScreen(target);
-            if (!from || !to) continue;
-            drag_.active = true;
-            drag_.part = seen.touches;
-            drag_.from = *from;
-            drag_.to = *to;
-            drag_.step = 0;
-            finger_.Down(drag_.from);
-            return;
+        for (BodyEffectors p : kParts)
+            if (!starts_.count(static_cast<int>(p)))
+                if (Engine::GameObject* point = AutoplayPerception::ControlPointOf(p))
+                    starts_[static_cast<int>(p)] = point->transform()->position();
+        const Engine::Camera* cam = Engine::Camera::main();
+        if (!cam) return;
+
+        const auto seen = AutoplayPerception::Bullets();
+        const int reds = RedCount(seen);
+        if (trace_) {
+            std::string bones;
+            for (const char* name : {"Head", "Chest", "Hips", "LeftHand", "RightHand", "LeftFoot"})
+                for (Engine::Transform* t : player.GetComponentsInChildren<Engine::Transform>())
+                    if (t->gameObject()->name() == name) {
+                        const glm::vec3 p = player.transform()->InverseTransformPoint(t->position());
+                        bones += std::string(" ") + name + "(" + std::to_string(p.x).substr(0, 5) + "," + std::to_string(p.y).substr(0, 4) + "," + std::to_string(p.z).substr(0, 4) + ")";
+                        break;
+                    }
+            std::string paths;
+            for (const auto& b : seen) paths += std::string(" ") + (b.red ? "R:" + b.bone : "G");
+            auto v3 = [](glm::vec3 v) { return "(" + std::to_string(v.x).substr(0, 5) + "," + std::to_string(v.y).substr(0, 5) + "," + std::to_string(v.z).substr(0, 5) + ")"; };
+            const auto* pt = player.transform();
+            for (const auto& b : seen) paths += " d" + v3(pt->InverseTransformDirection(b.bullet->GetDirection()));
+            paths += " view" + v3(pt->InverseTransformDirection(cam->transform()->forward()));
+            Engine::LogInfo("Autoplay: pose" + bones + " |" + paths);
         }
+        if (trying_) {   // the pose just tried: keep it when it helped, else back to the best
+            trying_ = false;
+            if (reds < bestReds_) {
+                best_ = pose_;
+                bestReds_ = reds;
+            } else {
+                Apply(best_);
+                return;
+            }
+        } else if (reds != bestReds_ && pose_ == best_) {
+            bestReds_ = reds;   // new bullets, or old ones gone
+        }
+        if (reds == 0) return;
+
+        // The next pose to try.
+        std::optional<Pose> next;
+        // Across the paths and in the plane a drag moves a point in (square to the camera's view).
+        const glm::vec3 view = cam->transform()->forward();
+        auto across = [&](glm::vec3 path) {
+            const glm::vec3 c = glm::cross(path, view);
+            return glm::length(c) > 0.2f ? glm::normalize(c) : cam->transform()->right();
+        };
+        glm::vec3 down = glm::vec3(0, -1, 0) - view * glm::dot(glm::vec3(0, -1, 0), view);
+        down = glm::length(down) > 0.2f ? glm::normalize(down) : -cam->transform()->up();
+        if (shiftTried_ < 4) {
+            glm::vec3 paths(0.0f);
+            for (const auto& b : seen)
+                if (b.red) paths += b.bullet->GetDirection();
+            const glm::vec3 a = across(glm::length(paths) > 1e-3f ? glm::normalize(paths) : view);
+            const glm::vec3 b = glm::normalize(glm::cross(view, a));
+            const int k = shiftTried_++;
+            const glm::vec3 side = k == 0 ? b : k == 1 ? -b : k == 2 ? a : -a;
+            next = Shift(side, down, false);        } else {
+            for (const auto& b : seen) {
+                if (!b.red || b.touches == BodyEffectors::None) continue;
+                const auto key = std::make_pair(static_cast<const void*>(b.bullet), b.bone);
+                auto it = plans_.find(key);
+                if (it == plans_.end()) {
+                    // Away from the path: the side of it the bone stands on, on the screen.
+                    const glm::vec3 o = b.bullet->transform()->position(), d = b.bullet->GetDirection();
+                    const glm::vec3 closest = o + d * glm::dot(b.bonePosition - o, d);
+                    glm::vec3 away = across(d);
+                    if (glm::dot(b.bonePosition - closest, away) < -0.02f) away = -away;
+                    const glm::vec3 along = glm::normalize(glm::cross(view, away));
+                    it = plans_.emplace(key, std::make_pair(PlanFor(best_, b.touches, b.bone, away, along), size_t{0}))
+                             .first;
+                }
+                auto& [plan, at] = it->second;
+                if (at >= plan.size()) continue;   // out of ideas for this one
+                if (trace_)
+                    Engine::LogInfo("Autoplay: " + std::to_string(reds) + " red; path meets " + b.bone + ", try " +
+                                    std::to_string(at + 1) + " of " + std::to_string(plan.size()));
+                next = plan[at++];
+                break;
+            }
+        }
+        if (!next) return;   // nothing left to try: hold the best pose
+        if (trace_ && shiftTried_ <= 4 && plans_.empty())
+            Engine::LogInfo("Autoplay: " + std::to_string(reds) + " red; whole body, try " + std::to_string(shiftTried_));
+        trying_ = true;
+        Apply(*next);
+        if (moves_.empty()) trying_ = false;
+    }
+
+    // A drag steers: every frame the finger moves by what is left between the
+    // point and its target on the screen, so a camera that swings or a depth
+    // that differs a little does not leave the point short. It ends there, or
+    // when the point stops following (a move past its limit is refused).
+    void StartDrag(BodyEffectors part, glm::vec3 offset) {
+        Engine::GameObject* point = AutoplayPerception::ControlPointOf(part);
+        const auto target = PointTarget(part, offset, onBeam_);
+        if (!point || !target) return;
+        const auto from = AutoplayPerception::ToScreen(point->transform()->position());
+        if (!from) return;
+        drag_ = {};
+        drag_.active = true;
+        drag_.part = part;
+        drag_.target = *target;
+        drag_.last = point->transform()->position();
+        finger_.Down(glm::vec2(*from));
     }
 
     void ContinueDrag() {
+        Engine::GameObject* point = AutoplayPerception::ControlPointOf(drag_.part);
+        const auto at = point ? AutoplayPerception::ToScreen(point->transform()->position()) : std::nullopt;
+        const auto to = AutoplayPerception::ToScreen(drag_.target);
         ++drag_.step;
-        if (drag_.step <= Drag::kSteps) {
-            const float t = static_cast<float>(drag_.step) / Drag::kSteps;
-            finger_.MoveTo(drag_.from + (drag_.to - drag_.from) * t);
-            return;
+        bool done = !at || !to || drag_.step > Drag::kMaxSteps;
+        if (!done && drag_.step > 1) {
+            // The point did not follow the last move: refused, or another point was taken.
+            const glm::vec3 now = point->transform()->position();
+            if (glm::length(now - drag_.last) < 1e-4f) ++drag_.stuck;
+            else drag_.stuck = 0;
+            drag_.last = now;
+            if (drag_.stuck >= 2) done = true;
         }
+        if (!done) {
+            const glm::vec2 togo = glm::vec2(*to) - glm::vec2(*at);
+            if (glm::length(togo) < 2.0f) done = true;
+            else finger_.MoveTo(finger_.Position() + togo * (glm::length(togo) > 120.0f ? 120.0f / glm::length(togo) : 1.0f));
+        }
+        if (!done) return;
         finger_.Up();
         drag_.active = false;
         wait_ = 3;
+        if (point && starts_.count(static_cast<int>(drag_.part)))
+            pose_[static_cast<int>(drag_.part)] = point->transform()->position() - starts_[static_cast<int>(drag_.part)];
+    }
+
+    void ResetDodge() {
+        plans_.clear();
+        starts_.clear();
+        moves_.clear();
+        pose_.clear();
+        best_.clear();
+        bestReds_ = 1 << 30;
+        trying_ = false;
+        shiftTried_ = 0;
+        wait_ = 0;
+        drag_ = {};
     }
 
     // --- Shooting ---------------------------------------------------------------------------
@@ -442,10 +703,11 @@ private:
     static std::optional<AimPoint> ChooseAim(glm::vec2 marker) {
         std::optional<AimPoint> best;
         float bestScore = 1e30f;
-        for (Enemy* e : Engine::World::Get().FindObjectsOfType<Enemy>()) {
+        for (Enemy* e : AutoplayPerception::EnemiesHere()) {
             if (!e->IsEnemyAlive()) continue;
-            const auto head = AutoplayPerception::ToScreen(AutoplayPerception::HeadOf(e));
-            const auto body = AutoplayPerception::ToScreen(AutoplayPerception::HeadOf(e) - glm::vec3(0, 0.45f, 0));
+            const glm::vec3 headAt = AutoplayPerception::HeadOf(e);
+            const auto head = AutoplayPerception::ToScreen(headAt);
+            const auto body = AutoplayPerception::ToScreen(headAt - glm::vec3(0, 0.5f, 0));
             for (const auto& point : {head, body}) {
                 if (!point || !AutoplayPerception::OnScreen(glm::vec2(*point))) continue;
                 const glm::vec2 at(*point);
@@ -463,16 +725,32 @@ private:
     }
 
     void ShootStep() {
-        if (!screens_.aimMarker) return;
-        const auto markerWorld = screens_.aimMarker();
-        const auto markerScreen = markerWorld ? AutoplayPerception::ToScreen(*markerWorld) : std::nullopt;
-        if (!markerScreen) {
+        const auto crosshair = screens_.crosshair ? screens_.crosshair() : std::nullopt;
+        if (!crosshair) {
             finger_.Up();
             return;
         }
-        const glm::vec2 marker(*markerScreen);
+        const glm::vec2 marker = *crosshair;
         const auto aim = ChooseAim(marker);
         if (!aim) {   // nothing to shoot at that is safe to shoot: hold fire
+            if (trace_) {
+                std::string what;
+                for (Enemy* e : AutoplayPerception::EnemiesHere()) {
+                    const auto at = AutoplayPerception::ToScreen(AutoplayPerception::HeadOf(e));
+                    what += std::string(" ") + (e->IsEnemyAlive() ? "alive" : "dead");
+                    if (at) what += "(" + std::to_string(at->x) + "," + std::to_string(at->y) + ") shot " +
+                                    std::to_string(ShotThrough(glm::vec2(*at), e));
+                    if (const Engine::Camera* cam = Engine::Camera::main()) {
+                        const glm::vec3 h = AutoplayPerception::HeadOf(e), c = cam->transform()->position(),
+                                        f = cam->transform()->forward(), sp = cam->WorldToScreenPoint(h);
+                        what += " head(" + std::to_string(h.x) + "," + std::to_string(h.y) + "," + std::to_string(h.z) +
+                                ") cam(" + std::to_string(c.x) + "," + std::to_string(c.y) + "," + std::to_string(c.z) +
+                                ") fwd(" + std::to_string(f.x) + "," + std::to_string(f.y) + "," + std::to_string(f.z) +
+                                ") sp(" + std::to_string(sp.x) + "," + std::to_string(sp.y) + "," + std::to_string(sp.z) + ")";
+                    }
+                }
+                Engine::LogInfo("Autoplay: no aim; enemies" + what);
+            }
             finger_.Up();
             return;
         }
@@ -491,20 +769,58 @@ private:
         }
         const glm::vec2 togo = (aim->screen - marker) / sensitivity;
         const glm::vec2 to = finger_.Position() + togo;
+        if (trace_)
+            Engine::LogInfo("Autoplay: crosshair (" + std::to_string(marker.x) + ", " + std::to_string(marker.y) +
+                            ") aim (" + std::to_string(aim->screen.x) + ", " + std::to_string(aim->screen.y) + ")" +
+                            (aim->head ? " head" : " body") + ", through crosshair " +
+                            std::to_string(ShotThrough(marker, aim->enemy)) + " health " +
+                            std::to_string(aim->enemy->enemyHealth) + " finger " + (finger_.IsDown() ? "down" : "up"));
         if (!AutoplayPerception::OnScreen(to)) finger_.Up();   // out of room: press again nearer the middle
         else if (glm::length(togo) > 0.5f) finger_.MoveTo(to);
     }
 
     // --- The end of a level ---------------------------------------------------------------
-    void EndScreens() {
+    // As a player would: on the success screen the multiplied claim, then the
+    // next level (the plain claim when the multiplied one has not paid after a
+    // while, an advertisement that did not come); on the screens before it the
+    // free choice; on the failure screen trying again. One press a second.
+    static int EndButtonRank(const std::string& name, bool success, bool claimStale) {
+        if (success) {
+            if (name == "Button_GameFinished_NextLevel") return 1;
+            if (name.rfind("Button_GameFinished_Claim", 0) == 0) return claimStale ? 9 : 2;
+            if (name == "Button_GameFinished_NoThanks") return claimStale ? 3 : 8;
+            if (name == "NoThanks") return 4;
+            return 0;
+        }
+        if (name == "TryAgain") return 1;
+        if (name == "NoThanks") return 2;
+        return 0;
+    }
+
+    void EndScreens(bool success) {
         if (finger_.IsDown()) {
             finger_.Up();
             return;
         }
-        if (!screens_.endButton) return;
-        Engine::Selectable* button = screens_.endButton();
-        if (!AutoplayPerception::Pressable(button)) return;
-        if (const auto at = AutoplayPerception::ScreenCentre(button->gameObject())) finger_.Down(*at);
+        const double now = Engine::Time::unscaledTime();
+        if (!endSeen_) endSeen_ = now;
+        if (now - lastPress_ < 1.0) return;
+        const bool claimStale = claimedAt_ && now - *claimedAt_ > 8.0;
+        Engine::Button* best = nullptr;
+        int bestRank = 0;
+        for (Engine::Button* b : AutoplayPerception::PressableButtons()) {
+            const int rank = EndButtonRank(b->gameObject()->name(), success, claimStale);
+            if (rank > 0 && (!best || rank < bestRank)) {
+                best = b;
+                bestRank = rank;
+            }
+        }
+        if (!best) return;
+        const auto at = AutoplayPerception::ScreenCentre(best->gameObject());
+        if (!at) return;
+        if (best->gameObject()->name().rfind("Button_GameFinished_Claim", 0) == 0 && !claimedAt_) claimedAt_ = now;
+        lastPress_ = now;
+        finger_.Down(*at);   // up in the next step: a tap
     }
 
     // --- Random -----------------------------------------------------------------------------
@@ -525,15 +841,24 @@ private:
 
     AutoplayPolicy policy_;
     std::mt19937_64 random_;
+    bool trace_ = false;   ///< EVADE_AUTOPLAY_TRACE set: every decision in the log
     AutoplayScreens screens_;
     BotFinger finger_;
     bool tapped_ = false;
     uint64_t framesSinceStart_ = 0;
     Drag drag_;
-    std::map<int, int> tried_;
+    std::map<std::pair<const void*, std::string>, std::pair<std::vector<Pose>, size_t>> plans_;
+    std::vector<std::pair<BodyEffectors, glm::vec3>> moves_;
+    Pose pose_, best_;
+    int bestReds_ = 1 << 30;
+    bool trying_ = false;
+    int shiftTried_ = 0;
+    bool onBeam_ = false;
     std::map<int, glm::vec3> starts_;
     int wait_ = 0;
     PlayerState lastState_ = PlayerState::Idle;
+    std::optional<double> endSeen_, claimedAt_;
+    double lastPress_ = -1e9;
 };
 
 } // namespace Evade

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/camera/Camera.h"
 #include "engine/camera/CameraBrain.h"
+#include "engine/input/Touch.h"
 #include "engine/core/GameObject.h"
 #include "engine/scene/ComponentRegistry.h"
 
@@ -193,9 +195,16 @@ void VirtualCamera::UpdateCameraState(float dt) {
             bool damp = aim != CameraAim::HardLookAt && hasState_;
             rotation = damp ? glm::slerp(state_.rotation, wanted, DampShare(rotationDamping, dt)) : wanted;
             if (group && radius > 0.0f) {
-                // Widen (or narrow) the lens so that the group's sphere fills the framing share.
+                // Widen (or narrow) the lens so that the group's sphere fills the framing share
+                // of the narrower side of the picture: the lens angle is vertical, and on a
+                // portrait screen a group framed by its height alone is cut off at the sides.
                 float framing = std::clamp(groupFramingSize, 0.01f, 1.0f);
-                float wantedFov = glm::degrees(2.0f * std::atan(radius / (framing * distance)));
+                const Camera* output = Camera::main();
+                const float aspect = output ? output->aspect()
+                                            : static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
+                float halfTan = radius / (framing * distance);
+                if (aspect > 0.0f && aspect < 1.0f) halfTan /= aspect;
+                float wantedFov = glm::degrees(2.0f * std::atan(halfTan));
                 fov = std::clamp(wantedFov, std::min(minimumFieldOfView, maximumFieldOfView),
                                  std::max(minimumFieldOfView, maximumFieldOfView));
             }

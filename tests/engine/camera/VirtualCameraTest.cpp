@@ -8,6 +8,7 @@
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/World.h"
+#include "engine/input/Touch.h"
 
 using namespace Engine;
 
@@ -165,7 +166,15 @@ TEST_F(VirtualCameras, ATargetGroupFramesItsWeightedMembers) {
     group->BoundingSphere(centre, radius);
     ExpectNear(camera->transform()->forward(), glm::normalize(centre - camera->transform()->position()), 1e-4f);
     float distance = glm::length(centre - camera->transform()->position());
+    // On the portrait screen the sphere fills the framing share of the picture's width.
+    ASSERT_LT(camera->aspect(), 1.0f);
+    const float halfWidth = std::tan(glm::radians(camera->fieldOfView()) / 2.0f) * camera->aspect();
+    EXPECT_NEAR(halfWidth, radius / (0.8f * distance), 1e-4f);
+    // On a landscape screen, its height.
+    Screen::SetSize(1920, 1080);
+    Update();
     EXPECT_NEAR(camera->fieldOfView(), glm::degrees(2.0f * std::atan(radius / (0.8f * distance))), 1e-3f);
+    Screen::SetSize(1080, 1920);
 
     // Members whose objects are gone drop out.
     Destroy(boss->gameObject());
