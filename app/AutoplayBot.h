@@ -53,6 +53,7 @@
 #include "game/gameplay/enemies/Hostage.h"
 #include "game/gameplay/level/Checkpoint.h"
 #include "game/gameplay/level/GameManager.h"
+#include "game/gameplay/player/BodyController.h"
 #include "game/gameplay/player/PlayerController.h"
 
 namespace Evade {
@@ -353,13 +354,13 @@ public:
             // A new phase: what was held is let go, and the points tried start afresh.
             finger_.Up();
             drag_ = {};
-            if (ps == PlayerState::Dodging) ResetDodge();
+            if (ps == PlayerState::Dodging) {
+                ResetDodge();
+                dodgeStart_ = Engine::Time::unscaledTime();
+                const BodyController* body = BodyController::Instance();
+                dodgeSeconds_ = body ? body->DodgeModeDuration : 5.0;
+            }
             lastState_ = ps;
-        }
-        if (trace_ && ps == PlayerState::Running && framesSinceStart_ % 60 == 0) {
-            const glm::vec3 at = player->transform()->position();
-            Engine::LogInfo("Autoplay: running at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " +
-                            std::to_string(at.z) + ")");
         }
         if (ps == PlayerState::Dodging) DodgeStep(*player);
         else if (ps == PlayerState::Shooting) ShootStep();
@@ -392,17 +393,21 @@ private:
 
     // --- Dodging ----------------------------------------------------------------------------
     // Trial and error, as a player does it: set the points one way, look at the
-    // paths, keep what made fewer of them red and undo what did not.
+    // paths, keep what made fewer of them red.
     //
-    // The first tries carry the whole body to one side (every point the same
-    // way, the hands and feet as far as the trunk so that no limb is left
-    // across the paths), then to the other, then the same crouched. After those,
-    // the nearest red path gets a plan from the bone it meets: that part's
-    // point away from the path, then with the point that carries the rest of
-    // that stretch of body, then the other way, then down (a foot up). Points
-    // are placed at shares of their limit from where dodge mode put them. On a
-    // beam a foot stays within the distance that would free it, so it never
-    // falls off.
+    // A drag moves a point in the plane square to the camera's view, so every
+    // direction here lies in it: "across" a path is the one of those square to
+    // the path, "along" the other. The first tries carry the whole body across
+    // the paths (every point the same way, the hands and feet as far as the
+    // trunk so that no limb is left behind in them), one way, the other, and up
+    // and down. Then the nearest red path's bone gets its own tries: its point
+    // in eight directions, first away from the path, then the same with the
+    // point that carries the rest of that stretch of body (the shoulders for the
+    // chest, the hips for the head). Then random poses near the best one. Each
+    // try starts from the best pose so far; a worse one is left as soon as the
+    // next is set. In the last seconds of the dodge timer the body goes back to
+    // the best pose found. On a beam a foot stays within the distance that frees
+    // it, so it never falls off.
     using Pose = std::map<int, glm::vec3>;   ///< body part -> world offset from where dodge mode put its point
 
     struct Drag {
@@ -410,7 +415,7 @@ private:
         BodyEffectors part = BodyEffectors::None;
         glm::vec3 target{0.0f}, last{0.0f};
         int step = 0, stuck = 0;
-        static constexpr int kMaxSteps = 20;
+        static constexpr int kMaxSteps = 10;
     };
 
     static BodyEffectors Companion(BodyEffectors part, std::string_view bone) {
@@ -497,6 +502,10 @@ private:
         }
     }
 
+    /// Random poses tried in one dodge before the best one found is held.
+    static constexpr int kRandomTries = 40;
+    bool HasIdeas() const { return randomTries_ < kRandomTries; }
+
     static int RedCount(const std::vector<AutoplayPerception::SeenBullet>& seen) {
         int n = 0;
         for (const auto& b : seen) n += b.red;
@@ -528,36 +537,30 @@ private:
 
         const auto seen = AutoplayPerception::Bullets();
         const int reds = RedCount(seen);
-        if (trace_) {
-            std::string bones;
-            for (const char* name : {"Head", "Chest", "Hips", "LeftHand", "RightHand", "LeftFoot"})
-                for (Engine::Transform* t : player.GetComponentsInChildren<Engine::Transform>())
-                    if (t->gameObject()->name() == name) {
-                        const glm::vec3 p = player.transform()->InverseTransformPoint(t->position());
-                        bones += std::string(" ") + name + "(" + std::to_string(p.x).substr(0, 5) + "," + std::to_string(p.y).substr(0, 4) + "," + std::to_string(p.z).substr(0, 4) + ")";
-                        break;
-                    }
-            std::string paths;
-            for (const auto& b : seen) paths += std::string(" ") + (b.red ? "R:" + b.bone : "G");
-            auto v3 = [](glm::vec3 v) { return "(" + std::to_string(v.x).substr(0, 5) + "," + std::to_string(v.y).substr(0, 5) + "," + std::to_string(v.z).substr(0, 5) + ")"; };
-            const auto* pt = player.transform();
-            for (const auto& b : seen) paths += " d" + v3(pt->InverseTransformDirection(b.bullet->GetDirection()));
-            paths += " view" + v3(pt->InverseTransformDirection(cam->transform()->forward()));
-            Engine::LogInfo("Autoplay: pose" + bones + " |" + paths);
-        }
         if (trying_) {   // the pose just tried: keep it when it helped, else back to the best
             trying_ = false;
+            // A worse pose is not undone first: the next try starts from the best one
+            // and moves only the points that differ from where they are now.
             if (reds < bestReds_) {
                 best_ = pose_;
                 bestReds_ = reds;
-            } else {
-                Apply(best_);
-                return;
             }
         } else if (reds != bestReds_ && pose_ == best_) {
             bestReds_ = reds;   // new bullets, or old ones gone
         }
         if (reds == 0) return;
+        // The dodge timer shows how long is left; a bullet meets the body's surface a
+        // little before it reaches its aim point, so the last few seconds are for going
+        // back to the best pose found, whatever is still untried.
+        const double left = dodgeSeconds_ - (Engine::Time::unscaledTime() - dodgeStart_);
+        if (left < std::min(4.0, dodgeSeconds_ * 0.15)) {
+            if (pose_ != best_) Apply(best_);
+            return;
+        }
+        if (reds > bestReds_ && pose_ != best_ && !HasIdeas()) {
+            Apply(best_);   // nothing more to try: back to the best pose found
+            return;
+        }
 
         // The next pose to try.
         std::optional<Pose> next;
@@ -599,6 +602,34 @@ private:
                                     std::to_string(at + 1) + " of " + std::to_string(plan.size()));
                 next = plan[at++];
                 break;
+            }
+        }
+        if (!next && reds > 0) {
+            // Out of planned tries: random poses near the best one (the part a red path
+            // meets and one or two others), still keeping only what helps.
+            const AutoplayPerception::SeenBullet* red = nullptr;
+            for (const auto& b : seen)
+                if (b.red && b.touches != BodyEffectors::None) red = &b;
+            if (red) {
+                std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+                std::uniform_int_distribution<int> anyPart(0, 5), extra(0, 2);
+                const glm::vec3 a = across(red->bullet->GetDirection());
+                const glm::vec3 b = glm::normalize(glm::cross(view, a));
+                Pose p = best_;
+                auto jiggle = [&](BodyEffectors part) {
+                    glm::vec2 r(unit(random_), unit(random_));
+                    if (glm::length(r) > 1.0f) r /= glm::length(r);
+                    p[static_cast<int>(part)] = (a * r.x + b * r.y) * 0.9f * AutoplayPerception::DistanceLimit(part);
+                };
+                jiggle(red->touches);
+                const BodyEffectors with = Companion(red->touches, red->bone);
+                if (with != BodyEffectors::None) jiggle(with);
+                for (int i = extra(random_); i > 0; --i) jiggle(kParts[anyPart(random_)]);
+                if (randomTries_ < kRandomTries) {
+                    ++randomTries_;
+                    next = p;
+                    if (trace_) Engine::LogInfo("Autoplay: " + std::to_string(reds) + " red; a random pose");
+                }
             }
         }
         if (!next) return;   // nothing left to try: hold the best pose
@@ -643,13 +674,14 @@ private:
         }
         if (!done) {
             const glm::vec2 togo = glm::vec2(*to) - glm::vec2(*at);
-            if (glm::length(togo) < 2.0f) done = true;
-            else finger_.MoveTo(finger_.Position() + togo * (glm::length(togo) > 120.0f ? 120.0f / glm::length(togo) : 1.0f));
+            if (glm::length(togo) < 2.0f || glm::length(point->transform()->position() - drag_.target) < 0.02f)
+                done = true;
+            else finger_.MoveTo(finger_.Position() + togo * (glm::length(togo) > 400.0f ? 400.0f / glm::length(togo) : 1.0f));
         }
         if (!done) return;
         finger_.Up();
         drag_.active = false;
-        wait_ = 3;
+        wait_ = 2;
         if (point && starts_.count(static_cast<int>(drag_.part)))
             pose_[static_cast<int>(drag_.part)] = point->transform()->position() - starts_[static_cast<int>(drag_.part)];
     }
@@ -663,6 +695,7 @@ private:
         bestReds_ = 1 << 30;
         trying_ = false;
         shiftTried_ = 0;
+        randomTries_ = 0;
         wait_ = 0;
         drag_ = {};
     }
@@ -733,24 +766,7 @@ private:
         const glm::vec2 marker = *crosshair;
         const auto aim = ChooseAim(marker);
         if (!aim) {   // nothing to shoot at that is safe to shoot: hold fire
-            if (trace_) {
-                std::string what;
-                for (Enemy* e : AutoplayPerception::EnemiesHere()) {
-                    const auto at = AutoplayPerception::ToScreen(AutoplayPerception::HeadOf(e));
-                    what += std::string(" ") + (e->IsEnemyAlive() ? "alive" : "dead");
-                    if (at) what += "(" + std::to_string(at->x) + "," + std::to_string(at->y) + ") shot " +
-                                    std::to_string(ShotThrough(glm::vec2(*at), e));
-                    if (const Engine::Camera* cam = Engine::Camera::main()) {
-                        const glm::vec3 h = AutoplayPerception::HeadOf(e), c = cam->transform()->position(),
-                                        f = cam->transform()->forward(), sp = cam->WorldToScreenPoint(h);
-                        what += " head(" + std::to_string(h.x) + "," + std::to_string(h.y) + "," + std::to_string(h.z) +
-                                ") cam(" + std::to_string(c.x) + "," + std::to_string(c.y) + "," + std::to_string(c.z) +
-                                ") fwd(" + std::to_string(f.x) + "," + std::to_string(f.y) + "," + std::to_string(f.z) +
-                                ") sp(" + std::to_string(sp.x) + "," + std::to_string(sp.y) + "," + std::to_string(sp.z) + ")";
-                    }
-                }
-                Engine::LogInfo("Autoplay: no aim; enemies" + what);
-            }
+            if (trace_) Engine::LogInfo("Autoplay: no enemy here that a shot reaches safely");
             finger_.Up();
             return;
         }
@@ -769,12 +785,6 @@ private:
         }
         const glm::vec2 togo = (aim->screen - marker) / sensitivity;
         const glm::vec2 to = finger_.Position() + togo;
-        if (trace_)
-            Engine::LogInfo("Autoplay: crosshair (" + std::to_string(marker.x) + ", " + std::to_string(marker.y) +
-                            ") aim (" + std::to_string(aim->screen.x) + ", " + std::to_string(aim->screen.y) + ")" +
-                            (aim->head ? " head" : " body") + ", through crosshair " +
-                            std::to_string(ShotThrough(marker, aim->enemy)) + " health " +
-                            std::to_string(aim->enemy->enemyHealth) + " finger " + (finger_.IsDown() ? "down" : "up"));
         if (!AutoplayPerception::OnScreen(to)) finger_.Up();   // out of room: press again nearer the middle
         else if (glm::length(togo) > 0.5f) finger_.MoveTo(to);
     }
@@ -853,6 +863,8 @@ private:
     int bestReds_ = 1 << 30;
     bool trying_ = false;
     int shiftTried_ = 0;
+    int randomTries_ = 0;
+    double dodgeStart_ = 0.0, dodgeSeconds_ = 5.0;
     bool onBeam_ = false;
     std::map<int, glm::vec3> starts_;
     int wait_ = 0;

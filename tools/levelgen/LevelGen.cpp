@@ -148,8 +148,9 @@ LevelPlan PlanLevel(int n) {
         last->length = 18;
     }
 
-    if (n > 5 && n % 11 == 9) plan.dodgeAtFirst = "DodgeAlways";
-    else if (n > 5 && n % 7 == 4) plan.dodgeAtFirst = "ShootFirst";
+    // Never DodgeAlways: its enemies fire again after every dodge and the player
+    // never gets to shoot, so nothing could clear the checkpoint.
+    if (n > 5 && n % 7 == 4) plan.dodgeAtFirst = "ShootFirst";
     if (n > 5 && n % 6 == 5) {
         plan.startAtFirst = "Twerk";
         plan.animationLength = 3.5;
