@@ -18,7 +18,9 @@
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/level/TriggerShooter.h"
 #include "game/gameplay/player/CamManager.h"
+#include "game/gameplay/player/Gun.h"
 #include "game/gameplay/player/PlayerLinks.h"
+#include "game/gameplay/player/PlayerShooter.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/Quillon.h"
 
@@ -147,6 +149,11 @@ const bool kAimNamesRegistered = [] {
 
 glm::vec3 PlayerController::Position() const { return transform()->position(); }
 
+Gun* PlayerController::CurrentGun() const {
+    const PlayerShooter* shooter = Shooter();
+    return shooter ? shooter->CurrentGun.Get() : nullptr;
+}
+
 Checkpoint* PlayerController::_checkpointToGo() const {
     const GameManager* gm = _gameManager();
     return gm ? gm->CurrentCheckpoint.Get() : nullptr;
@@ -178,7 +185,8 @@ void PlayerController::Awake() {
         Engine::GameObject* parent = gameObject()->ParentObject();
         _puppet.Reset((parent ? parent : gameObject())->GetComponentInChildren<Engine::Ragdoll>(true));
     }
-    // The PlayerShooter and the Hat are found by their own parts (PlayerLinks).
+    CheckAndAssignObject(_playerShooter, true);
+    // The Hat is found by its own part (PlayerLinks).
 
     SetPlayerType();
     SetGunType();
@@ -327,8 +335,7 @@ void PlayerController::SetBodyRootMotion(bool on) {
 }
 
 std::string PlayerController::GunName() const {
-    const auto& gunName = PlayerLinks::Get().gunName;
-    if (auto name = gunName ? gunName() : std::nullopt) return *name;
+    if (const Gun* gun = CurrentGun()) return gun->GunName;
     // Without the gun itself: its rig name, which is the type's name but for the death machine gun.
     if (CurrentGunType == PlayerGunType::DeathMachineGun) return "dmg";
     return std::string(Tolvar::Core::EnumName(CurrentGunType));
@@ -457,7 +464,7 @@ void PlayerController::SetPlayerDodging(float bulletDistance) {
     const auto& links = PlayerLinks::Get();
     ResetBodyTrigger(Anim::Run);
     SetBodyTrigger(Anim::Idle);
-    if (links.setPlayerShotAgain) links.setPlayerShotAgain(false);
+    if (PlayerShooter* shooter = Shooter()) shooter->playerShotAgain = false;
 
     if (!IsMatrixRun()) {
         glm::vec3 sum(0.0f);
@@ -557,8 +564,7 @@ void PlayerController::SetPlayerShooting() {
     SetRigHolster(false);
 
     if (links.updateUIWithBulletCount)
-        if (auto ammo = links.gunAmmo ? links.gunAmmo() : std::nullopt)
-            links.updateUIWithBulletCount(ammo->first, ammo->second);
+        if (const Gun* gun = CurrentGun()) links.updateUIWithBulletCount(gun->TotalAmmoCount, gun->CurrentAmmoCount);
 
     switch (CurrentGunType) {
     case PlayerGunType::DeathMachineGun:
@@ -693,8 +699,7 @@ void PlayerController::SetProtection() {
 
     if (Checkpoint* cp = _checkpointToGo()) FaceAtOnce(cp->transform()->position());
     EnableRig(true);
-    const auto& links = PlayerLinks::Get();
-    if (links.setPlayerShotAgain) links.setPlayerShotAgain(true);
+    if (PlayerShooter* shooter = Shooter()) shooter->playerShotAgain = true;
 
     SetPlayerIdle();
     if (gm) gm->SetGameRunning(false);
@@ -804,8 +809,7 @@ void PlayerController::AssignGun() {
         currentGunReal.Reset(real);
         currentGunFake.Reset(fake);
     }
-    const auto& initializeGun = PlayerLinks::Get().initializeGun;
-    if (initializeGun) initializeGun(CurrentGunType);
+    if (PlayerShooter* shooter = Shooter()) shooter->InitializeGun(CurrentGunType);
 }
 
 void PlayerController::SetHat() {
@@ -852,6 +856,5 @@ void PlayerController::SwitchAnimatorUpdateMode(Engine::AnimatorUpdateMode updat
 
 void PlayerController::ShootGun() {
     if (CurrPlayerState.Value() != PlayerState::Shooting) return;
-    const auto& shoot = PlayerLinks::Get().shoot;
-    if (shoot) shoot();
+    if (PlayerShooter* shooter = Shooter()) shooter->Shoot();
 }

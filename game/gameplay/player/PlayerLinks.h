@@ -1,10 +1,11 @@
 #pragma once
-// The player controller's calls into classes that are built after it: the body
-// controller and its control points, the shooter and its gun, the hat, the
-// screens and the bullet display. Each link stands for exactly one call and
-// names it; when its class exists, PlayerController.cpp (or CamManager.cpp) makes
-// the call directly and the link goes. An empty link is skipped, as a missing
-// singleton is, and reads as the absent object's answer (no gun: no gun name).
+// The player's calls into classes that are built after it: the body controller
+// and its control points, the hat, the screens, the bullet display and the
+// quest event (the controller, the shooter, its guns and the crosshair make
+// them). Each link stands for exactly one call and names it; when its class
+// exists, the callers make the call directly and the link goes. An empty link is
+// skipped, as a missing singleton is, and reads as the absent object's answer
+// (no quest event: no unlimited bullets).
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,20 +22,6 @@ struct PlayerLinks {
     /// ->ControlPointMaster->ToggleControl(isActive)
     std::function<void(bool)> toggleControlPoints;
 
-    // --- the controller's PlayerShooter (the viewport limiter reads it too) ---------------
-    /// ->InitializeGun(gunType)
-    std::function<void(PlayerGunType)> initializeGun;
-    /// ->playerShotAgain = value
-    std::function<void(bool)> setPlayerShotAgain;
-    /// ->Shoot()
-    std::function<void()> shoot;
-    /// ->CurrentGun->GunName (the weapon rig's "equip_" state); nothing without a gun.
-    std::function<std::optional<std::string>()> gunName;
-    /// ->IsGunShot (the shooter has fired at this checkpoint)
-    std::function<bool()> isGunShot;
-    /// {->CurrentGun->TotalAmmoCount, ->CurrentGun->CurrentAmmoCount}; nothing without a gun.
-    std::function<std::optional<std::pair<int, int>>()> gunAmmo;
-
     // --- the controller's Hat ---------------------------------------------------------------
     /// ->SetHat(the profile's selected hat)
     std::function<void(HatType)> setHat;
@@ -44,10 +31,24 @@ struct PlayerLinks {
     std::function<void(bool)> toggleDragToShoot;
     /// ->Toggle_TapToRun(isOn)
     std::function<void(bool)> toggleTapToRun;
+    /// ->Toggle_AmmoReloadButton(isOn)
+    std::function<void(bool)> toggleAmmoReloadButton;
+    /// ->UpdateAmmoCount(bulletsLeft)
+    std::function<void(int)> updateAmmoCount;
+    /// ->Toggle_DontKillHostage(isOn)
+    std::function<void(bool)> toggleDontKillHostage;
+    /// ->DeactivateLevelProgressUI()
+    std::function<void()> deactivateLevelProgressUI;
 
     // --- UIBulletUpdater::Instance() --------------------------------------------------------
     /// ->UpdateUIWithBulletCount(total, current)
     std::function<void(int, int)> updateUIWithBulletCount;
+    /// ->DecreaseBullet()
+    std::function<void()> decreaseBullet;
+
+    // --- QuestEventManager::Instance() -------------------------------------------------------
+    /// ->IsUnlimitedBulletActive; off without the quest event.
+    std::function<bool()> isUnlimitedBulletActive;
 
     static PlayerLinks& Get() {
         static PlayerLinks links;
