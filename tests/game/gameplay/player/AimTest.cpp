@@ -28,8 +28,6 @@ namespace {
 class AimTest : public PlayerRunTest {
 protected:
     void TearDown() override {
-        PlayerLinks::Reset();
-        Engine::ObjectPools::Get().Forget();
         Engine::UISystem::Get().Reset();
         PlayerRunTest::TearDown();
     }

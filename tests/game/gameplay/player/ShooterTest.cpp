@@ -31,13 +31,6 @@ namespace {
 // placing things on that line.
 class ShooterTest : public LevelFlowTest {
 protected:
-    void TearDown() override {
-        PlayerLinks::Reset();
-        EnemyLinks::Reset();
-        Engine::ObjectPools::Get().Forget();
-        LevelFlowTest::TearDown();
-    }
-
     void StartRun(const std::vector<int>& enemiesPer) {
         UserPrefs::SetLevelNo(1, false);
         gm_ = MakeManager();
