@@ -106,7 +106,9 @@ void Target::ToggleTarget(bool isActive) {
     }
     startWorldPosition = start;
     transform()->SetPosition(start);
-    if (const Engine::Camera* cam = Engine::Camera::main()) distance = glm::distance(start, cam->transform()->position());
+    // The marker's depth in front of the camera: finger movement mapped at that depth
+    // moves the marker exactly as far as the finger on the screen.
+    if (const Engine::Camera* cam = Engine::Camera::main()) distance = cam->WorldToViewportPoint(start).z;
     startTargeting = true;
 }
 

@@ -32,7 +32,8 @@ public:
     glm::vec3 startWorldPosition{0.0f};
     /// Finger position minus marker position at finger-down.
     glm::vec3 offset{0.0f};
-    /// Depth from the main camera at which finger movement is mapped into the world.
+    /// The marker's depth in front of the main camera when targeting starts: finger
+    /// movement is mapped into the world at it.
     float distance = 0.0f;
     /// Dragging is allowed (the player is shooting).
     bool startTargeting = false;
