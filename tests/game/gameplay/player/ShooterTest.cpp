@@ -19,6 +19,7 @@
 #include "game/gameplay/player/Gun.h"
 #include "game/gameplay/player/PlayerLinks.h"
 #include "game/persistence/UserPrefs.h"
+#include "game/services/RemoteSettings.h"
 
 using Tolvar::Utils::UserPrefs;
 
@@ -217,6 +218,59 @@ TEST_F(ShooterTest, AProjectileFliesFromTheMuzzleAndSticksInAWallWithoutAnImpact
     EXPECT_NEAR(arrow->transform()->position().z, 5.9f, 0.05f) << "at the wall's face";
     EXPECT_FALSE(arrow->m_Collider->enabled());
     EXPECT_TRUE(Engine::ObjectPools::Get().IsSpawned(arrow->gameObject())) << "it stays";
+}
+
+TEST_F(ShooterTest, TheMagazineComesFromTheStoreOrTheRemoteSettingPlusTheUpgradeAndTheDeathMachineGunHasEighty) {
+    StartRun({1});
+    UserPrefs::IncrementIdleAmmoLevel();
+    UserPrefs::IncrementIdleAmmoLevel();
+    UserPrefs::SetRemote(Remote::ammo_count, 12);
+    std::vector<std::pair<int, int>> display;
+    PlayerLinks::Get().updateUIWithBulletCount = [&](int total, int current) { display.emplace_back(total, current); };
+    struct Case {
+        bool newStore;
+        const char* name;
+        int sceneMagazine, expected;
+    };
+    for (const Case c : {Case{true, "DesertEagle", 20, 22}, Case{false, "DesertEagle", 20, 14},
+                         Case{true, "dmg", 20, 82}, Case{false, "dmg", 20, 82}}) {
+        SCOPED_TRACE(std::string(c.name) + (c.newStore ? " new store" : " old store"));
+        Engine::GameObject* o = Engine::GameObject::Create("Shooter");
+        o->SetActive(false);
+        o->AddComponent<PlayerShooter>();
+        Gun* gun = Engine::GameObject::Create("Gun", o->transform())->AddComponent<Gun>();
+        gun->GunName = c.name;
+        gun->TotalAmmoCount = c.sceneMagazine;
+        o->SetActive(true);
+        gm_->NewStore = c.newStore;
+        display.clear();
+        Frames(1);
+        EXPECT_EQ(gun->TotalAmmoCount, c.expected);
+        EXPECT_EQ(gun->CurrentAmmoCount, c.expected);
+        EXPECT_EQ(display, (std::vector<std::pair<int, int>>{{c.expected, 0}}));
+        o->SetActive(false);
+    }
+
+    // An enemy's gun (no shooter above it) keeps its own magazine and leaves the player's displays alone.
+    display.clear();
+    Gun* enemyGun = Engine::GameObject::Create("EnemyPistol")->AddComponent<Gun>();
+    enemyGun->TotalAmmoCount = 3;
+    Frames(1);
+    EXPECT_EQ(enemyGun->TotalAmmoCount, 3);
+    EXPECT_TRUE(display.empty());
+}
+
+TEST_F(ShooterTest, TheReloadOfferShowsWithAFewBulletsLeftAndGoesWithTheLast) {
+    StartRun({1});
+    MakeShooter(PlayerGunType::DesertEagle, 8);
+    std::vector<bool> offers;
+    PlayerLinks::Get().toggleAmmoReloadButton = [&](bool on) { offers.push_back(on); };
+    shooter_->Shoot();
+    EXPECT_TRUE(offers.empty()) << "the offer is off by default";
+    gm_->IsReloadFeatureOn = 1;
+    gm_->MinReloadBulletCount = 5;
+    for (int i = 0; i < 7; ++i) shooter_->Shoot();   // 6 left, then 5, 4, 3, 2, 1, 0
+    EXPECT_EQ(offers, (std::vector<bool>{true, true, true, true, true, false}));
 }
 
 // The magazine running dry refills it and makes the checkpoint's enemies fire
