@@ -1,7 +1,8 @@
 // Shooting in the game scene: one headless frame while the player holds a finger
 // down and the gun fires (crosshair ray every frame, a shot whenever the pose's
 // clip sends one), and one shotgun shot on its own (five pellets, each cast for
-// its impact, the enemies and the props). The marker is held above the enemies,
+// its impact, the enemies and the props, with the effects taken from their
+// pools). The marker is held above the enemies,
 // so the checkpoint never ends while the benchmark runs.
 #include <benchmark/benchmark.h>
 
@@ -74,6 +75,11 @@ void BM_ShotgunShot(benchmark::State& state) {
     for (auto _ : state) {
         gun->CurrentAmmoCount = gun->TotalAmmoCount;
         shooter->GunShotRay();
+        // Untimed: the tracers fly out and the effects return to their pools, as
+        // between two shots in play, so every shot reuses pooled copies.
+        state.PauseTiming();
+        for (int i = 0; i < 25; ++i) Engine::Loop::Tick(1.0 / 60.0);
+        state.ResumeTiming();
     }
     Engine::World::Get().Reset();
 }
