@@ -1,11 +1,11 @@
 #pragma once
-// The player's calls into classes that are built after it: the body controller
-// and its control points, the hat, the screens, the bullet display and the
-// quest event (the controller, the shooter, its guns and the crosshair make
-// them). Each link stands for exactly one call and names it; when its class
-// exists, the callers make the call directly and the link goes. An empty link is
-// skipped, as a missing singleton is, and reads as the absent object's answer
-// (no quest event: no unlimited bullets).
+// The player's calls into classes that are built after it: the hat, the
+// screens, the bullet display and the quest event (the controller, the body
+// controller, the shooter, its guns and the crosshair make them). Each link
+// stands for exactly one call and names it; when its class exists, the callers
+// make the call directly and the link goes. An empty link is skipped, as a
+// missing singleton is, and reads as the absent object's answer (no quest
+// event: no unlimited bullets or dodging).
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,14 +14,6 @@
 #include "game/GameTypes.h"
 
 struct PlayerLinks {
-    // --- BodyController::Instance() --------------------------------------------------------
-    /// ->ToggleWeights(isActive, wholeBodyOnDeactivate, isInstant)
-    std::function<void(bool, bool, bool)> toggleWeights;
-    /// ->ToggleDodgeMode(isActive, wholeBodyOnDeactivate, bulletDistance); switches slow motion on.
-    std::function<void(bool, bool, float)> toggleDodgeMode;
-    /// ->ControlPointMaster->ToggleControl(isActive)
-    std::function<void(bool)> toggleControlPoints;
-
     // --- the controller's Hat ---------------------------------------------------------------
     /// ->SetHat(the profile's selected hat)
     std::function<void(HatType)> setHat;
@@ -31,6 +23,8 @@ struct PlayerLinks {
     std::function<void(bool)> toggleDragToShoot;
     /// ->Toggle_TapToRun(isOn)
     std::function<void(bool)> toggleTapToRun;
+    /// ->ToggleDodgeTimer(isOn, seconds): the dodge timer's display, counting down in real time.
+    std::function<void(bool, float)> toggleDodgeTimer;
     /// ->Toggle_AmmoReloadButton(isOn)
     std::function<void(bool)> toggleAmmoReloadButton;
     /// ->UpdateAmmoCount(bulletsLeft)
@@ -40,15 +34,17 @@ struct PlayerLinks {
     /// ->DeactivateLevelProgressUI()
     std::function<void()> deactivateLevelProgressUI;
 
+    // --- QuestEventManager::Instance() ------------------------------------------------------
+    /// ->IsUnlimitedDodgeActive (the quest's prize of unlimited dodge time); off without one.
+    std::function<bool()> isUnlimitedDodgeActive;
+    /// ->IsUnlimitedBulletActive (the quest's prize of unlimited bullets); off without one.
+    std::function<bool()> isUnlimitedBulletActive;
+
     // --- UIBulletUpdater::Instance() --------------------------------------------------------
     /// ->UpdateUIWithBulletCount(total, current)
     std::function<void(int, int)> updateUIWithBulletCount;
     /// ->DecreaseBullet()
     std::function<void()> decreaseBullet;
-
-    // --- QuestEventManager::Instance() -------------------------------------------------------
-    /// ->IsUnlimitedBulletActive; off without the quest event.
-    std::function<bool()> isUnlimitedBulletActive;
 
     static PlayerLinks& Get() {
         static PlayerLinks links;
