@@ -252,3 +252,38 @@ TEST_F(AimTest, TheCrosshairTurnsRedOverALivingEnemyAndShowsAHostageUnderIt) {
 }
 
 } // namespace
+
+namespace {
+
+using GunRunTest = PlayerRunTest;
+
+// Running on to the next checkpoint hides the level progress; the bullets left
+// carry over with checkpoint mode on, and the magazine is refilled without it.
+TEST_F(GunRunTest, RunningOnRefillsTheMagazineOnlyWithoutCheckpointMode) {
+    for (const bool checkpointMode : {true, false}) {
+        SCOPED_TRACE(checkpointMode ? "checkpoint mode" : "no checkpoint mode");
+        ResetRun();
+        Run run = MakeRun({MakeCheckpoint("01_Checkpoint", {0, 0, 12}, 1)});
+        Gun* gun = run.player->CurrentGun();
+        ASSERT_NE(gun, nullptr);
+        run.gm->IsCheckpointModeOn = checkpointMode;
+        int progressHidden = 0;
+        std::vector<std::pair<int, int>> display;
+        PlayerLinks::Get().deactivateLevelProgressUI = [&] { ++progressHidden; };
+        PlayerLinks::Get().updateUIWithBulletCount = [&](int total, int current) { display.emplace_back(total, current); };
+        gun->CurrentAmmoCount = 3;
+        run.gm->TappedToStart();
+        ASSERT_EQ(run.player->CurrPlayerState.Value(), PlayerState::Running);
+        EXPECT_EQ(progressHidden, 1);
+        if (checkpointMode) {
+            EXPECT_EQ(gun->CurrentAmmoCount, 3) << "the bullets left carry over";
+            EXPECT_TRUE(display.empty());
+        } else {
+            EXPECT_EQ(gun->CurrentAmmoCount, gun->TotalAmmoCount);
+            EXPECT_EQ(gun->LastAmmoCount, 3);
+            EXPECT_EQ(display, (std::vector<std::pair<int, int>>{{gun->TotalAmmoCount, 0}}));
+        }
+    }
+}
+
+} // namespace
