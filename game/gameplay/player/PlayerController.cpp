@@ -603,7 +603,12 @@ void PlayerController::SetPlayerShooting() {
     }
 
     if (LevelNo() <= 5 && links.toggleDragToShoot) links.toggleDragToShoot(true);
-    if (CamManager* cams = CamManager::Instance()) cams->Activate_ShootCamera();
+    if (CamManager* cams = CamManager::Instance()) {
+        // Frame the checkpoint's living enemies now: when the player shoots first there
+        // was no bullet camera to do it, and the group would still be empty.
+        cams->UpdateTargetCamera();
+        cams->Activate_ShootCamera();
+    }
 
     shootingStateCall_ = CallMethodWithDelay([this] { SetState(PlayerState::Shooting); }, kShootingStateDelay, this);
     Quillon::Event("shooting_started", LevelNo());

@@ -12,6 +12,8 @@
 #include "game/gameplay/enemies/Enemy.h"
 #include "game/gameplay/enemies/Target.h"
 #include "game/gameplay/level/LevelFlowFixture.h"
+#include "engine/camera/VirtualCamera.h"
+#include "game/gameplay/player/CamManager.h"
 #include "game/gameplay/player/Gun.h"
 #include "game/gameplay/player/PlayerController.h"
 #include "game/gameplay/player/PlayerShooter.h"
@@ -96,6 +98,42 @@ TEST_F(ShootingSceneTest, AFingerDragsTheCrosshairOntoAnEnemysHeadAndHoldingKill
     EXPECT_FALSE(enemy->IsEnemyAlive()) << "held on the head, the gun killed the enemy";
     EXPECT_LT(gun->CurrentAmmoCount, before);
     EXPECT_TRUE(player->Shooter()->IsGunShot);
+}
+
+} // namespace
+} // namespace LevelTesting
+
+namespace LevelTesting {
+namespace {
+
+// A level whose first checkpoint has the player shoot first: no dodge and no
+// bullet camera come before the shooting, and still the shooting camera frames
+// the enemies and the marker starts over them, on the screen.
+TEST_F(ShootingSceneTest, ShootingFirstFramesTheEnemiesAndPutsTheMarkerOverThem) {
+    Tolvar::Utils::UserPrefs::SetLevelNo(11, false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    Frames(2);
+    GameManager* gm = GameManager::Instance();
+    ASSERT_EQ(gm->PlayerDodgeType, PlayerDodge::ShootFirst) << "level 11 starts with shooting";
+    PlayerController* player = PlayerController::Instance();
+    Tap();
+    ASSERT_TRUE(FramesUntil([&] { return player->CurrPlayerState.Value() == PlayerState::Shooting; }, 900));
+    Seconds(0.5);
+    const Engine::CameraTargetGroup* group = CamManager::Instance()->TargetGroup.Get();
+    ASSERT_NE(group, nullptr);
+    EXPECT_FALSE(group->IsEmpty()) << "the checkpoint's enemies are framed";
+    const Target* marker = Engine::World::Get().FindObjectOfType<Target>();
+    ASSERT_NE(marker, nullptr);
+    const glm::vec3 v = Engine::Camera::main()->WorldToViewportPoint(marker->transform()->position());
+    EXPECT_GT(v.z, 0.0f) << "in front of the camera";
+    EXPECT_GE(v.x, 0.0f);
+    EXPECT_LE(v.x, 1.0f);
+    EXPECT_GT(v.y, 0.1f);
+    EXPECT_LE(v.y, 1.0f);
+    const glm::vec3 toEnemy = gm->CurrentCheckpoint->Enemies().front()->transform()->position() -
+                              Engine::Camera::main()->transform()->position();
+    EXPECT_GT(glm::dot(glm::normalize(toEnemy), Engine::Camera::main()->transform()->forward()), 0.5f)
+        << "the shooting camera looks towards the enemies";
 }
 
 } // namespace
