@@ -55,13 +55,7 @@ public:
     void Activate_PlayerCamera() { ActivateCamera(PlayerCamera.Get()); }
     void Activate_DodgeCamera() { ActivateCamera(DodgeCamera.Get()); }
     void Activate_TornadoCamera() { ActivateCamera(TornadoCamera.Get()); }
-    /// The shooting camera framing the checkpoint's enemies still alive: the group is
-    /// refreshed first, so a checkpoint that opens with shooting (no dodge before it)
-    /// and a second round after a kill frame who is left to shoot.
-    void Activate_ShootCamera() {
-        UpdateTargetCamera();
-        ActivateCamera(activeShootCamera.Get());
-    }
+    void Activate_ShootCamera() { ActivateCamera(activeShootCamera.Get()); }
     void Activate_BulletCamera();
     void Active_HatCamera() { ActivateCamera(HatCamera.Get()); }
     void Active_TapToStartCamera() { ActivateCamera(TapToStartCamera.Get()); }

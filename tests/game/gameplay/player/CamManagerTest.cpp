@@ -160,25 +160,6 @@ TEST_F(CamManagerTest, TheTargetGroupWeighsLivingEnemiesByHeightAndLeavesTheDead
     EXPECT_EQ(group->targets.size(), 1u);
 }
 
-TEST_F(CamManagerTest, TheShootingCameraFramesWhoIsLeftEachTimeItComesOn) {
-    // A checkpoint that opens with shooting has had no dodge to gather its enemies,
-    // and a second round after a kill must not frame the dead one.
-    TestCheckpoint cp = MakeCheckpoint("01_Checkpoint", {0, 0, 12}, 2);
-    Run run = MakeRun({cp});
-    CamManager* cams = run.cams;
-    Engine::CameraTargetGroup* group = cams->TargetGroup.Get();
-    ASSERT_NE(group, nullptr);
-    group->targets.clear();
-    cams->Activate_ShootCamera();
-    EXPECT_EQ(group->targets.size(), 2u);
-    EXPECT_EQ(cams->activeShootCamera->lookAt.Get(), group->transform());
-    cp.enemies[0]->isKilled = true;
-    cams->Activate_ShootCamera();
-    ASSERT_EQ(group->targets.size(), 1u);
-    EXPECT_EQ(group->targets[0].target->gameObject()->name(),
-              "Enemy_Target_2_" + std::to_string(cp.enemies[1]->GetInstanceID()));
-}
-
 TEST_F(CamManagerTest, EveryCameraOfTheRigFollowsThePlayerAndTheShootingCamerasLookAtTheGroup) {
     Run run = MakeRun({MakeCheckpoint("01_Checkpoint", {0, 0, 12}, 1)});
     const Engine::Transform* player = run.player->transform();
