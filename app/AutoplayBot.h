@@ -544,6 +544,8 @@ private:
             if (reds < bestReds_) {
                 best_ = pose_;
                 bestReds_ = reds;
+                plans_.clear();   // what is left to try is tried from here
+                randomTries_ = 0;
             }
         } else if (reds != bestReds_ && pose_ == best_) {
             bestReds_ = reds;   // new bullets, or old ones gone
@@ -579,7 +581,7 @@ private:
             const glm::vec3 a = across(glm::length(paths) > 1e-3f ? glm::normalize(paths) : view);
             const glm::vec3 b = glm::normalize(glm::cross(view, a));
             const int k = shiftTried_++;
-            const glm::vec3 side = k == 0 ? b : k == 1 ? -b : k == 2 ? a : -a;
+            const glm::vec3 side = k == 0 ? a : k == 1 ? -a : k == 2 ? b : -b;
             next = Shift(side, down, false);        } else {
             for (const auto& b : seen) {
                 if (!b.red || b.touches == BodyEffectors::None) continue;
