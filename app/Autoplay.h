@@ -171,6 +171,8 @@ private:
         lastPlayerState_.reset();
         dodgePending_ = false;
         enemies_.clear();
+        enemyRefs_.clear();
+        watchFrames_ = 0;
         bot_.NewLevel();
     }
 
@@ -188,7 +190,14 @@ private:
             }
             lastPlayerState_ = s;
         }
-        for (Enemy* e : Engine::World::Get().FindObjectsOfType<Enemy>(true)) {
+        // The level's enemies are all there from its start (looked for again now and then for any that join).
+        if (watchFrames_++ % 60 == 0) {
+            enemyRefs_.clear();
+            for (Enemy* e : Engine::World::Get().FindObjectsOfType<Enemy>(true)) enemyRefs_.emplace_back(e);
+        }
+        for (const auto& ref : enemyRefs_) {
+            Enemy* e = ref.Get();
+            if (!e) continue;
             auto& seen = enemies_[e];
             if (!seen.known) {
                 seen = {true, e->isKilled, e->enemyHealth, e->headShotCount};
@@ -281,6 +290,8 @@ private:
     std::optional<PlayerState> lastPlayerState_;
     bool dodgePending_ = false;
     std::map<const Enemy*, EnemySeen> enemies_;
+    std::vector<Engine::Ref<Enemy>> enemyRefs_;
+    uint64_t watchFrames_ = 0;
     std::string error_;
 };
 

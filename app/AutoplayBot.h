@@ -258,12 +258,16 @@ inline std::vector<Engine::Button*> PressableButtons() {
 
 /// Where the crosshair stands on the screen: shots go through it. None while it is hidden.
 inline std::optional<glm::vec2> Crosshair() {
-    for (Engine::RectTransform* r : Engine::World::Get().FindObjectsOfType<Engine::RectTransform>()) {
-        if (r->gameObject()->name() != "Crossair") continue;
-        const glm::vec2 a = r->anchorMin();
-        return glm::vec2(a.x * static_cast<float>(Engine::Screen::width()), a.y * static_cast<float>(Engine::Screen::height()));
+    static Engine::Ref<Engine::RectTransform> found;   // looked for again once its scene is gone
+    Engine::RectTransform* r = found.Get();
+    if (!r) {
+        for (Engine::RectTransform* each : Engine::World::Get().FindObjectsOfType<Engine::RectTransform>())
+            if (each->gameObject()->name() == "Crossair") r = each;
+        found = Engine::Ref<Engine::RectTransform>(r);
     }
-    return std::nullopt;
+    if (!r || !r->gameObject()->activeInHierarchy()) return std::nullopt;
+    const glm::vec2 a = r->anchorMin();
+    return glm::vec2(a.x * static_cast<float>(Engine::Screen::width()), a.y * static_cast<float>(Engine::Screen::height()));
 }
 
 /// The middle of an enemy's head (the collider of the part named "Head" under

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,8 +26,9 @@ using namespace EvadeRunner;
 
 namespace {
 
-/// The seed every skilled run of the suite plays with.
+/// The seeds the skilled bot plays every level with.
 constexpr int kSeed = 11;
+constexpr int kSecondSeed = 23;
 
 struct Line {
     int level = 0;
@@ -55,12 +57,14 @@ std::string LastLine(const std::string& out) {
     return lines.empty() ? "" : lines.back();
 }
 
-class SkilledBot : public ::testing::TestWithParam<int> {};
+// Every level template is won by the skilled bot with two seeds (the seed moves
+// the enemies' aim at random body parts and the bot's own random tries).
+class SkilledBot : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(SkilledBot, WinsTheLevel) {
-    const int level = GetParam();
+    const auto [level, seed] = GetParam();
     Result r = RunEvade("--headless --quiet --autoplay --levels 1 --level " + std::to_string(level) + " --seed " +
-                        std::to_string(kSeed) + " --ads watch");
+                        std::to_string(seed) + " --ads watch");
     ASSERT_EQ(r.status, 0) << r.err;
     const auto lines = LevelLines(r.out);
     ASSERT_EQ(lines.size(), 1u) << r.out;
@@ -71,7 +75,12 @@ TEST_P(SkilledBot, WinsTheLevel) {
     EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels1To25, SkilledBot, ::testing::Range(1, 26));
+INSTANTIATE_TEST_SUITE_P(Levels1To25, SkilledBot,
+                         ::testing::Combine(::testing::Range(1, 26), ::testing::Values(kSeed, kSecondSeed)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             return "Level" + std::to_string(std::get<0>(info.param)) + "Seed" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 TEST(IdleBot, LosesLevelTwoToABulletAndTheRunStillSucceeds) {
     Result r = RunEvade("--headless --autoplay=idle --level 2 --levels 1 --seed 5");
