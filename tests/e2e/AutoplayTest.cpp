@@ -227,3 +227,33 @@ TEST_F(AutoplayInProcess, ALevelThatDoesNotEndInTimeIsATimeout) {
 }
 
 } // namespace
+
+namespace {
+
+// --screenshot-when: the picture of the first frame that shows the moment, offscreen.
+TEST(AutoplayScreenshot, IsTakenAtTheMomentAskedForOrTheRunFails) {
+    const std::string dir = TempDir();
+    ASSERT_FALSE(dir.empty());
+    if (RunEvade("--screenshot '" + dir + "/probe.png' --frames 0 --headless").err.find("no renderer") !=
+        std::string::npos)
+        GTEST_SKIP() << "this build has no renderer";
+    const std::string png = dir + "/dodge.png";
+    Result r = RunEvade("--headless --quiet --autoplay --level 1 --levels 1 --seed 11 --screenshot '" + png +
+                        "' --screenshot-when dodge");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(LastLine(r.out), "autoplay: 1 played, 1 won, 0 lost") << "the run goes on to its end";
+    const std::string bytes = Slurp(png);
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+
+    // A moment the run never reaches is an error, with no picture of another one.
+    const std::string never = dir + "/never.png";
+    Result idle = RunEvade("--headless --quiet --autoplay=idle --level 2 --levels 1 --screenshot '" + never +
+                           "' --screenshot-when success");
+    EXPECT_EQ(idle.status, 1);
+    EXPECT_NE(idle.err.find("the run ended before the moment it was asked for"), std::string::npos) << idle.err;
+    EXPECT_FALSE(std::filesystem::exists(never));
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
