@@ -2,7 +2,7 @@
 // touches. Each level runs in its own test case so that they run side by side.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <tuple>
 #include <sstream>
 #include <string>
@@ -39,15 +39,25 @@ struct Line {
 
 /// The level lines of a run's output; fails the test on a line of another form.
 std::vector<Line> LevelLines(const std::string& out) {
-    static const std::regex form(
-        R"(level=(\d+) template=(\S+) result=(won|lost|timeout) seconds=(\d+\.\d\d) dodges=(\d+) headshots=(\d+))");
     std::vector<Line> lines;
     for (const std::string& text : SplitLines(out)) {
         if (text.rfind("autoplay: ", 0) == 0) continue;
-        std::smatch m;
-        EXPECT_TRUE(std::regex_match(text, m, form)) << "not a level line: " << text;
-        if (m.empty()) continue;
-        lines.push_back({std::stoi(m[1]), m[2], m[3], std::stod(m[4]), std::stoi(m[5]), std::stoi(m[6])});
+        Line l;
+        char templ[64] = {0}, result[16] = {0};
+        int used = 0;
+        const int got = std::sscanf(text.c_str(), "level=%d template=%63s result=%15s seconds=%lf dodges=%d headshots=%d%n",
+                                    &l.level, templ, result, &l.seconds, &l.dodges, &l.headshots, &used);
+        const bool whole = got == 6 && used == static_cast<int>(text.size());
+        l.templ = templ;
+        l.result = result;
+        const bool known = l.result == "won" || l.result == "lost" || l.result == "timeout";
+        // Two decimals of seconds, as the run writes them.
+        const size_t dot = text.find("seconds=");
+        const size_t end = text.find(' ', dot);
+        const bool twoDecimals = dot != std::string::npos && end != std::string::npos && end >= 3 &&
+                                 text[end - 3] == '.';
+        EXPECT_TRUE(whole && known && twoDecimals) << "not a level line: " << text;
+        if (whole && known) lines.push_back(l);
     }
     return lines;
 }
@@ -63,6 +73,11 @@ class SkilledBot : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(SkilledBot, WinsTheLevel) {
     const auto [level, seed] = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers the first seed covers every level; the second one is
+    // the content's check, played by the plain builds.
+    if (seed != kSeed) GTEST_SKIP() << "the second seed is played by the builds without sanitizers";
+#endif
     Result r = RunEvade("--headless --quiet --autoplay --levels 1 --level " + std::to_string(level) + " --seed " +
                         std::to_string(seed) + " --ads watch");
     ASSERT_EQ(r.status, 0) << r.err;
