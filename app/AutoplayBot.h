@@ -558,8 +558,15 @@ private:
         // The dodge timer shows how long is left; a bullet meets the body's surface a
         // little before it reaches its aim point, so the last few seconds are for going
         // back to the best pose found, whatever is still untried.
-        const double left = dodgeSeconds_ - (Engine::Time::unscaledTime() - dodgeStart_);
-        if (left < std::min(4.0, dodgeSeconds_ * 0.15)) {
+        double left = dodgeSeconds_ - (Engine::Time::unscaledTime() - dodgeStart_);
+        // And the bullets themselves: real seconds until the nearest red one is at the body.
+        const double scale = Engine::Time::timeScale();
+        for (const auto& b : seen)
+            if (b.red && scale > 0.0) {
+                const double togo = std::max(0.0, static_cast<double>(b.distance) - 0.4);
+                left = std::min(left, togo / (Bullet::BulletForce() * scale));
+            }
+        if (left < std::min(3.0, dodgeSeconds_ * 0.15)) {
             if (pose_ != best_) Apply(best_);
             return;
         }
