@@ -85,7 +85,8 @@ EVADE_REGISTER_COMPONENT(UIManager, "UIManager",
     field(&UIManager::LevelProgressUIGO, "LevelProgressUIGO"),
     field(&UIManager::ShootAssistRing, "ShootAssistRing"),
     field(&UIManager::View_DontKillHostage, "View_DontKillHostage"),
-    field(&UIManager::settingsButonMini, "settingsButonMini"))
+    field(&UIManager::settingsButonMini, "settingsButonMini"),
+    field(&UIManager::LevelColorPanels, "LevelColorPanels"))
 
 namespace {
 
@@ -710,6 +711,8 @@ void UIManager::Start() {
     // 9. The claim widget.
     SetRewarded3xModes();
 
+    TintLevelPanels();
+
     // The settings switches show the stored choices.
     if (Engine::GameObject* o = butonSoundGO.Get())
         if (Engine::Toggle* t = o->GetComponentInChildren<Engine::Toggle>(true)) t->SetIsOnWithoutNotify(UserPrefs::GetSound());
@@ -722,6 +725,18 @@ void UIManager::Start() {
 
     // 11.
     Engine::LogInfo("remote deneme: " + UserPrefs::GetUnlockableChar().value_or(""));
+}
+
+void UIManager::TintLevelPanels() {
+    const LevelManager* lm = LevelManager::Instance();
+    if (!lm) return;
+    const size_t index = static_cast<size_t>(lm->SelectedColorNo) * BaseLevelManager::kColorsPerSet + 4;
+    if (lm->SelectedColorNo < 0 || index >= lm->_ColorFiveScriptable.size()) return;
+    const Engine::Color& c = lm->_ColorFiveScriptable[index];
+    for (const auto& ref : LevelColorPanels)
+        if (Engine::Image* image = ref.Get())
+            // A little darker than the set's darkest tone: white type stays crisp on it.
+            image->color = Engine::Color(c.r * 0.8f, c.g * 0.8f, c.b * 0.8f, image->color.a);
 }
 
 // --- Messages bound in the scene ---------------------------------------------------------------------------

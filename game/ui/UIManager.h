@@ -16,6 +16,7 @@
 // report of a video.
 #include <any>
 #include <string>
+#include <vector>
 
 #include "core/behaviour/Singleton.h"
 #include "engine/core/GameObject.h"
@@ -95,6 +96,10 @@ public:
     Engine::Ref<Engine::GameObject> LevelProgressUIGO;
     Engine::Ref<Engine::GameObject> ShootAssistRing;
     Engine::Ref<Engine::GameObject> View_DontKillHostage;
+
+    /// Panels drawn in the darkest colour of the level's colour set, so the screens
+    /// match the level they stand over.
+    std::vector<Engine::Ref<Engine::Image>> LevelColorPanels;
 
     // --- Flags and remote values (all read or reset when the scene starts) -------------------
     bool NewStore = false;
@@ -236,6 +241,7 @@ private:
     void SetActive(const Engine::Ref<Engine::GameObject>& object, bool active);
     void PayLevelMoney(int amount, std::function<void()> afterPaid);
     void ShowGiftOrFinished(bool giftAfterHalfTransition);
+    void TintLevelPanels();
 
     bool subscribedGame_ = false;
     bool subscribedPlayer_ = false;

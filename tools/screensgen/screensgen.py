@@ -118,13 +118,18 @@ def backdrop():
     return obj("Dim", [rect(STRETCH), image(DIM, raycast=True)])
 
 
-def card(children, size=(920, 1000), pos=(0, 60), level_colored=False):
-    return obj("Card", [rect(CENTER, pos, size), image(PANEL, "Rounded", raycast=True,
-                                                       id="levelPanel%d" % card.count if level_colored else None)],
-               children)
+# Panels the screen manager tints with the level's colour set.
+LEVEL_PANELS = []
 
 
-card.count = 0
+def level_panel(color=PANEL, sprite="Rounded", raycast=True):
+    id = "levelPanel%d" % (len(LEVEL_PANELS) + 1)
+    LEVEL_PANELS.append(id)
+    return image(color, sprite, raycast=raycast, id=id)
+
+
+def card(children, size=(920, 1000), pos=(0, 60)):
+    return obj("Card", [rect(CENTER, pos, size), level_panel()], children)
 
 
 def hud():
@@ -156,9 +161,9 @@ def hud():
     ], active=False, id="dodgeTimer")
 
     ammo = view("View_BulletsUI", [
-        obj("AmmoPanel", [rect(BOTTOM_LEFT, (40, 60), (330, 150), pivot=(0, 0)), image(PANEL, "Rounded")], [
-            text("Caption", "AMMO", 34, TOP_LEFT, (30, -14), (260, 44), color=GREY, align="MiddleLeft",
-                 shadow=False),
+        obj("AmmoPanel", [rect(BOTTOM_LEFT, (40, 60), (330, 150), pivot=(0, 0)), level_panel(raycast=False)], [
+            obj("Caption", [rect(TOP_LEFT, (30, -14), (260, 44), pivot=(0, 1)),
+                            label("AMMO", 34, GREY, align="MiddleLeft")]),
             obj("Count", [rect(BOTTOM_LEFT, (30, 12), (270, 90), pivot=(0, 0)),
                           label("0", 80, WHITE, align="MiddleLeft", id="textAmmo")]),
         ]),
@@ -186,16 +191,15 @@ def hud():
 def start_screen():
     tap = view("View_TapToRun", [
         obj("TapToRunText", [rect(BOTTOM, (0, 420), (1000, 300))], [
-            text("Prompt", "TAP TO PLAY", 120, TOP, (0, 0), (1000, 150), color=WHITE),
-            text("Hint", "Dodge the bullets. Take them down.", 46, BOTTOM, (0, 40), (1000, 70), color=GOLD,
-                 bold=False),
+            text("Prompt", "TAP TO PLAY", 110, TOP, (0, 0), (1000, 150), color=WHITE),
+            obj("HintPill", [rect(BOTTOM, (0, 30), (820, 90)), image(PANEL_SOFT, "Pill")], [
+                obj("Hint", [rect(STRETCH), label("Dodge the bullets. Take them down.", 42, GOLD, bold=False)]),
+            ]),
         ], id="tapToRunText"),
     ], "tapToRunView", active=True, fade_only=True)
 
     def toggle(name, caption, message, id, y):
         return obj(name, [rect(TOP, (0, y), (420, 110))], [
-            text("Caption", caption, 44, ([0, 0.5], [0, 0.5]), (30, 0), (240, 80), align="MiddleLeft",
-                 shadow=False, box=(240, 80)) if False else
             obj("Caption", [rect(([0, 0.5], [0, 0.5]), (150, 0), (240, 80)), label(caption, 44, WHITE,
                                                                                    align="MiddleLeft")]),
             obj("Switch", [rect(([1, 0.5], [1, 0.5]), (-90, 0), (140, 76)), image("#3A4466", "Pill", raycast=True),
@@ -236,7 +240,7 @@ def fail_screens():
     over = view("View_GameOver", [
         backdrop(),
         card([
-            text("Title", "FAILED", 150, TOP, (0, -110), (900, 180), color=RED),
+            text("Title", "FAILED", 130, TOP, (0, -120), (900, 170), color=RED),
             text("Subtitle", "The bullet found you.", 52, TOP, (0, -280), (860, 80), color=GREY, bold=False),
             obj("Skull", [rect(CENTER, (0, 20), (260, 260)), image("#FFFFFF14", "Circle")], [
                 obj("Mark", [rect(STRETCH), label("\u2716", 150, RED)]),
@@ -250,8 +254,8 @@ def fail_screens():
     hostage = view("View_GameOverHostage", [
         backdrop(),
         card([
-            text("Title", "HOSTAGE DOWN!", 110, TOP, (0, -110), (900, 150), color=RED),
-            text("Subtitle", "Rewind and spare the hostage this time.", 48, TOP, (0, -260), (820, 130),
+            text("Title", "HOSTAGE DOWN!", 88, TOP, (0, -120), (900, 130), color=RED),
+            text("Subtitle", "Rewind and spare the hostage this time.", 46, TOP, (0, -270), (820, 130),
                  color=GREY, bold=False),
             button("Rewind", "REWIND", "RewindHostage", GREEN, BOTTOM, (0, 300), (640, 160), font=64,
                    extra=[ad_badge()]),
@@ -266,8 +270,8 @@ def fail_screens():
 
 def offers():
     hat = view("View_NewHat", [
-        obj("Card", [rect(BOTTOM, (0, 120), (920, 520), pivot=(0.5, 0)), image(PANEL, "Rounded", raycast=True)], [
-            text("Title", "NEW HAT!", 110, TOP, (0, -50), (900, 140), color=GOLD),
+        obj("Card", [rect(BOTTOM, (0, 120), (920, 520), pivot=(0.5, 0)), level_panel()], [
+            text("Title", "NEW HAT!", 96, TOP, (0, -70), (900, 130), color=GOLD),
             button("TakeIt", "GET IT", "NewHat_TakeIt", GREEN, BOTTOM, (0, 170), (600, 150), font=64,
                    extra=[ad_badge()]),
             button("NoThanks", "No thanks", "NewHat_NoThanks", "#00000000", BOTTOM, (0, 40), (480, 100), font=44,
@@ -280,7 +284,7 @@ def offers():
     money = view("View_MoneyEarned", [
         backdrop(),
         card([
-            text("Title", "BONUS!", 130, TOP, (0, -100), (900, 160), color=GOLD),
+            text("Title", "BONUS!", 110, TOP, (0, -110), (900, 150), color=GOLD),
             obj("Coin", [rect(CENTER, (0, 110), (220, 220)), image(GOLD, "Circle")], [
                 obj("Inner", [rect(STRETCH, (0, 0), (-40, -40)), image("#E0A820", "Circle")]),
                 obj("Sign", [rect(STRETCH), label("$", 120, "#FFF3C4")]),
@@ -301,7 +305,7 @@ def success_screen():
     finished = view("View_GameFinished", [
         backdrop(),
         card([
-            text("Title", "LEVEL COMPLETE!", 104, TOP, (0, -90), (900, 140), color=GOLD),
+            text("Title", "LEVEL COMPLETE!", 84, TOP, (0, -110), (900, 120), color=GOLD),
             obj("Earned", [rect(TOP, (0, -300), (700, 170))], [
                 obj("Coin", [rect(([0, 0.5], [0, 0.5]), (90, 0), (130, 130)), image(GOLD, "Circle")], [
                     obj("Inner", [rect(STRETCH, (0, 0), (-24, -24)), image("#E0A820", "Circle")]),
@@ -360,6 +364,7 @@ def screens():
         "settingsButonMini": True,
     }
     children = [hud()] + start_screen() + fail_screens() + offers() + success_screen()
+    manager["LevelColorPanels"] = list(LEVEL_PANELS)
     return {"id": "uimanager", "name": "Screens", "components": [rect(STRETCH), manager], "children": children}
 
 
