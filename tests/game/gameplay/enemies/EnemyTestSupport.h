@@ -9,6 +9,8 @@
 // bar. The character's animator and ragdoll are recorders.
 #include <gtest/gtest.h>
 
+#include "game/GameRunFixture.h"
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,7 +48,6 @@
 #include "game/gameplay/level/LevelTestSupport.h"
 #include "game/gameplay/level/TriggerShooter.h"
 #include "game/gameplay/player/Gun.h"
-#include "game/persistence/PrefsTestSupport.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/Quillon.h"
 #include "game/services/RemoteConfig.h"
@@ -192,51 +193,12 @@ struct BuiltEnemy {
     Engine::Transform* fill = nullptr;
 };
 
-class EnemyTest : public PrefsTest {
+class EnemyTest : public GameRunTest {
 protected:
     void SetUp() override {
-        PrefsTest::SetUp();
-        clock_ = std::make_shared<Engine::ManualRealClock>();
-        Engine::SetRealClock(clock_);
-        ResetRun();
-        RemoteConfig::GetInstance().Reset();
-        Quillon::Reset();
-        Globals::Reset();
+        GameRunTest::SetUp();
         Engine::GameRandom().Seed(7);
-        ASSERT_TRUE(Engine::PhysicsSettings::LoadProjectTable());
         player_.Install();
-    }
-    void TearDown() override {
-        ResetRun();
-        Engine::Resources::UnloadAll();
-        Quillon::Reset();
-        Globals::Reset();
-        Engine::SetRealClock(nullptr);
-        PrefsTest::TearDown();
-    }
-    static void ResetRun() {
-        Engine::SceneManager::CancelPendingLoad();
-        Engine::World::Get().Reset();
-        Engine::Loop::Reset();
-        Engine::Touch::Get().Reset();
-        GameFlowLinks::Reset();
-        EnemyLinks::Reset();
-        Engine::ObjectPools::Get().Forget();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            clock_->Advance(1.0 / 60.0);
-            Engine::Loop::Tick(1.0 / 60.0);
-        }
-    }
-    /// Frames until `done` holds or `limit` frames have passed; whether it held.
-    template <class F>
-    bool FramesUntil(F done, int limit = 600) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            Frames(1);
-        }
-        return done();
     }
 
     /// The game flow with one checkpoint whose trigger holds the given roots.
@@ -346,7 +308,6 @@ protected:
         return Engine::Ray(from, point - from);
     }
 
-    std::shared_ptr<Engine::ManualRealClock> clock_;
     PlayerSide player_;
     GameManager* gm_ = nullptr;
     Checkpoint* checkpoint_ = nullptr;

@@ -20,7 +20,7 @@
 #include "game/Globals.h"
 #include "game/gameplay/level/GameFlowLinks.h"
 #include "game/gameplay/level/LevelTestSupport.h"
-#include "game/persistence/PrefsTestSupport.h"
+#include "game/GameRunFixture.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/Quillon.h"
 #include "game/services/RemoteConfig.h"
@@ -33,45 +33,8 @@ namespace {
 
 // A fresh launch for every test: an empty profile, an empty world at the start
 // of time, no touches, no analytics, and no level or player behind the links.
-class GameFlowTest : public PrefsTest {
+class GameFlowTest : public GameRunTest {
 protected:
-    void SetUp() override {
-        PrefsTest::SetUp();
-        clock_ = std::make_shared<Engine::ManualRealClock>();
-        Engine::SetRealClock(clock_);
-        ResetRun();
-        RemoteConfig::GetInstance().Reset();
-        Quillon::Reset();
-        Globals::Reset();
-    }
-    void TearDown() override {
-        ResetRun();
-        Quillon::Reset();
-        Globals::Reset();
-        Engine::SetRealClock(nullptr);
-        PrefsTest::TearDown();
-    }
-    static void ResetRun() {
-        Engine::SceneManager::CancelPendingLoad();
-        Engine::World::Get().Reset();
-        Engine::Loop::Reset();
-        Engine::Touch::Get().Reset();
-        GameFlowLinks::Reset();
-    }
-
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            clock_->Advance(1.0 / 60.0);
-            Engine::Loop::Tick(1.0 / 60.0);
-        }
-    }
-    /// A finger down and up, one frame each, as a player's tap.
-    void Tap() {
-        Engine::Touch::Get().InjectDown(0, {540, 960});
-        Frames(1);
-        Engine::Touch::Get().InjectUp(0);
-        Frames(1);
-    }
     static GameManager* MakeManager() {
         return Engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
     }
@@ -83,14 +46,6 @@ protected:
         EXPECT_EQ(gm->GetGameState(), GameState::GameRunning);
         return gm;
     }
-    static std::vector<AnalyticsEvent> EventsNamed(const std::string& name) {
-        std::vector<AnalyticsEvent> out;
-        for (const AnalyticsEvent& e : Quillon::Recorded())
-            if (e.name == name) out.push_back(e);
-        return out;
-    }
-
-    std::shared_ptr<Engine::ManualRealClock> clock_;
 };
 
 TEST_F(GameFlowTest, SlowMotionSetsTheTimeScaleAndThePhysicsStepTogether) {

@@ -5,6 +5,8 @@
 // operations do (and ignores a second dodge while dodging, as it does).
 #include <gtest/gtest.h>
 
+#include "game/GameRunFixture.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +30,6 @@
 #include "game/gameplay/level/Level.h"
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/level/TriggerShooter.h"
-#include "game/persistence/PrefsTestSupport.h"
 #include "game/services/Quillon.h"
 #include "game/services/RemoteConfig.h"
 
@@ -79,54 +80,13 @@ struct BuiltLevel {
     std::vector<Hostage*> hostages;
 };
 
-class LevelFlowTest : public PrefsTest {
+class LevelFlowTest : public GameRunTest {
 protected:
     void SetUp() override {
-        PrefsTest::SetUp();
-        clock_ = std::make_shared<Engine::ManualRealClock>();
-        Engine::SetRealClock(clock_);
-        ResetRun();
-        RemoteConfig::GetInstance().Reset();
-        Quillon::Reset();
-        Globals::Reset();
-        ASSERT_TRUE(Engine::PhysicsSettings::LoadProjectTable());
+        GameRunTest::SetUp();
         player_.Install();
     }
-    void TearDown() override {
-        ResetRun();
-        Engine::Resources::UnloadAll();
-        Quillon::Reset();
-        Globals::Reset();
-        Engine::SetRealClock(nullptr);
-        PrefsTest::TearDown();
-    }
-    static void ResetRun() {
-        Engine::SceneManager::CancelPendingLoad();
-        Engine::World::Get().Reset();
-        Engine::Loop::Reset();
-        Engine::Touch::Get().Reset();
-        GameFlowLinks::Reset();
-    }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            clock_->Advance(1.0 / 60.0);
-            Engine::Loop::Tick(1.0 / 60.0);
-        }
-    }
-    void Seconds(double s) { Frames(static_cast<int>(s * 60.0 + 0.5)); }
-    void Tap() {
-        Engine::Touch::Get().InjectDown(0, {540, 960});
-        Frames(1);
-        Engine::Touch::Get().InjectUp(0);
-        Frames(1);
-    }
-    static std::vector<AnalyticsEvent> EventsNamed(const std::string& name) {
-        std::vector<AnalyticsEvent> out;
-        for (const AnalyticsEvent& e : Quillon::Recorded())
-            if (e.name == name) out.push_back(e);
-        return out;
-    }
     static GameManager* MakeManager() {
         return Engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
     }
@@ -184,7 +144,6 @@ protected:
         return m;
     }
 
-    std::shared_ptr<Engine::ManualRealClock> clock_;
     PlayerDouble player_;
     Engine::Ref<Engine::GameObject> playerObject_;
 };

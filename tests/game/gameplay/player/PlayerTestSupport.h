@@ -5,6 +5,8 @@
 // and the shipped camera rig.
 #include <gtest/gtest.h>
 
+#include "game/GameRunFixture.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,49 +34,16 @@
 #include "game/gameplay/player/CamManager.h"
 #include "game/gameplay/player/PlayerController.h"
 #include "game/gameplay/player/PlayerLinks.h"
-#include "game/persistence/PrefsTestSupport.h"
 #include "game/services/Quillon.h"
 #include "game/services/RemoteConfig.h"
 
-class PlayerRunTest : public PrefsTest {
+class PlayerRunTest : public GameRunTest {
 protected:
-    void SetUp() override {
-        PrefsTest::SetUp();
-        clock_ = std::make_shared<Engine::ManualRealClock>();
-        Engine::SetRealClock(clock_);
-        ResetRun();
-        RemoteConfig::GetInstance().Reset();
-        Quillon::Reset();
-        Globals::Reset();
-        std::string error;
-        ASSERT_TRUE(Engine::PhysicsSettings::LoadProjectTable(&error)) << error;
-    }
-    void TearDown() override {
-        ResetRun();
-        Quillon::Reset();
-        Globals::Reset();
-        Engine::SetRealClock(nullptr);
-        PrefsTest::TearDown();
-    }
+    /// Each case of a table is a launch of its own, analytics included.
     static void ResetRun() {
-        Engine::SceneManager::CancelPendingLoad();
-        Engine::World::Get().Reset();
-        Engine::Loop::Reset();
-        Engine::Touch::Get().Reset();
-        Engine::Time::SetTimeScale(1.0);
-        GameFlowLinks::Reset();
-        PlayerLinks::Reset();
+        GameRunTest::ResetRun();
         Quillon::Reset();
     }
-
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            clock_->Advance(1.0 / 60.0);
-            Engine::Loop::Tick(1.0 / 60.0);
-        }
-    }
-    /// Frames until `seconds` of real time have passed.
-    void Seconds(double seconds) { Frames(static_cast<int>(seconds * 60.0 + 0.5)); }
 
     struct TestCheckpoint {
         Checkpoint* checkpoint = nullptr;
@@ -176,12 +145,5 @@ protected:
         return run;
     }
 
-    static std::vector<AnalyticsEvent> EventsNamed(const std::string& name) {
-        std::vector<AnalyticsEvent> out;
-        for (const AnalyticsEvent& e : Quillon::Recorded())
-            if (e.name == name) out.push_back(e);
-        return out;
-    }
 
-    std::shared_ptr<Engine::ManualRealClock> clock_;
 };
