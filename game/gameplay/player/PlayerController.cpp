@@ -20,6 +20,7 @@
 #include "game/gameplay/player/CamManager.h"
 #include "game/gameplay/player/PlayerLinks.h"
 #include "game/persistence/UserPrefs.h"
+#include "game/ui/UIManager.h"
 #include "game/services/Quillon.h"
 
 using Tolvar::Core::Enumeration;
@@ -373,7 +374,7 @@ void PlayerController::SetPlayerRunning() {
 
     Log::Info(this, "Set Player Running");
     const auto& links = PlayerLinks::Get();
-    if (links.toggleDragToShoot) links.toggleDragToShoot(false);
+    if (UIManager* ui = UIManager::Instance()) ui->Toggle_DragToShoot(false);
     SetBodySpeed(1.0f);
     ShowHandModel(false);
     SetState(PlayerState::Running);
@@ -429,8 +430,7 @@ void PlayerController::SetPlayerOnCheckpoint() {
         const GameManager* gm = _gameManager();
         if (gm && gm->WaitForTapOnCheckpoints) {
             // The game flow's next tap sends the player running.
-            const auto& tapToRun = PlayerLinks::Get().toggleTapToRun;
-            if (tapToRun) tapToRun(true);
+            if (UIManager* ui = UIManager::Instance()) ui->Toggle_TapToRun(true);
         } else {
             SetPlayerRunning();
         }
@@ -590,7 +590,8 @@ void PlayerController::SetPlayerShooting() {
         break;
     }
 
-    if (LevelNo() <= 5 && links.toggleDragToShoot) links.toggleDragToShoot(true);
+    if (LevelNo() <= 5)
+        if (UIManager* ui = UIManager::Instance()) ui->Toggle_DragToShoot(true);
     if (CamManager* cams = CamManager::Instance()) cams->Activate_ShootCamera();
 
     shootingStateCall_ = CallMethodWithDelay([this] { SetState(PlayerState::Shooting); }, kShootingStateDelay, this);

@@ -1,7 +1,7 @@
 #pragma once
 // The player controller's calls into classes that are built after it: the body
-// controller and its control points, the shooter and its gun, the hat, the
-// screens and the bullet display. Each link stands for exactly one call and
+// controller and its control points, the shooter and its gun, the hat and the
+// bullet display. Each link stands for exactly one call and
 // names it; when its class exists, PlayerController.cpp (or CamManager.cpp) makes
 // the call directly and the link goes. An empty link is skipped, as a missing
 // singleton is, and reads as the absent object's answer (no gun: no gun name).
@@ -38,12 +38,6 @@ struct PlayerLinks {
     // --- the controller's Hat ---------------------------------------------------------------
     /// ->SetHat(the profile's selected hat)
     std::function<void(HatType)> setHat;
-
-    // --- UIManager::Instance() -------------------------------------------------------------
-    /// ->Toggle_DragToShoot(isOn)
-    std::function<void(bool)> toggleDragToShoot;
-    /// ->Toggle_TapToRun(isOn)
-    std::function<void(bool)> toggleTapToRun;
 
     // --- UIBulletUpdater::Instance() --------------------------------------------------------
     /// ->UpdateUIWithBulletCount(total, current)
