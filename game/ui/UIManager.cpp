@@ -143,6 +143,8 @@ bool UIManager::IsMatrixMode() const {
     return gm && gm->IsMatrixModeOn;
 }
 
+int UIManager::LevelMoney() const { return levelMoney_.value_or(UserPrefs::CalculateMoneyEarned()); }
+
 void UIManager::SetActive(const Engine::Ref<Engine::GameObject>& object, bool active) {
     if (Engine::GameObject* o = object.Get()) o->SetActive(active);
 }
@@ -467,7 +469,7 @@ void UIManager::EarnedMoney_NoThanks() {
 void UIManager::Event_MoneyEarned_Hide_Finished() { ShowGiftOrFinished(true); }
 
 void UIManager::UpdateEarnedText() {
-    if (Engine::Label* l = Text_EarnedMoney.Get()) l->text = "+" + std::to_string(UserPrefs::CalculateMoneyEarned());
+    if (Engine::Label* l = Text_EarnedMoney.Get()) l->text = "+" + std::to_string(LevelMoney());
 }
 
 void UIManager::CallNextLevel(bool isInstant) {
@@ -518,7 +520,7 @@ void UIManager::Claimx3() {
         SetActive(Button_GameFinished_NextLevel, false);
         if (View_GameFinished)
             if (NoThanksUI* nt = View_GameFinished->gameObject()->GetComponent<NoThanksUI>()) nt->Disable();
-        const int amount = 3 * UserPrefs::CalculateMoneyEarned();
+        const int amount = 3 * LevelMoney();
         PayLevelMoney(amount, [this] { SetActive(Button_GameFinished_NextLevel, true); });
         Event("claimx3_rewarded", currentLevelNo());
     });
@@ -526,7 +528,7 @@ void UIManager::Claimx3() {
 
 void UIManager::Claim_NoThanks() {
     if (levelMoneyPaid) return;
-    const int amount = UserPrefs::CalculateMoneyEarned();
+    const int amount = LevelMoney();
     for (auto* b : {&Button_GameFinished_Claim, &Button_GameFinished_Claim_Sliding, &Button_GameFinished_Claim_Rotating,
                     &Button_GameFinished_Claim_Monopoly, &Button_GameFinished_Claim_Cards,
                     &Button_GameFinished_Claim_Cards_Straight, &Button_GameFinished_NoThanks,
@@ -569,7 +571,8 @@ void UIManager::GameStateChanged() {
         break;
     case GameState::GameSuccess: {
         if (gm->IsMatrixModeOn) break;
-        const int money = UserPrefs::CalculateMoneyEarned();
+        levelMoney_ = UserPrefs::CalculateMoneyEarned();
+        const int money = *levelMoney_;
         if (Engine::Label* l = Text_Claimx3.Get()) l->text = "+" + std::to_string(money * 3);
         UpdateEarnedText();
         // At rate_us_level with rate_us_prompt the store review is asked for here

@@ -15,6 +15,7 @@
 // be tried again), and a paid offer ignores every later tap and every later
 // report of a video.
 #include <any>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,11 @@ private:
     void PayLevelMoney(int amount, std::function<void()> afterPaid);
     void ShowGiftOrFinished(bool giftAfterHalfTransition);
     void TintLevelPanels();
+
+    /// The money of the level just won, taken when the run succeeds: the stored
+    /// level moves on right after, and with it what CalculateMoneyEarned answers.
+    int LevelMoney() const;
+    std::optional<int> levelMoney_;
 
     bool subscribedGame_ = false;
     bool subscribedPlayer_ = false;

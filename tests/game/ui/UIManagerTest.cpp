@@ -408,10 +408,11 @@ TEST_F(ScreensTest, TheLevelsMoneyIsPaidOncePlainOrTripled) {
         UserPrefs::IncrementIdleIncomeLevel();   // some income, so the amounts differ
         UIManager* ui = Scene(6);
         OwnAllWeapons();
+        const int money = UserPrefs::CalculateMoneyEarned();   // the level won, not the next one
+        ASSERT_GT(money, 0);
         Win();
         ASSERT_TRUE(Shown(ui->View_GameFinished));
-        const int money = UserPrefs::CalculateMoneyEarned();
-        ASSERT_GT(money, 0);
+        ASSERT_NE(UserPrefs::CalculateMoneyEarned(), money) << "the stored level has moved on";
         const int before = UserPrefs::GetMoney();
 
         ui->Claimx3();
