@@ -9,6 +9,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/tween/Tweens.h"
 #include "engine/tween/UiTweens.h"
 #include "game/Globals.h"
@@ -43,7 +44,9 @@ EVADE_REGISTER_COMPONENT(DodgeTimerUI, "DodgeTimerUI",
 EVADE_REGISTER_COMPONENT(UIBullet, "UIBullet")
 
 EVADE_REGISTER_COMPONENT(UIBulletUpdater, "UIBulletUpdater",
-    field(&UIBulletUpdater::BulletTemplate, "BulletTemplate"))
+    field(&UIBulletUpdater::BulletTemplate, "BulletTemplate"),
+    field(&UIBulletUpdater::Spacing, "Spacing"),
+    field(&UIBulletUpdater::RowWidth, "RowWidth"))
 
 namespace {
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
@@ -218,10 +221,16 @@ void UIBulletUpdater::UpdateUIWithBulletCount(int totalCount, int bulletCountToR
         if (totalCount > 0) Log::Warning(this, "No bullet icon template: the magazine is not shown");
         return;
     }
+    float step = Spacing;
+    if (RowWidth > 0.0f && totalCount > 1) step = std::min(step, RowWidth / static_cast<float>(totalCount - 1));
     for (int i = 0; i < totalCount; ++i) {
         Engine::GameObject* copy = pools.Spawn(BulletTemplate, transform());
         UIBullet* bullet = copy ? copy->GetComponent<UIBullet>() : nullptr;
-        if (bullet) uiBullets.emplace_back(bullet);
+        if (!bullet) continue;
+        uiBullets.emplace_back(bullet);
+        if (step != 0.0f)
+            if (auto* rect = copy->GetComponent<Engine::RectTransform>())
+                rect->SetAnchoredPosition({step * static_cast<float>(i), rect->anchoredPosition().y});
     }
     if (bulletCountToReload != 0) {
         const int spent = std::clamp(totalCount - bulletCountToReload, 0, static_cast<int>(uiBullets.size()));

@@ -114,6 +114,10 @@ public:
     /// The template of one icon (a UIBullet).
     Engine::TemplateRef BulletTemplate;
     std::vector<Engine::Ref<UIBullet>> uiBullets;
+    /// Canvas units from one icon to the next along the row (0: where the template
+    /// puts them), squeezed so that the whole magazine fits in RowWidth when set.
+    float Spacing = 0.0f;
+    float RowWidth = 0.0f;
 
     /// Rebuilds `totalCount` icons; with `bulletCountToReload` not 0 the first
     /// total - current of them are spent at once.

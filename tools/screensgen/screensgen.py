@@ -161,11 +161,15 @@ def hud():
     ], active=False, id="dodgeTimer")
 
     ammo = view("View_BulletsUI", [
-        obj("AmmoPanel", [rect(BOTTOM_LEFT, (40, 60), (330, 150), pivot=(0, 0)), level_panel(raycast=False)], [
+        obj("AmmoPanel", [rect(BOTTOM_LEFT, (40, 60), (600, 150), pivot=(0, 0)), level_panel(raycast=False)], [
             obj("Caption", [rect(TOP_LEFT, (30, -14), (260, 44), pivot=(0, 1)),
                             label("AMMO", 34, GREY, align="MiddleLeft")]),
-            obj("Count", [rect(BOTTOM_LEFT, (30, 12), (270, 90), pivot=(0, 0)),
+            obj("Count", [rect(BOTTOM_LEFT, (30, 12), (150, 90), pivot=(0, 0)),
                           label("0", 80, WHITE, align="MiddleLeft", id="textAmmo")]),
+            # One icon per round of the magazine, grayed as they are fired.
+            obj("Bullets", [rect(([0, 0.5], [0, 0.5]), (190, -8), (380, 70), pivot=(0, 0.5)),
+                            {"type": "UIBulletUpdater", "BulletTemplate": "UI/BulletIcon", "Spacing": 34,
+                             "RowWidth": 360}]),
         ]),
         button("GoAmmoReloadButton", "RELOAD", "GetMoreAmmo", GREEN, BOTTOM_LEFT, (40, 240), (330, 120),
                font=50, id="reloadButton", active=False, extra=[ad_badge()]),
@@ -200,11 +204,12 @@ def start_screen():
 
     def toggle(name, caption, message, id, y):
         return obj(name, [rect(TOP, (0, y), (420, 110))], [
-            obj("Caption", [rect(([0, 0.5], [0, 0.5]), (150, 0), (240, 80)), label(caption, 44, WHITE,
+            obj("Caption", [rect(([0, 0.5], [0, 0.5]), (150, 0), (240, 80)), label(caption, 38, WHITE,
                                                                                    align="MiddleLeft")]),
             obj("Switch", [rect(([1, 0.5], [1, 0.5]), (-90, 0), (140, 76)), image("#3A4466", "Pill", raycast=True),
                            {"type": "Toggle", "isOn": True, "graphic": id + "On",
                             "onValueChanged": [{"target": "uimanager", "message": message}]}], [
+                obj("OffKnob", [rect(([0, 0.5], [0, 0.5]), (38, 0), (60, 60)), image(GREY, "Circle")]),
                 obj("On", [rect(STRETCH), image(GREEN, "Pill", id=id + "On")], [
                     obj("Knob", [rect(([1, 0.5], [1, 0.5]), (-38, 0), (60, 60)), image(WHITE, "Circle")]),
                 ]),

@@ -20,6 +20,7 @@
 #include "game/gameplay/player/CamManager.h"
 #include "game/gameplay/player/PlayerLinks.h"
 #include "game/persistence/UserPrefs.h"
+#include "game/ui/HudWidgets.h"
 #include "game/ui/UIManager.h"
 #include "game/services/Quillon.h"
 
@@ -556,9 +557,9 @@ void PlayerController::SetPlayerShooting() {
     PlayRig(AnimName(Anim::equip_) + GunName());
     SetRigHolster(false);
 
-    if (links.updateUIWithBulletCount)
+    if (UIBulletUpdater* magazine = UIBulletUpdater::Instance())
         if (auto ammo = links.gunAmmo ? links.gunAmmo() : std::nullopt)
-            links.updateUIWithBulletCount(ammo->first, ammo->second);
+            magazine->UpdateUIWithBulletCount(ammo->first, ammo->second);
 
     switch (CurrentGunType) {
     case PlayerGunType::DeathMachineGun:

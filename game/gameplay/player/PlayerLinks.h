@@ -1,7 +1,6 @@
 #pragma once
 // The player controller's calls into classes that are built after it: the body
-// controller and its control points, the shooter and its gun, the hat and the
-// bullet display. Each link stands for exactly one call and
+// controller and its control points, the shooter and its gun, and the hat. Each link stands for exactly one call and
 // names it; when its class exists, PlayerController.cpp (or CamManager.cpp) makes
 // the call directly and the link goes. An empty link is skipped, as a missing
 // singleton is, and reads as the absent object's answer (no gun: no gun name).
@@ -38,10 +37,6 @@ struct PlayerLinks {
     // --- the controller's Hat ---------------------------------------------------------------
     /// ->SetHat(the profile's selected hat)
     std::function<void(HatType)> setHat;
-
-    // --- UIBulletUpdater::Instance() --------------------------------------------------------
-    /// ->UpdateUIWithBulletCount(total, current)
-    std::function<void(int, int)> updateUIWithBulletCount;
 
     static PlayerLinks& Get() {
         static PlayerLinks links;
