@@ -395,9 +395,9 @@ void UIManager::Create_HatUnlock_EndScene() {
 }
 
 void UIManager::NewHat_TakeIt() {
-    if (hatRewarded || claimed) return;
-    claimed = true;
-    CallMethod([this] { claimed = false; }, kGuardRelease);
+    if (hatRewarded || hatClicked) return;
+    hatClicked = true;
+    CallMethod([this] { hatClicked = false; }, kGuardRelease);
     ShowRewarded(
         [this] {
             if (hatRewarded) return;

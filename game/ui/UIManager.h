@@ -132,6 +132,8 @@ public:
     // Offers already paid: nothing pays twice, whatever the buttons or the ad report.
     bool dmgRewarded = false;
     bool hatRewarded = false;
+    /// The new hat offer is being processed (released 0.5 s after a tap).
+    bool hatClicked = false;
     bool hostageRewound = false;
     /// The level's money has been paid (plain or multiplied).
     bool levelMoneyPaid = false;

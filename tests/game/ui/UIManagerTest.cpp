@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/util/EnumNames.h"
 #include "core/util/Enumeration.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
@@ -393,6 +394,38 @@ TEST_F(ScreensTest, BonusMoneyIsPaidOnceUnderADoubleTap) {
     ui->Event_MoneyEarned_Hide_Finished();
     Seconds(1.0);
     EXPECT_TRUE(Shown(ui->View_GiftOpen) || Shown(ui->View_GameFinished));
+}
+
+TEST_F(ScreensTest, TheNewHatIsGivenOnceAndTheUnlockOrderMovesOnOnce) {
+    UIManager* ui = Scene(10);
+    const HatType hat = UserPrefs::GetUnlockableHat();
+    ASSERT_NE(hat, HatType::None);
+    const int order = UserPrefs::GetHatUnlockOrder();
+    Win();
+    ASSERT_TRUE(Shown(ui->View_NewHat));
+    ui->NewHat_TakeIt();
+    ui->NewHat_TakeIt();
+    EXPECT_EQ(ads_->rewardedShown, 1);
+    ads_->Answer(RewardedAdResult::Finished);
+    ui->NewHat_NoThanks();   // a late tap on the button under the video
+    EXPECT_EQ(UserPrefs::GetPlayerHat(), hat);
+    EXPECT_TRUE(UserPrefs::IsHatInInventory(std::string(Tolvar::Core::EnumName(hat))));
+    EXPECT_EQ(UserPrefs::GetHatUnlockOrder(), order + 1);
+    EXPECT_EQ(Count("hat_rewarded"), 1);
+    EXPECT_FALSE(Shown(ui->View_NewHat));
+    EXPECT_TRUE(Shown(ui->View_GameFinished));
+    Seconds(1.0);
+    ui->NewHat_TakeIt();
+    EXPECT_EQ(ads_->rewardedShown, 1) << "the offer is gone";
+
+    // Declined: no hat, but the order still moves on, once.
+    FreshProfile();
+    UIManager* declined = Scene(10);
+    Win();
+    declined->NewHat_NoThanks();
+    declined->NewHat_NoThanks();
+    EXPECT_EQ(UserPrefs::GetHatUnlockOrder(), 1);
+    EXPECT_EQ(UserPrefs::GetPlayerHat(), HatType::None);
 }
 
 TEST_F(ScreensTest, TheLevelsMoneyIsPaidOncePlainOrTripled) {
