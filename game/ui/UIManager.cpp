@@ -673,6 +673,9 @@ void UIManager::Start() {
     Toggle_SettingsButton();
     Toggle_AmmoReloadButton(false);
     Toggle_ShootAssistRing(false);
+    // The magazine waits for the shooting. Its view may stay active while hidden (so
+    // the icon row can be filled before it shows): hide it at once.
+    ToggleView(View_BulletsUI.Get(), false, true);
 
     // 4. The death machine gun offer.
     SetActive(DeathMachineGun, rewarded_death_machine_gun);

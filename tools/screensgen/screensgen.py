@@ -176,7 +176,9 @@ def hud():
         button("GoAmmoReloadShinyButton", "FREE RELOAD", "GetMoreAmmo", GOLD, BOTTOM_LEFT, (40, 240),
                (380, 120), font=46, id="reloadShinyButton", active=False, caption_color="#141B33",
                extra=[ad_badge()]),
-    ], "bulletsView", active=False)
+    ], "bulletsView", active=True)
+    # Hidden but active, so the magazine's icon row can be filled before it shows.
+    ammo["components"][1]["deactivateWhenHidden"] = False
     # Anchored at the bottom left with their pivot there.
     for child in ammo["children"][1:]:
         child["components"][0]["pivot"] = [0, 0]

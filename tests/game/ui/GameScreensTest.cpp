@@ -45,6 +45,10 @@ TEST_F(GameScreensTest, TheStartScreenShowsTheLevelAndTheTapStartsTheRun) {
     EXPECT_EQ(progress->LevelText_GUI->text, "LEVEL 3");
     EXPECT_EQ(progress->Slider->value(), 0.0f);
     EXPECT_FALSE(ui->settingsBGGO->activeSelf()) << "the settings panel starts closed";
+    EXPECT_FALSE(Shown(ui->View_BulletsUI));
+    ASSERT_NE(UIBulletUpdater::Instance(), nullptr) << "the magazine can be filled before it shows";
+    UIBulletUpdater::Instance()->UpdateUIWithBulletCount(12, 0);
+    EXPECT_EQ(UIBulletUpdater::Instance()->uiBullets.size(), 12u);
 
     // The gear opens the panel; its switches keep the player's choice.
     ASSERT_TRUE(ButtonNamed("SettingsButton")->Press());
