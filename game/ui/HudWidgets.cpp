@@ -15,6 +15,8 @@
 #include "game/Globals.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/LevelManager.h"
+#include "game/gameplay/player/BodyController.h"
+#include "game/gameplay/player/PlayerLinks.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/ui/UILinks.h"
 
@@ -124,9 +126,7 @@ void ProgressUpdater::UpdateMatrixModeLevelText(int levelNo) {
 bool DodgeTimerUI::dodgeTimerIsOn_remote() { return UserPrefs::GetDodgeTimerToggle(); }
 
 float DodgeTimerUI::DodgeModeDuration() const {
-    const auto& link = UILinks::Get().dodgeModeDuration;
-    if (link)
-        if (std::optional<float> d = link()) return *d;
+    if (const BodyController* body = BodyController::Instance()) return body->DodgeModeDuration;
     return initialDuration;
 }
 
@@ -180,9 +180,10 @@ void DodgeTimerUI::FixedUpdate() {
                              .SetUnscaledTime(true);
     }
     if (duration >= 0.001f) {
-        // Unlimited dodge time of the quest event shows "∞" as well, once that event exists.
+        const auto& unlimited = PlayerLinks::Get().isUnlimitedDodgeActive;
+        const bool endless = Globals::IsGodModeOn || (unlimited && unlimited());
         if (Engine::Label* l = Text_DodgeTimer.Get())
-            l->text = Globals::IsGodModeOn ? std::string("\xE2\x88\x9E")
+            l->text = endless ? std::string("\xE2\x88\x9E")
                                            : std::to_string(static_cast<int>(std::ceil(duration)));
         if (image) image->fillAmount = initialDuration > 0.0f ? duration / initialDuration : 0.0f;
     } else {

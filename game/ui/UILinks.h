@@ -1,6 +1,6 @@
 #pragma once
 // The screens' calls into classes that are being built alongside them: the
-// dodge controller, the player's shooter and gun, and the aim marker. Each link
+// player's shooter and gun, and the aim marker. Each link
 // stands for exactly one call and names it; when its class exists, the screens
 // make the call directly and the link goes. An empty link is skipped, as a
 // missing singleton is, and reads as the absent object's answer.
@@ -8,10 +8,6 @@
 #include <optional>
 
 struct UILinks {
-    // --- BodyController::Instance() --------------------------------------------------------
-    /// ->DodgeModeDuration (seconds of real time); nothing without a dodge controller.
-    std::function<std::optional<float>()> dodgeModeDuration;
-
     // --- the player's PlayerShooter and its current Gun ---------------------------------------
     /// ->CurrentGun->ReloadWithPercentage(percentage)
     std::function<void(int)> reloadWithPercentage;

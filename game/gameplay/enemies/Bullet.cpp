@@ -17,7 +17,7 @@
 #include "game/gameplay/enemies/EnemyRoot.h"
 #include "game/gameplay/enemies/Shooter.h"
 #include "game/gameplay/level/Checkpoint.h"
-#include "game/gameplay/level/GameFlowLinks.h"
+#include "game/gameplay/player/BodyController.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/TriggerShooter.h"
 
@@ -237,7 +237,7 @@ void Bullet::OnTriggerEnter(Engine::Collider* other) {
             TurnBackToShooter();
         } else if (EnemyPlayer::IsProtected()) {
             Despawn();
-            if (const auto& end = GameFlowLinks::Get().endDodgeModeImmediately) end(0);
+            if (BodyController* body = BodyController::Instance()) body->EndDodgeModeImmediately(0);
         } else {
             if (PlayerStateNow() != PlayerState::Running) {
                 EnemyPlayer::SetPlayerDead(other->attachedRigidbody());

@@ -1,6 +1,5 @@
 #pragma once
-// The enemies' calls into classes that come after them: the body controller,
-// the tornado, sound and haptics, the floating texts, the freeze widgets and the
+// The enemies' calls into classes that come after them: the tornado, sound and haptics, the floating texts, the freeze widgets and the
 // fracture of props. Each link stands for exactly one call and names it; when
 // its class exists, the callers make the call directly and the link goes. An
 // empty link is skipped, as a missing singleton is, and reads as the absent
@@ -8,8 +7,8 @@
 //
 // The player controller exists: its links stay as the stand-in the enemy tests
 // put in its place, used only when the scene has no controller (EnemyPlayer.h).
-// The player's state, its gun's magazine and the early end of dodge mode are
-// links of the level flow (GameFlowLinks).
+// The player's state and its gun's magazine are links of the level flow
+// (GameFlowLinks); the body controller is called directly.
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,10 +42,6 @@ struct EnemyLinks {
     std::function<void(std::function<void()>, const void*)> subscribePlayerState;
     /// ->CurrPlayerState.OnValueChange.Unsubscribe(owner)
     std::function<void(const void*)> unsubscribePlayerState;
-
-    // --- BodyController::Instance() -------------------------------------------------------
-    /// ->GetBodyPartPosition(bodyPart, isRandom); nothing without a body controller.
-    std::function<std::optional<glm::vec3>(BodyEffectors, bool)> bodyPartPosition;
 
     // --- TornadoManager::Instance() -------------------------------------------------------
     /// ->IsTornadoOn

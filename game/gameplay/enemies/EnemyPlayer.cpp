@@ -6,6 +6,7 @@
 #include "game/cosmetics/Hat.h"
 #include "game/gameplay/enemies/EnemyLinks.h"
 #include "game/gameplay/level/FlowPlayer.h"
+#include "game/gameplay/player/BodyController.h"
 #include "game/gameplay/player/PlayerController.h"
 
 namespace EnemyPlayer {
@@ -34,7 +35,8 @@ void SetPlayerDead(Engine::Rigidbody* part) {
 }
 
 std::optional<glm::vec3> BodyPartPosition(BodyEffectors part, bool random) {
-    if (const auto& link = EnemyLinks::Get().bodyPartPosition) return link(part, random);
+    if (const BodyController* body = BodyController::Instance()) return body->GetBodyPartPosition(part, random);
+    // A player without its body controller: the bones of its rig.
     const PlayerController* player = PlayerController::Instance();
     const Engine::HumanoidRig* rig = player ? player->gameObject()->GetComponentInChildren<Engine::HumanoidRig>(true) : nullptr;
     if (!rig || !rig->IsBuilt()) return std::nullopt;

@@ -25,8 +25,8 @@ bool OnBeam();
 /// An enemy projectile hit this body part.
 void SetPlayerDead(Engine::Rigidbody* part);
 /// The world point of a body part that enemies aim at (random: a part drawn
-/// uniformly, None standing for the spine): the body controller's answer, which
-/// until it exists is the bone of the player's rig. Nothing without a body.
+/// uniformly, None standing for the spine): the body controller's answer, else
+/// the bone of the player's rig. Nothing without either.
 std::optional<glm::vec3> BodyPartPosition(BodyEffectors part, bool random);
 /// The hat the player wears; null without one.
 Hat* PlayerHat();

@@ -11,7 +11,7 @@
 #include "game/gameplay/enemies/EnemyRoot.h"
 #include "game/gameplay/level/Checkpoint.h"
 #include "game/gameplay/level/FlowPlayer.h"
-#include "game/gameplay/level/GameFlowLinks.h"
+#include "game/gameplay/player/BodyController.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/Level.h"
 #include "game/gameplay/level/LevelManager.h"
@@ -60,8 +60,8 @@ void TriggerShooter::Update() {
         if (!anyTouching && gm->EndDodgeWhenAllGreen) {
             isCheckingBullets = false;
             ShotFired = false;
-            if (const auto& end = GameFlowLinks::Get().endDodgeModeImmediately)
-                end(static_cast<int>(AllBullets.size()));
+            if (BodyController* body = BodyController::Instance())
+                body->EndDodgeModeImmediately(static_cast<int>(AllBullets.size()));
         }
     }
 }

@@ -17,7 +17,9 @@
 #include "game/gameplay/level/Level.h"
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/level/TriggerShooter.h"
+#include "game/gameplay/player/BodyController.h"
 #include "game/gameplay/player/CamManager.h"
+#include "game/gameplay/player/ControlPointMaster.h"
 #include "game/gameplay/player/PlayerLinks.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/ui/HudWidgets.h"
@@ -84,6 +86,13 @@ constexpr int kShootingLayer = 1;
 constexpr int kHatShowOffLayer = 2;
 // The level's animation speed in dodge mode when there is no level.
 constexpr float kAnimationSpeedWhileDodging = 0.1f;
+
+BodyController* Body() { return BodyController::Instance(); }
+
+void ToggleControlPoints(bool isActive) {
+    if (BodyController* body = Body())
+        if (ControlPointMaster* master = body->ControlPointMaster.Get()) master->ToggleControl(isActive);
+}
 
 std::string AnimName(Anim a) { return std::string(Tolvar::Core::EnumName(a)); }
 
@@ -374,13 +383,12 @@ void PlayerController::SetPlayerRunning() {
     if (IsGame(GameState::GameSuccess) || IsGame(GameState::GameFailed)) return;
 
     Log::Info(this, "Set Player Running");
-    const auto& links = PlayerLinks::Get();
     if (UIManager* ui = UIManager::Instance()) ui->Toggle_DragToShoot(false);
     SetBodySpeed(1.0f);
     ShowHandModel(false);
     SetState(PlayerState::Running);
 
-    if (links.toggleWeights) links.toggleWeights(false, true, false);
+    if (BodyController* body = Body()) body->ToggleWeights(false, true, false);
 
     if (onBeam) {
         ToggleOnBeam(true);
@@ -474,7 +482,7 @@ void PlayerController::SetPlayerDodging(float bulletDistance) {
     }
 
     SetState(PlayerState::Dodging);
-    if (links.toggleDodgeMode) links.toggleDodgeMode(true, true, bulletDistance);
+    if (BodyController* body = Body()) body->ToggleDodgeMode(true, true, bulletDistance);
     if (CamManager* cams = CamManager::Instance()) cams->Activate_DodgeCamera();
     SetBodySpeed(AnimationSpeedWhileDodging());
 
@@ -491,8 +499,7 @@ void PlayerController::SetPlayerBulletCam() {
     CamManager* cams = CamManager::Instance();
     if (cams) cams->Activate_BulletCamera();
     if (GameManager* gm = _gameManager()) gm->ToggleSlowMotion(true, kBulletCameraTimeScale);
-    const auto& links = PlayerLinks::Get();
-    if (links.toggleControlPoints) links.toggleControlPoints(false);
+    ToggleControlPoints(false);
     SetBodySpeed(AnimationSpeedWhileDodging());
     if (cams) cams->UpdateTargetCamera();
 }
@@ -500,8 +507,7 @@ void PlayerController::SetPlayerBulletCam() {
 void PlayerController::BulletTimeUp() {
     if (!GuardEnemiesAlive()) return;
 
-    const auto& links = PlayerLinks::Get();
-    if (links.toggleDodgeMode) links.toggleDodgeMode(false, true, 0.0f);
+    if (BodyController* body = Body()) body->ToggleDodgeMode(false, true, 0.0f);
     GameManager* gm = _gameManager();
     if (gm) gm->ToggleSlowMotion(false);
     SetBodySpeed(1.0f);
@@ -627,9 +633,8 @@ void PlayerController::SetPlayerBreakDance() {
 void PlayerController::SetPlayerTornado() {
     SetState(PlayerState::Tornado);
     SwitchAnimatorUpdateMode(Engine::AnimatorUpdateMode::UnscaledTime, false, true);
-    const auto& links = PlayerLinks::Get();
-    if (links.toggleWeights) links.toggleWeights(false, true, true);
-    if (links.toggleControlPoints) links.toggleControlPoints(false);
+    if (BodyController* body = Body()) body->ToggleWeights(false, true, true);
+    ToggleControlPoints(false);
     ToggleRootMotion(false);
     SetBodyTrigger(Anim::Tornado);
     if (CamManager* cams = CamManager::Instance()) cams->Activate_TornadoCamera();

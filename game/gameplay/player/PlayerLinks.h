@@ -1,8 +1,10 @@
 #pragma once
-// The player controller's calls into classes that are built after it: the body
-// controller and its control points, the shooter and its gun, and the hat. Each link stands for exactly one call and
-// names it; when its class exists, PlayerController.cpp (or CamManager.cpp) makes
-// the call directly and the link goes. An empty link is skipped, as a missing
+// The player's calls into classes that are built after it: the shooter and its
+// gun, the hat and the quest event (the unlimited dodging is the body
+// controller's and the dodge countdown's call).
+// Each link stands for exactly one call and names it; when its class exists,
+// PlayerController.cpp (or CamManager.cpp, BodyController.cpp) makes the call
+// directly and the link goes. An empty link is skipped, as a missing
 // singleton is, and reads as the absent object's answer (no gun: no gun name).
 #include <functional>
 #include <optional>
@@ -12,14 +14,6 @@
 #include "game/GameTypes.h"
 
 struct PlayerLinks {
-    // --- BodyController::Instance() --------------------------------------------------------
-    /// ->ToggleWeights(isActive, wholeBodyOnDeactivate, isInstant)
-    std::function<void(bool, bool, bool)> toggleWeights;
-    /// ->ToggleDodgeMode(isActive, wholeBodyOnDeactivate, bulletDistance); switches slow motion on.
-    std::function<void(bool, bool, float)> toggleDodgeMode;
-    /// ->ControlPointMaster->ToggleControl(isActive)
-    std::function<void(bool)> toggleControlPoints;
-
     // --- the controller's PlayerShooter (the viewport limiter reads it too) ---------------
     /// ->InitializeGun(gunType)
     std::function<void(PlayerGunType)> initializeGun;
@@ -37,6 +31,10 @@ struct PlayerLinks {
     // --- the controller's Hat ---------------------------------------------------------------
     /// ->SetHat(the profile's selected hat)
     std::function<void(HatType)> setHat;
+
+    // --- QuestEventManager::Instance() ------------------------------------------------------
+    /// ->IsUnlimitedDodgeActive (the quest's prize of unlimited dodge time); off without one.
+    std::function<bool()> isUnlimitedDodgeActive;
 
     static PlayerLinks& Get() {
         static PlayerLinks links;

@@ -57,9 +57,10 @@ TEST_F(EnemyFireTest, AVolleyFiresOnePerMuzzlePerCountOneFrameLaterDownTheAimTab
     const std::vector<Bullet*> bullets = SceneBullets();
     ASSERT_EQ(bullets.size(), 4u) << "two counts times two muzzles";
     EXPECT_EQ(e.shooter->FiredBullets.size(), 4u);
-    EXPECT_EQ(player_.aimedAt, (std::vector<BodyEffectors>{BodyEffectors::Head, BodyEffectors::Spine,
-                                                           BodyEffectors::LeftFoot, BodyEffectors::RightHand}));
-    EXPECT_EQ(bullets[0]->targetPosition, player_.parts[BodyEffectors::Head]->position());
+    const BodyEffectors aimedAt[] = {BodyEffectors::Head, BodyEffectors::Spine, BodyEffectors::LeftFoot,
+                                     BodyEffectors::RightHand};
+    for (size_t i = 0; i < bullets.size(); ++i)
+        EXPECT_EQ(bullets[i]->targetPosition, player_.parts[aimedAt[i]]->position()) << "bullet " << i;
     std::set<Bullet*> distinct(bullets.begin(), bullets.end());
     EXPECT_EQ(distinct.size(), 4u);
     for (Bullet* b : bullets) {
@@ -151,7 +152,7 @@ TEST_F(EnemyFireTest, ARunningOrProtectedPlayerIsNotKilled) {
     Bullet* c = Volley(e)[0];
     ASSERT_TRUE(FramesUntil([&] { return !c->IsOut(); }));
     EXPECT_TRUE(player_.deaths.empty());
-    EXPECT_EQ(player_.earlyEnds, std::vector<int>{0}) << "the body armour ends dodge mode at once";
+    EXPECT_EQ(PlayerSide::DodgesCompleted(), 1u) << "the body armour ends dodge mode at once";
 }
 
 TEST_F(EnemyFireTest, TheLineFreezesOneUnitPastTheAimPointAndTheProjectileGoesAtTwo) {

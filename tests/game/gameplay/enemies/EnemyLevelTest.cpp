@@ -43,6 +43,7 @@ protected:
 
 TEST_F(EnemyLevelTest, TheFirstCheckpointFiresWhenThePlayerArrivesAndARedBulletKillsAPlayerStandingStill) {
     UserPrefs::SetLevelNo(2, false);
+    UserPrefs::SetRemote(Remote::dodge_initial, 2);   // the bullet arrives 2 real seconds into the dodge
     ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
     Frames(2);
     PlayerController* player = PlayerController::Instance();

@@ -47,6 +47,7 @@
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/level/LevelTestSupport.h"
 #include "game/gameplay/level/TriggerShooter.h"
+#include "game/gameplay/player/BodyController.h"
 #include "game/gameplay/player/Gun.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/Quillon.h"
@@ -108,16 +109,13 @@ struct PlayerSide {
     PlayerState state = PlayerState::Idle;
     bool isProtected = false, onBeam = false, tornado = false;
     std::vector<Engine::Rigidbody*> deaths;
-    std::vector<int> earlyEnds;
     std::map<BodyEffectors, Engine::Ref<Engine::Transform>> parts;
     Engine::Ref<Engine::GameObject> body;
     Engine::Ref<Hat> hat;
-    std::vector<BodyEffectors> aimedAt;
 
     void Install() {
         auto& g = GameFlowLinks::Get();
         g.playerState = [this] { return std::optional<PlayerState>(state); };
-        g.endDodgeModeImmediately = [this](int n) { earlyEnds.push_back(n); };
         auto& e = EnemyLinks::Get();
         e.playerPosition = [this]() -> std::optional<glm::vec3> {
             if (!body) return std::nullopt;
@@ -131,14 +129,6 @@ struct PlayerSide {
             state = PlayerState::Dead;
         };
         e.playerHat = [this] { return hat.Get(); };
-        e.bodyPartPosition = [this](BodyEffectors part, bool random) -> std::optional<glm::vec3> {
-            if (random) part = Tolvar::Core::Enumeration<BodyEffectors>::GetRandom(Engine::GameRandom());
-            if (part == BodyEffectors::None) part = BodyEffectors::Spine;
-            aimedAt.push_back(part);
-            auto it = parts.find(part);
-            if (it == parts.end() || !it->second) return std::nullopt;
-            return it->second->position();
-        };
     }
 
     /// A standing body at `at`: a head sphere and capsules for the spine, hands and feet.
@@ -168,6 +158,21 @@ struct PlayerSide {
         capsule(part(BodyEffectors::RightHand, "RightHand", {0.4f, 1.0f, 0}), 0.05f, 0.2f, 1);
         capsule(part(BodyEffectors::LeftFoot, "LeftFoot", {-0.12f, 0.05f, 0}), 0.05f, 0.24f, 2);
         capsule(part(BodyEffectors::RightFoot, "RightFoot", {0.12f, 0.05f, 0}), 0.05f, 0.24f, 2);
+
+        // The body controller the enemies aim through, with the parts as its bones (and no IK).
+        BodyController* bc = root->AddComponent<BodyController>();
+        bc->Head = parts[BodyEffectors::Head];
+        bc->Spine = parts[BodyEffectors::Spine];
+        bc->RightHand = parts[BodyEffectors::RightHand];
+        bc->LeftHand = parts[BodyEffectors::LeftHand];
+        bc->RightFoot = parts[BodyEffectors::RightFoot];
+        bc->LeftFoot = parts[BodyEffectors::LeftFoot];
+    }
+    /// The early ends of dodge mode the body controller has reported.
+    static size_t DodgesCompleted() {
+        size_t n = 0;
+        for (const AnalyticsEvent& e : Quillon::Recorded()) n += e.name == "dodge_completed" ? 1 : 0;
+        return n;
     }
 };
 

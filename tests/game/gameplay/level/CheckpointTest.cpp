@@ -138,6 +138,8 @@ TEST_F(CheckpointFlowTest, HostagesAreSavedWithTheLastEnemyUnlessOneWasShot) {
 
 TEST_F(CheckpointFlowTest, TheNearestBulletWithinRangeStartsDodgingOnceAndHarmlessBulletsEndItEarly) {
     StartRun({1});
+    MakeBodyController();
+    UserPrefs::SetQuestActiveSource([] { return true; });   // so that the dodged bullets count
     EnterShooter(0);
     TriggerShooter* s = built_.shooters[0];
     const glm::vec3 target{0.0f, 1.5f, 16.0f};
@@ -155,12 +157,14 @@ TEST_F(CheckpointFlowTest, TheNearestBulletWithinRangeStartsDodgingOnceAndHarmle
     EXPECT_TRUE(s->isCheckingBullets);
 
     Frames(3);
-    EXPECT_TRUE(player_.earlyEnds.empty()) << "a bullet still touches the body";
+    EXPECT_EQ(DodgesCompleted(), 0u) << "a bullet still touches the body";
     for (auto& b : s->AllBullets) b->_isBulletTouchingPlayer = false;
     Frames(1);
-    EXPECT_EQ(player_.earlyEnds, std::vector<int>{2});
+    EXPECT_EQ(DodgesCompleted(), 1u);
+    EXPECT_EQ(UserPrefs::GetDodgeBulletCount(), 2) << "both bullets dodged";
     Frames(3);
-    EXPECT_EQ(player_.earlyEnds.size(), 1u);
+    EXPECT_EQ(DodgesCompleted(), 1u);
+    UserPrefs::SetQuestActiveSource(nullptr);
 
     // Bullet time is up once every bullet has flown past.
     EXPECT_EQ(player_.bulletTimeUps, reportsBefore) << "bullets still on their way";
@@ -172,6 +176,7 @@ TEST_F(CheckpointFlowTest, TheNearestBulletWithinRangeStartsDodgingOnceAndHarmle
 
 TEST_F(CheckpointFlowTest, WithoutEndDodgeWhenAllGreenDodgingNeverEndsEarly) {
     StartRun({1});
+    MakeBodyController();
     gm_->EndDodgeWhenAllGreen = false;
     EnterShooter(0);
     const glm::vec3 target{0.0f, 1.5f, 16.0f};
@@ -180,7 +185,7 @@ TEST_F(CheckpointFlowTest, WithoutEndDodgeWhenAllGreenDodgingNeverEndsEarly) {
     ASSERT_EQ(player_.dodges.size(), 1u);
     b->_isBulletTouchingPlayer = false;
     Frames(5);
-    EXPECT_TRUE(player_.earlyEnds.empty());
+    EXPECT_EQ(DodgesCompleted(), 0u);
 }
 
 TEST_F(CheckpointFlowTest, ShootFirstLetsThePlayerShootBeforeTheEnemiesFire) {

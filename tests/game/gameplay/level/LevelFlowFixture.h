@@ -30,6 +30,7 @@
 #include "game/gameplay/level/Level.h"
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/level/TriggerShooter.h"
+#include "game/gameplay/player/BodyController.h"
 #include "game/services/Quillon.h"
 #include "game/services/RemoteConfig.h"
 
@@ -47,7 +48,6 @@ struct PlayerDouble {
     PlayerState state = PlayerState::Idle;
     int runs = 0, idles = 0, shootings = 0, onCheckpoint = 0, animations = 0, bulletTimeUps = 0, dances = 0;
     std::vector<float> dodges;
-    std::vector<int> earlyEnds;
     std::vector<float> animatorSpeeds;
 
     void Install() {
@@ -65,7 +65,6 @@ struct PlayerDouble {
             state = PlayerState::Dodging;
         };
         l.bulletTimeUp = [this] { ++bulletTimeUps; };
-        l.endDodgeModeImmediately = [this](int n) { earlyEnds.push_back(n); };
         l.overrideAnimatorSpeedWhenShot = [this](float s) { animatorSpeeds.push_back(s); };
     }
 };
@@ -90,6 +89,12 @@ protected:
     static GameManager* MakeManager() {
         return Engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
     }
+    /// A body controller with no body: what the flow's early end of dodge mode reaches.
+    static BodyController* MakeBodyController() {
+        return Engine::GameObject::Create("BodyController")->AddComponent<BodyController>();
+    }
+    /// The early ends of dodge mode the body controller has reported.
+    static size_t DodgesCompleted() { return EventsNamed("dodge_completed").size(); }
     Engine::GameObject* PlayerObject() {
         if (!playerObject_) {   // a new one after every reset of the world
             Engine::GameObject* root = Engine::GameObject::Create("PlayerRoot");

@@ -14,6 +14,8 @@
 #include "engine/ik/AimIK.h"
 #include "engine/platform/Log.h"
 #include "engine/ragdoll/Ragdoll.h"
+#include "game/gameplay/player/BodyController.h"
+#include "game/gameplay/player/ControlPointMaster.h"
 #include "game/gameplay/player/PlayerTestSupport.h"
 #include "game/gameplay/player/RigEvents.h"
 #include "game/persistence/UserPrefs.h"
@@ -241,22 +243,25 @@ TEST_F(PlayerControllerTest, RunningIsRefusedOnceTheGameHasEnded) {
 TEST_F(PlayerControllerTest, DodgingStartsDodgeModeOnceAndTurnsTowardsTheEnemies) {
     Run run = MakeRunningRun({MakeCheckpoint("01_Checkpoint", {0, 0, 12}, 2)});
     PlayerController* p = run.player;
-    std::vector<std::tuple<bool, bool, float>> dodgeModes;
+    BodyController* body = BodyController::Instance();
+    ASSERT_NE(body, nullptr) << "the player template's body controller";
     std::vector<bool> shotAgain;
-    PlayerLinks::Get().toggleDodgeMode = [&](bool a, bool w, float d) { dodgeModes.emplace_back(a, w, d); };
     PlayerLinks::Get().setPlayerShotAgain = [&](bool v) { shotAgain.push_back(v); };
     // The enemies stand 6 units beyond the checkpoint, 2 units either side of the track.
     p->transform()->SetPosition({4, 0, 6});
 
+    Engine::LogCapture log;
     p->SetPlayerDodging(2.5f);
     p->SetPlayerDodging(1.0f);
     EXPECT_EQ(p->CurrPlayerState.Value(), PlayerState::Dodging);
-    ASSERT_EQ(dodgeModes.size(), 1u) << "a second dodge is ignored";
-    EXPECT_EQ(dodgeModes[0], std::make_tuple(true, true, 2.5f));
+    EXPECT_EQ(log.Count("Decrease Dodge Mode Timer started!"), 1u) << "a second dodge is ignored";
+    EXPECT_NEAR(Time::timeScale(), 2.5 / 15.0 / 30.0, 1e-9) << "the first dodge's distance sets the scale";
+    EXPECT_TRUE(body->ControlPointMaster->_isControlActive);
     EXPECT_EQ(shotAgain, std::vector<bool>{false});
     ASSERT_EQ(EventsNamed("Dodge").size(), 1u);
     EXPECT_EQ(EventsNamed("Dodge")[0].level, 1);
 
+    run.gm->ToggleSlowMotion(false);   // the turn counts game time
     Seconds(0.25);
     const float halfway = Yaw(p);
     Seconds(0.5);
@@ -269,15 +274,16 @@ TEST_F(PlayerControllerTest, DodgingStartsDodgeModeOnceAndTurnsTowardsTheEnemies
 TEST_F(PlayerControllerTest, TheBulletCameraSlowsTimeAndIsRefusedToTheDead) {
     Run run = StandardRun();
     PlayerController* p = run.player;
-    int controlOff = 0;
-    PlayerLinks::Get().toggleControlPoints = [&](bool on) { controlOff += on ? 0 : 1; };
+    ControlPointMaster* master = BodyController::Instance()->ControlPointMaster.Get();
+    ASSERT_NE(master, nullptr);
     p->SetPlayerDodging();
+    EXPECT_TRUE(master->_isControlActive);
 
     p->SetPlayerBulletCam();
     EXPECT_EQ(p->CurrPlayerState.Value(), PlayerState::BulletCamera);
     EXPECT_NEAR(Time::timeScale(), 0.2, 1e-6);
     EXPECT_NEAR(Time::fixedDeltaTime(), 0.004, 1e-8);
-    EXPECT_EQ(controlOff, 1);
+    EXPECT_FALSE(master->_isControlActive) << "the points cannot be dragged any more";
     EXPECT_TRUE(run.cams->bulletCameraActive);
 
     run.gm->ToggleSlowMotion(false);
@@ -293,8 +299,7 @@ TEST_F(PlayerControllerTest, BulletTimeUpEndsDodgeModeThenShootsOrLetsTheEnemies
         ResetRun();
         Run run = StandardRun();
         PlayerController* p = run.player;
-        std::vector<std::tuple<bool, bool, float>> dodgeModes;
-        PlayerLinks::Get().toggleDodgeMode = [&](bool a, bool w, float d) { dodgeModes.emplace_back(a, w, d); };
+        BodyController* body = BodyController::Instance();
         run.gm->PlayerDodgeType = order;
         p->SetPlayerDodging();
         run.gm->ToggleSlowMotion(true, 0.01f);
@@ -302,11 +307,12 @@ TEST_F(PlayerControllerTest, BulletTimeUpEndsDodgeModeThenShootsOrLetsTheEnemies
         trigger->ShotFired = false;
 
         p->BulletTimeUp();
-        ASSERT_EQ(dodgeModes.size(), 2u);
-        EXPECT_EQ(dodgeModes[1], std::make_tuple(false, true, 0.0f));
+        EXPECT_FALSE(body->ControlPointMaster->_isControlActive) << "dodge mode is off";
+        EXPECT_FALSE(body->IsTimerPending());
         EXPECT_DOUBLE_EQ(Time::timeScale(), 1.0);
         EXPECT_FLOAT_EQ(p->_animator->speed, 1.0f);
         Seconds(1.1);
+        EXPECT_FLOAT_EQ(body->myBody->weight, 0.0f) << "the body has let go of the points";
         if (order == PlayerDodge::DodgeAlways) {
             EXPECT_EQ(p->CurrPlayerState.Value(), PlayerState::Idle) << "the enemies fire again instead";
             EXPECT_TRUE(trigger->ShotFired) << "a new shooting scene";
