@@ -7,6 +7,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Selectable.h"
 #include "game/gameplay/level/LevelFlowFixture.h"
+#include "game/gameplay/player/PlayerController.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/ui/HudWidgets.h"
 #include "game/ui/UIManager.h"
@@ -97,6 +98,28 @@ TEST_F(GameScreensTest, AWinShowsTheLevelsMoneyAndNoThanksPaysItOnceThenTheNextL
     ASSERT_NE(LevelManager::Instance(), nullptr);
     EXPECT_EQ(LevelManager::Instance()->CurrentLevelNo, 7) << "the next level was loaded";
     EXPECT_EQ(UserPrefs::GetMoney(), before + money);
+}
+
+TEST_F(GameScreensTest, TheDodgeCountdownShowsWhileThePlayerDodges) {
+    UserPrefs::SetRemote(Remote::dodge_timer_toggle, true);
+    UserPrefs::SetLevelNo(3, false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    Frames(2);
+    UIManager* ui = UIManager::Instance();
+    ASSERT_FALSE(ui->DodgeTimer->activeSelf());
+    Tap();
+    PlayerController* player = PlayerController::Instance();
+    for (int frame = 0; frame < 3600 && player->CurrPlayerState.Value() != PlayerState::Dodging; ++frame) Frames(1);
+    ASSERT_EQ(player->CurrPlayerState.Value(), PlayerState::Dodging);
+    EXPECT_TRUE(ui->DodgeTimer->activeSelf());
+    EXPECT_FALSE(Shown(ui->View_BulletsUI)) << "no magazine while dodging";
+    const std::string start = ui->Text_DodgeTimer->text;
+    Seconds(1.0);   // one real second, whatever the slow motion
+    ASSERT_EQ(player->CurrPlayerState.Value(), PlayerState::Dodging) << "a dodge lasts longer than a second";
+    EXPECT_EQ(std::stoi(ui->Text_DodgeTimer->text), std::stoi(start) - 1) << start;
+    EXPECT_LT(ui->Image_DodgeTimer->fillAmount, 1.0f);
+    for (int frame = 0; frame < 3600 && player->CurrPlayerState.Value() == PlayerState::Dodging; ++frame) Frames(1);
+    EXPECT_FALSE(ui->DodgeTimer->activeSelf()) << "gone with the dodge";
 }
 
 TEST_F(GameScreensTest, ADeathShowsTheFailScreenAndTryAgainReplaysTheLevel) {
