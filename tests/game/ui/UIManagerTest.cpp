@@ -428,6 +428,16 @@ TEST_F(ScreensTest, TheNewHatIsGivenOnceAndTheUnlockOrderMovesOnOnce) {
     EXPECT_EQ(UserPrefs::GetPlayerHat(), HatType::None);
 }
 
+TEST_F(ScreensTest, FreezeWidgetsArePlacedOnTheHud) {
+    UIManager* ui = Scene(3);
+    EXPECT_EQ(ui->CreateFreezeFeature(), nullptr) << "no template in the flow";
+    gm_->FreezeFeatureUITemplate = Engine::TemplateRef("UI/BulletIcon");
+    Engine::GameObject* widget = ui->CreateFreezeFeature();
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->ParentObject(), ui->View_GameHUD->gameObject());
+    EXPECT_NE(widget, ui->CreateFreezeFeature()) << "one copy per enemy";
+}
+
 TEST_F(ScreensTest, TheLevelsMoneyIsPaidOncePlainOrTripled) {
     struct Case {
         const char* name;
