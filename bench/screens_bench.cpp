@@ -20,20 +20,23 @@ bool LoadGame(int level) {
     Tolvar::Utils::UserPrefs::SetLevelNo(level, false);
     if (!Engine::SceneManager::LoadSceneNow("Game")) return false;
     for (int i = 0; i < 3; ++i) Engine::Loop::Tick(1.0 / 60.0);
-    return UIManager::Instance() != nullptr;
+    return GameManager::Instance() != nullptr;
 }
 
+// Run with a content folder whose game scene leaves the screens out, it gives the
+// frame without them.
 void BM_StartScreenFrame(benchmark::State& state) {
     if (!LoadGame(3)) {
-        state.SkipWithError("the game scene has no screens");
+        state.SkipWithError("no game scene");
         return;
     }
+    state.counters["screens"] = UIManager::Instance() ? 1 : 0;
     for (auto _ : state) Engine::Loop::Tick(1.0 / 60.0);
     Engine::World::Get().Reset();
 }
 
 void BM_SuccessScreenFrame(benchmark::State& state) {
-    if (!LoadGame(6)) {
+    if (!LoadGame(6) || !UIManager::Instance()) {
         state.SkipWithError("the game scene has no screens");
         return;
     }
