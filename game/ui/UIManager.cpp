@@ -665,6 +665,12 @@ void UIManager::Start() {
     // 2. The start screen. The upgrade buttons are refreshed here (UpdateAllIdle)
     // once the upgrades store exists.
     ToggleView(View_TapToRun.Get(), true);
+    // The prompt breathes, so the screen reads as waiting for the finger.
+    if (Engine::RectTransform* prompt = TapToRunText.Get())
+        Engine::Tweens::Scale(prompt->transform(), 1.06f, 0.6)
+            .SetEase(Engine::Ease::InOutSine)
+            .SetLoops(-1, Engine::LoopType::Yoyo)
+            .SetUnscaledTime(true);
     if (currentLevelNo() == 1) ToggleView(View_IncrementalIdle.Get(), false);
 
     // 3. HUD pieces that wait for their moment.
