@@ -498,6 +498,9 @@ void UIManager::SetRewarded3xModes() {
 
 void UIManager::PayLevelMoney(int amount, std::function<void()> afterPaid) {
     levelMoneyPaid = true;
+    // Whichever claim paid, the late "No thanks" must not come back.
+    if (View_GameFinished)
+        if (NoThanksUI* nt = View_GameFinished->gameObject()->GetComponent<NoThanksUI>()) nt->Disable();
     Event("level_end_reward", currentLevelNo(), Params::New().Set("money", amount));
     if (Engine::Label* l = Text_EarnedMoney.Get()) l->text = "+" + std::to_string(amount);
     // The money is credited when the level-end coins have flown to the counter.
@@ -518,8 +521,6 @@ void UIManager::Claimx3() {
         SetActive(Button_GameFinished_Claim, false);
         SetActive(Button_GameFinished_NoThanks, false);
         SetActive(Button_GameFinished_NextLevel, false);
-        if (View_GameFinished)
-            if (NoThanksUI* nt = View_GameFinished->gameObject()->GetComponent<NoThanksUI>()) nt->Disable();
         const int amount = 3 * LevelMoney();
         PayLevelMoney(amount, [this] { SetActive(Button_GameFinished_NextLevel, true); });
         Event("claimx3_rewarded", currentLevelNo());

@@ -109,7 +109,7 @@ protected:
         ui->View_MoneyEarned = view("View_MoneyEarned");
         ui->View_Market = view("View_Market");
         ui->View_StoreLanding = view("View_StoreLanding");
-        ui->View_GameFinished->gameObject()->AddComponent<NoThanksUI>();
+        noThanks_.Reset(ui->View_GameFinished->gameObject()->AddComponent<NoThanksUI>());
         Engine::Ref<Engine::GameObject> container = object("DeathMachineGunContainer");
         container->SetActive(true);
         ui->DeathMachineGun = object("DeathMachineGun", container.Get());
@@ -124,6 +124,7 @@ protected:
         ui->Button_GameFinished_NoThanks = object("NoThanks");
         ui->Button_GameFinished_NextLevel = object("NextLevel");
         ui->NormalClaim = object("NormalClaim");
+        noThanks_->NoThanksButton = ui->Button_GameFinished_NoThanks;
         root->SetActive(true);
         Frames(2);   // the screens and the flow start
         return ui;
@@ -157,6 +158,7 @@ protected:
 
     std::shared_ptr<ScriptedAds> ads_;
     Engine::Ref<GameManager> gm_;
+    Engine::Ref<NoThanksUI> noThanks_;
 };
 
 TEST_F(ScreensTest, TheSuccessSequenceFollowsTheLevelNumberAndWhatIsOwned) {
@@ -458,6 +460,7 @@ TEST_F(ScreensTest, TheLevelsMoneyIsPaidOncePlainOrTripled) {
         ASSERT_NE(UserPrefs::CalculateMoneyEarned(), money) << "the stored level has moved on";
         const int before = UserPrefs::GetMoney();
 
+        EXPECT_FALSE(ui->Button_GameFinished_NoThanks->activeSelf()) << "no thanks comes later";
         ui->Claimx3();
         ui->Claimx3();
         EXPECT_EQ(ads_->rewardedShown, 1) << "one video for two taps";
@@ -473,10 +476,19 @@ TEST_F(ScreensTest, TheLevelsMoneyIsPaidOncePlainOrTripled) {
         ASSERT_EQ(rewards.size(), 1u);
         EXPECT_EQ(rewards[0].params["money"], c.times * money);
         EXPECT_EQ(Count("claimx3_rewarded"), c.times == 3 ? 1 : 0);
-        EXPECT_EQ(ui->Button_GameFinished_NextLevel->activeSelf(), c.times == 3) << "shown after a rewarded claim";
-        ui->Claimx3();
-        Seconds(2.0);
-        EXPECT_EQ(UserPrefs::GetMoney(), before + c.times * money) << "nothing more after it was paid";
+        if (c.times == 1) {
+            // The plain claim goes on to the next level a second after paying.
+            Engine::Ref<UIManager> screens(ui);
+            Frames(70);
+            EXPECT_FALSE(screens) << "the next level was loaded";
+            EXPECT_EQ(UserPrefs::GetMoney(), before + money);
+        } else {
+            EXPECT_TRUE(ui->Button_GameFinished_NextLevel->activeSelf()) << "shown after a rewarded claim";
+            ui->Claimx3();
+            Seconds(2.0);
+            EXPECT_EQ(UserPrefs::GetMoney(), before + c.times * money) << "nothing more after it was paid";
+            EXPECT_FALSE(ui->Button_GameFinished_NoThanks->activeSelf()) << "paid: the late no thanks stays away";
+        }
         Quillon::ClearRecorded();
         ads_->rewardedShown = 0;
     }
