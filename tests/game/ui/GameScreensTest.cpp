@@ -122,6 +122,29 @@ TEST_F(GameScreensTest, TheDodgeCountdownShowsWhileThePlayerDodges) {
     EXPECT_FALSE(ui->DodgeTimer->activeSelf()) << "gone with the dodge";
 }
 
+TEST_F(GameScreensTest, ShootingShowsTheMagazineAndTheAssistRingRunningHidesThem) {
+    UserPrefs::SetRemote(Remote::shoot_tutorial_active, true);
+    UserPrefs::SetLevelNo(3, false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    Frames(2);
+    Tap();
+    UIManager* ui = UIManager::Instance();
+    PlayerController* player = PlayerController::Instance();
+    player->SetPlayerIdle();
+    player->SetPlayerShooting();
+    Seconds(0.5);
+    ASSERT_EQ(player->CurrPlayerState.Value(), PlayerState::Shooting);
+    EXPECT_TRUE(Shown(ui->View_BulletsUI));
+    EXPECT_TRUE(ui->ShootAssistRing->activeSelf());
+    EXPECT_FALSE(ui->DodgeTimer->activeSelf());
+    ui->UpdateAmmoCount(11);
+    EXPECT_EQ(ui->TextAmmo->text, "11");
+
+    player->SetPlayerRunning();
+    EXPECT_FALSE(Shown(ui->View_BulletsUI));
+    EXPECT_FALSE(ui->ShootAssistRing->activeSelf());
+}
+
 TEST_F(GameScreensTest, ADeathShowsTheFailScreenAndTryAgainReplaysTheLevel) {
     UserPrefs::SetLevelNo(3, false);
     ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
