@@ -18,7 +18,6 @@
 #include "game/gameplay/player/BodyController.h"
 #include "game/gameplay/player/PlayerLinks.h"
 #include "game/persistence/UserPrefs.h"
-#include "game/ui/UILinks.h"
 
 using Tolvar::Utils::UserPrefs;
 #include "game/ui/UIManager.h"

@@ -18,12 +18,14 @@
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/level/TriggerShooter.h"
 #include "game/gameplay/player/CamManager.h"
+#include "game/gameplay/enemies/Target.h"
+#include "game/gameplay/player/Gun.h"
 #include "game/gameplay/player/PlayerController.h"
+#include "game/gameplay/player/PlayerShooter.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/ADManager.h"
 #include "game/services/Quillon.h"
 #include "game/ui/NoThanksUI.h"
-#include "game/ui/UILinks.h"
 
 using Tolvar::Core::Log;
 using Tolvar::Utils::UserPrefs;
@@ -264,7 +266,8 @@ void UIManager::GetMoreAmmo() {
         reloadOfferOpen = false;
         Event("reload_rw_clicked", currentLevelNo());
         const GameManager* gm = Flow();
-        if (const auto& reload = UILinks::Get().reloadWithPercentage) reload(gm ? gm->ReloadPercentage : 50);
+        if (const PlayerController* player = PlayerController::Instance())
+            if (Gun* gun = player->CurrentGun()) gun->ReloadWithPercentage(gm ? gm->ReloadPercentage : 50);
         if (gm)
             if (Checkpoint* cp = gm->CurrentCheckpoint.Get())
                 if (TriggerShooter* trigger = cp->ShooterTrigger.Get())
@@ -338,8 +341,11 @@ void UIManager::RewindHostage() {
         // The first hostage of the current checkpoint is revived here
         // (Hostage::ReviveHostage) once hostages can be revived.
         if (gm) gm->SetGameRunning(false);
-        if (const auto& target = UILinks::Get().toggleTarget) target(true);
-        if (PlayerController* player = PlayerController::Instance()) player->SetPlayerShooting();
+        if (PlayerController* player = PlayerController::Instance()) {
+            if (PlayerShooter* shooter = player->Shooter())
+                if (Target* target = shooter->Target.Get()) target->ToggleTarget(true);
+            player->SetPlayerShooting();
+        }
     });
 }
 

@@ -249,7 +249,7 @@ void Bullet::OnTriggerEnter(Engine::Collider* other) {
         return;
     }
     if (go->CompareTag("DestroyableObject")) {
-        if (links.fractureProp) links.fractureProp(go, transform()->position());
+        if (links.fractureProp) links.fractureProp(go, go->transform()->InverseTransformPoint(transform()->position()));
         return;
     }
     if (go->CompareTag("Hat")) {

@@ -63,8 +63,13 @@ struct EnemyLinks {
     std::function<void(Engine::GameObject*)> resetFreezeTimer;
 
     // --- The mesh-fracture component of a fragile prop --------------------------------------
-    /// Breaks the prop when it has a fracture component; false when it has none.
+    /// Breaks the prop at a point given in the prop's own space, when it has a
+    /// fracture component; false when it has none.
     std::function<bool(Engine::GameObject*, const glm::vec3&)> fractureProp;
+
+    // --- ExplodingObject of an explosive prop ---------------------------------------------------
+    /// ->Explode() on the prop's exploding object, when it has one.
+    std::function<void(Engine::GameObject*)> explodeProp;
 
     static EnemyLinks& Get() {
         static EnemyLinks links;

@@ -9,6 +9,7 @@
 #include "game/gameplay/enemies/BossManager.h"
 #include "game/gameplay/enemies/Enemy.h"
 #include "game/gameplay/enemies/HealthBar.h"
+#include "game/gameplay/level/FlowPlayer.h"
 #include "game/gameplay/level/GameFlowLinks.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/LevelManager.h"
@@ -194,8 +195,7 @@ void EnemyRoot::SetEnemyHealth() {
 void EnemyRoot::UpdateHealth() {
     Enemy* enemy = CurrentEnemy.Get();
     if (IsBOSS) {
-        const auto& rounds = GameFlowLinks::Get().gunTotalAmmoCount;
-        if (const auto total = rounds ? rounds() : std::nullopt) {
+        if (const auto total = FlowPlayer::GunTotalAmmoCount()) {
             const int health = BossHealthFor(*total);
             Log::InfoBold(this, "Setting boss health : " + std::to_string(health));
             if (enemy) enemy->SetEnemyHealth(health);

@@ -1,7 +1,12 @@
 #pragma once
-// A hostage standing among a checkpoint's enemies, as far as the checkpoint needs
-// one: killed or saved. Shots, rewinds and looks come with the hostages work.
+// A hostage standing among a checkpoint's enemies, as far as the checkpoint and
+// the player's shots need one: killed (which fails the level) or saved. Rewinds
+// and looks come with the hostages work.
 #include "core/behaviour/GameBehaviour.h"
+
+namespace Engine {
+class Rigidbody;
+}
 
 class Hostage : public GameBehaviour {
 public:
@@ -10,6 +15,9 @@ public:
 
     /// Every enemy of the checkpoint is dead and no hostage was shot.
     virtual void SaveHostage() { IsHostageSaved = true; }
+    /// Shot by the player in the body part with this rigid body (may be null): dies
+    /// once, and the level fails with the hostage killed.
+    virtual void KillHostage(Engine::Rigidbody* bodyPart);
 
 protected:
     unsigned Passes() const override { return 0; }

@@ -1,6 +1,7 @@
 #include "game/gameplay/level/FlowPlayer.h"
 
 #include "game/gameplay/level/GameFlowLinks.h"
+#include "game/gameplay/player/Gun.h"
 #include "game/gameplay/player/PlayerController.h"
 
 namespace FlowPlayer {
@@ -38,6 +39,24 @@ void SetPlayerAnimationBeforeDodge() {
 void BulletTimeUp() { Call(&PlayerController::BulletTimeUp, GameFlowLinks::Get().bulletTimeUp); }
 void OverrideAnimatorSpeedWhenShot(float speed) {
     Call(&PlayerController::OverrideAnimatorSpeedWhenShot, GameFlowLinks::Get().overrideAnimatorSpeedWhenShot, speed);
+}
+
+std::optional<int> GunTotalAmmoCount() {
+    if (const PlayerController* player = PlayerController::Instance()) {
+        const Gun* gun = player->CurrentGun();
+        return gun ? std::optional<int>(gun->TotalAmmoCount) : std::nullopt;
+    }
+    const auto& link = GameFlowLinks::Get().gunTotalAmmoCount;
+    return link ? link() : std::nullopt;
+}
+
+std::optional<int> GunLastAmmoCount() {
+    if (const PlayerController* player = PlayerController::Instance()) {
+        const Gun* gun = player->CurrentGun();
+        return gun ? std::optional<int>(gun->LastAmmoCount) : std::nullopt;
+    }
+    const auto& link = GameFlowLinks::Get().gunLastAmmoCount;
+    return link ? link() : std::nullopt;
 }
 
 } // namespace FlowPlayer

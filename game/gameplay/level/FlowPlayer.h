@@ -20,5 +20,9 @@ void SetPlayerDodging(float bulletDistance);
 void SetPlayerAnimationBeforeDodge();
 void BulletTimeUp();
 void OverrideAnimatorSpeedWhenShot(float speed);
+/// The current gun's magazine size; nothing without a player or gun.
+std::optional<int> GunTotalAmmoCount();
+/// The current gun's bullets before its last refill; nothing without a player or gun.
+std::optional<int> GunLastAmmoCount();
 
 } // namespace FlowPlayer

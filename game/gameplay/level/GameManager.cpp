@@ -206,8 +206,7 @@ void GameManager::SetGameRunning(bool playerStartsRunning) {
     CurrentGameState.SetValue(GameState::GameRunning);
 
     if (playerStartsRunning) {
-        const auto& links = GameFlowLinks::Get();
-        if (auto ammo = links.gunTotalAmmoCount ? links.gunTotalAmmoCount() : std::nullopt)
+        if (auto ammo = FlowPlayer::GunTotalAmmoCount())
             Quillon::Event("initial_ammo", CurrentLevelNo(), Params::New().Set("count", *ammo));
         FlowPlayer::SetPlayerRunning();
     }
@@ -226,14 +225,13 @@ void GameManager::SetGameEnd(bool isSuccess, bool isHostageKilled) {
     IsHostageKilled = isHostageKilled;
     CurrentGameState.SetValue(isSuccess ? GameState::GameSuccess : GameState::GameFailed);
 
-    const auto& links = GameFlowLinks::Get();
     if (IsMatrixModeOn && isSuccess) FlowPlayer::SetPlayerIdle();
 
     if (isSuccess && !IsMatrixModeOn) {
         const int levelNo = CurrentLevelNo();   // the level just won, before the record moves on
         BaseLevelManager::IncreaseLevelNo(false);
         FlowPlayer::SetPlayerDance();
-        if (auto ammo = links.gunLastAmmoCount ? links.gunLastAmmoCount() : std::nullopt)
+        if (auto ammo = FlowPlayer::GunLastAmmoCount())
             Quillon::Event("remaining_ammo", levelNo, Params::New().Set("count", *ammo));
     }
 }

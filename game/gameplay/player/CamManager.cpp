@@ -13,7 +13,7 @@
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/level/TriggerShooter.h"
 #include "game/gameplay/player/PlayerController.h"
-#include "game/gameplay/player/PlayerLinks.h"
+#include "game/gameplay/player/PlayerShooter.h"
 
 using Tolvar::Core::Log;
 
@@ -235,8 +235,8 @@ void ViewportLimiter::FixedUpdate() {
     const PlayerController* player = PlayerController::Instance();
     if (!enemy || !enemy->IsEnemyAlive() || enemy->EnemyAwareness != EnemyAwareness::Aware) return;
     if (!player || player->CurrPlayerState.Value() != PlayerState::Shooting) return;
-    const auto& isGunShot = PlayerLinks::Get().isGunShot;
-    if (!isGunShot || !isGunShot()) return;
+    const PlayerShooter* shooter = player->Shooter();
+    if (!shooter || !shooter->IsGunShot) return;
 
     const Engine::Camera* main = Engine::Camera::main();
     if (!main) return;

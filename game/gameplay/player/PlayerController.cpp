@@ -20,7 +20,9 @@
 #include "game/gameplay/player/BodyController.h"
 #include "game/gameplay/player/CamManager.h"
 #include "game/gameplay/player/ControlPointMaster.h"
+#include "game/gameplay/player/Gun.h"
 #include "game/gameplay/player/PlayerLinks.h"
+#include "game/gameplay/player/PlayerShooter.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/ui/HudWidgets.h"
 #include "game/ui/UIManager.h"
@@ -158,6 +160,11 @@ const bool kAimNamesRegistered = [] {
 
 glm::vec3 PlayerController::Position() const { return transform()->position(); }
 
+Gun* PlayerController::CurrentGun() const {
+    const PlayerShooter* shooter = Shooter();
+    return shooter ? shooter->CurrentGun.Get() : nullptr;
+}
+
 Checkpoint* PlayerController::_checkpointToGo() const {
     const GameManager* gm = _gameManager();
     return gm ? gm->CurrentCheckpoint.Get() : nullptr;
@@ -189,7 +196,8 @@ void PlayerController::Awake() {
         Engine::GameObject* parent = gameObject()->ParentObject();
         _puppet.Reset((parent ? parent : gameObject())->GetComponentInChildren<Engine::Ragdoll>(true));
     }
-    // The PlayerShooter and the Hat are found by their own parts (PlayerLinks).
+    CheckAndAssignObject(_playerShooter, true);
+    // The Hat is found by its own part (PlayerLinks).
 
     SetPlayerType();
     SetGunType();
@@ -338,8 +346,7 @@ void PlayerController::SetBodyRootMotion(bool on) {
 }
 
 std::string PlayerController::GunName() const {
-    const auto& gunName = PlayerLinks::Get().gunName;
-    if (auto name = gunName ? gunName() : std::nullopt) return *name;
+    if (const Gun* gun = CurrentGun()) return gun->GunName;
     // Without the gun itself: its rig name, which is the type's name but for the death machine gun.
     if (CurrentGunType == PlayerGunType::DeathMachineGun) return "dmg";
     return std::string(Tolvar::Core::EnumName(CurrentGunType));
@@ -463,10 +470,9 @@ void PlayerController::SetPlayerDodging(float bulletDistance) {
     if (!GuardEnemiesAlive(true)) return;
     if (CurrPlayerState.Value() == PlayerState::Dodging) return;
 
-    const auto& links = PlayerLinks::Get();
     ResetBodyTrigger(Anim::Run);
     SetBodyTrigger(Anim::Idle);
-    if (links.setPlayerShotAgain) links.setPlayerShotAgain(false);
+    if (PlayerShooter* shooter = Shooter()) shooter->playerShotAgain = false;
 
     if (!IsMatrixRun()) {
         glm::vec3 sum(0.0f);
@@ -557,15 +563,13 @@ void PlayerController::SetPlayerShooting() {
         return;
     }
 
-    const auto& links = PlayerLinks::Get();
     ShowHandModel(true);
     ToggleRootMotion(false);
     PlayRig(AnimName(Anim::equip_) + GunName());
     SetRigHolster(false);
 
     if (UIBulletUpdater* magazine = UIBulletUpdater::Instance())
-        if (auto ammo = links.gunAmmo ? links.gunAmmo() : std::nullopt)
-            magazine->UpdateUIWithBulletCount(ammo->first, ammo->second);
+        if (const Gun* gun = CurrentGun()) magazine->UpdateUIWithBulletCount(gun->TotalAmmoCount, gun->CurrentAmmoCount);
 
     switch (CurrentGunType) {
     case PlayerGunType::DeathMachineGun:
@@ -599,7 +603,12 @@ void PlayerController::SetPlayerShooting() {
 
     if (LevelNo() <= 5)
         if (UIManager* ui = UIManager::Instance()) ui->Toggle_DragToShoot(true);
-    if (CamManager* cams = CamManager::Instance()) cams->Activate_ShootCamera();
+    if (CamManager* cams = CamManager::Instance()) {
+        // Frame the checkpoint's living enemies now: when the player shoots first there
+        // was no bullet camera to do it, and the group would still be empty.
+        cams->UpdateTargetCamera();
+        cams->Activate_ShootCamera();
+    }
 
     shootingStateCall_ = CallMethodWithDelay([this] { SetState(PlayerState::Shooting); }, kShootingStateDelay, this);
     Quillon::Event("shooting_started", LevelNo());
@@ -700,8 +709,7 @@ void PlayerController::SetProtection() {
 
     if (Checkpoint* cp = _checkpointToGo()) FaceAtOnce(cp->transform()->position());
     EnableRig(true);
-    const auto& links = PlayerLinks::Get();
-    if (links.setPlayerShotAgain) links.setPlayerShotAgain(true);
+    if (PlayerShooter* shooter = Shooter()) shooter->playerShotAgain = true;
 
     SetPlayerIdle();
     if (gm) gm->SetGameRunning(false);
@@ -811,8 +819,7 @@ void PlayerController::AssignGun() {
         currentGunReal.Reset(real);
         currentGunFake.Reset(fake);
     }
-    const auto& initializeGun = PlayerLinks::Get().initializeGun;
-    if (initializeGun) initializeGun(CurrentGunType);
+    if (PlayerShooter* shooter = Shooter()) shooter->InitializeGun(CurrentGunType);
 }
 
 void PlayerController::SetHat() {
@@ -859,6 +866,5 @@ void PlayerController::SwitchAnimatorUpdateMode(Engine::AnimatorUpdateMode updat
 
 void PlayerController::ShootGun() {
     if (CurrPlayerState.Value() != PlayerState::Shooting) return;
-    const auto& shoot = PlayerLinks::Get().shoot;
-    if (shoot) shoot();
+    if (PlayerShooter* shooter = Shooter()) shooter->Shoot();
 }

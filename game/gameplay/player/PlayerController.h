@@ -41,6 +41,8 @@
 #include "game/GameTypes.h"
 
 class Checkpoint;
+class Gun;
+class PlayerShooter;
 
 // Every gun with models: the holstered model <Name>Fake (carried while running)
 // and the hand model <Name>Real (aiming and shooting). Pistol is the
@@ -118,6 +120,8 @@ public:
     Engine::Ref<Engine::Animator> _animator;
     /// The active ragdoll under the player's parent object.
     Engine::Ref<Engine::Ragdoll> _puppet;
+    /// The shooter on the character (or below it).
+    Engine::Ref<PlayerShooter> _playerShooter;
 
     /// Set by the revival; stays set for the rest of the run.
     bool isPlayerProtected = false;
@@ -134,6 +138,9 @@ public:
     // --- Properties ----------------------------------------------------------------------
     Engine::Transform* Transform() const { return _transform.Get(); }
     Engine::Rigidbody* Rigidbody() const { return _rigidbody.Get(); }
+    PlayerShooter* Shooter() const { return _playerShooter.Get(); }
+    /// The shooter's current gun; null without one.
+    Gun* CurrentGun() const;
     glm::vec3 Position() const;
     /// The checkpoint the game flow sends the player to; null without one.
     Checkpoint* _checkpointToGo() const;

@@ -11,6 +11,7 @@
 #include "engine/camera/VirtualCamera.h"
 #include "engine/platform/Log.h"
 #include "game/gameplay/level/Level.h"
+#include "game/gameplay/player/PlayerShooter.h"
 #include "game/gameplay/player/PlayerTestSupport.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/RemoteSettings.h"
@@ -197,8 +198,9 @@ TEST_F(CamManagerTest, TheViewportLimiterKeepsAShotEnemyOnScreenOnlyWhileThePlay
     ViewportLimiter* later = makeLimiter(second.enemies[0]);
     Run run = MakeRunningRun({first, second});
     run.gm->EnemyCheckForViewportLimits = true;
-    bool gunShot = false;
-    PlayerLinks::Get().isGunShot = [&] { return gunShot; };
+    PlayerShooter* shooter = run.player->Shooter();
+    ASSERT_NE(shooter, nullptr);
+    ASSERT_FALSE(shooter->IsGunShot);
     first.enemies[0]->EnemyAwareness = EnemyAwareness::Aware;
     Engine::LogCapture log;
 
@@ -212,7 +214,7 @@ TEST_F(CamManagerTest, TheViewportLimiterKeepsAShotEnemyOnScreenOnlyWhileThePlay
     mine->transform()->SetPosition({60, 1, 12});
     Seconds(0.1);
     EXPECT_FLOAT_EQ(mine->transform()->position().x, 60.0f);
-    gunShot = true;
+    shooter->IsGunShot = true;
     Seconds(0.1);
     const glm::vec3 viewport = Engine::Camera::main()->WorldToViewportPoint(mine->transform()->position());
     EXPECT_NEAR(viewport.x, 1.0f, 1e-3f) << "clamped to the screen's edge";

@@ -16,6 +16,8 @@
 #include "engine/ragdoll/Ragdoll.h"
 #include "game/gameplay/player/BodyController.h"
 #include "game/gameplay/player/ControlPointMaster.h"
+#include "game/gameplay/player/Gun.h"
+#include "game/gameplay/player/PlayerShooter.h"
 #include "game/gameplay/player/PlayerTestSupport.h"
 #include "game/gameplay/player/RigEvents.h"
 #include "game/persistence/UserPrefs.h"
@@ -245,8 +247,8 @@ TEST_F(PlayerControllerTest, DodgingStartsDodgeModeOnceAndTurnsTowardsTheEnemies
     PlayerController* p = run.player;
     BodyController* body = BodyController::Instance();
     ASSERT_NE(body, nullptr) << "the player template's body controller";
-    std::vector<bool> shotAgain;
-    PlayerLinks::Get().setPlayerShotAgain = [&](bool v) { shotAgain.push_back(v); };
+    ASSERT_NE(p->Shooter(), nullptr);
+    p->Shooter()->playerShotAgain = true;
     // The enemies stand 6 units beyond the checkpoint, 2 units either side of the track.
     p->transform()->SetPosition({4, 0, 6});
 
@@ -257,7 +259,7 @@ TEST_F(PlayerControllerTest, DodgingStartsDodgeModeOnceAndTurnsTowardsTheEnemies
     EXPECT_EQ(log.Count("Decrease Dodge Mode Timer started!"), 1u) << "a second dodge is ignored";
     EXPECT_NEAR(Time::timeScale(), 2.5 / 15.0 / 30.0, 1e-9) << "the first dodge's distance sets the scale";
     EXPECT_TRUE(body->ControlPointMaster->_isControlActive);
-    EXPECT_EQ(shotAgain, std::vector<bool>{false});
+    EXPECT_FALSE(p->Shooter()->playerShotAgain) << "a dodge allows the automatic refill again";
     ASSERT_EQ(EventsNamed("Dodge").size(), 1u);
     EXPECT_EQ(EventsNamed("Dodge")[0].level, 1);
 
@@ -530,8 +532,8 @@ TEST_F(PlayerControllerTest, TheRevivalArmoursTheCharacterRestartsTheSceneAndPro
         Run run = StandardRun();
         PlayerController* p = run.player;
         p->PlayerType = Tolvar::Core::Enumeration<PlayerType>::GetEnum(skin).value();
-        std::vector<bool> shotAgain;
-        PlayerLinks::Get().setPlayerShotAgain = [&](bool v) { shotAgain.push_back(v); };
+        ASSERT_NE(p->Shooter(), nullptr);
+        p->Shooter()->playerShotAgain = false;
         TriggerShooter* trigger = run.checkpoints[0].trigger;
         p->SetPlayerDead(nullptr);
         ASSERT_EQ(run.gm->GetGameState(), GameState::GameFailed);
@@ -546,7 +548,7 @@ TEST_F(PlayerControllerTest, TheRevivalArmoursTheCharacterRestartsTheSceneAndPro
         EXPECT_TRUE(p->_puppet->IsAlive());
         EXPECT_EQ(p->_puppet->mode(), Engine::RagdollMode::Kinematic);
         EXPECT_TRUE(p->RigController->enabled());
-        EXPECT_EQ(shotAgain, std::vector<bool>{true});
+        EXPECT_TRUE(p->Shooter()->playerShotAgain) << "the revival uses up the automatic refill";
         EXPECT_EQ(p->CurrPlayerState.Value(), PlayerState::Idle);
         EXPECT_EQ(run.gm->GetGameState(), GameState::GameRunning);
         EXPECT_FALSE(trigger->ShotFired);
@@ -640,12 +642,12 @@ TEST_F(PlayerControllerTest, OnlyTheCurrentGunsModelsAreShownAndAnUnknownWeaponN
     ResetRun();
     Run run = MakeRun({MakeCheckpoint("01_Checkpoint", {0, 0, 12}, 1)});
     PlayerController* p = run.player;
-    PlayerGunType handed = PlayerGunType::DesertEagle;
-    PlayerLinks::Get().initializeGun = [&](PlayerGunType t) { handed = t; };
+    ASSERT_NE(p->Shooter(), nullptr);
+    EXPECT_EQ(p->Shooter()->GunType, PlayerGunType::DesertEagle);
     p->CurrentGunType = PlayerGunType::M4A1Silenced;
     p->AssignGun();
     EXPECT_EQ(p->currentGunReal.Get(), p->PistolReal.Get());
-    EXPECT_EQ(handed, PlayerGunType::M4A1Silenced) << "the shooter still gets the gun";
+    EXPECT_EQ(p->Shooter()->GunType, PlayerGunType::M4A1Silenced) << "the shooter still gets the gun";
 }
 
 TEST_F(PlayerControllerTest, FromLevelTwoTheNewStoreEquipsTheGunAtTheStart) {
@@ -697,21 +699,26 @@ TEST_F(PlayerControllerTest, AnimatorSwitchesForTheTornadoTheShootingPoseAndTheH
 TEST_F(PlayerControllerTest, OnlyAShootingPlayerFiresAndTheHeadAimsOnlyThen) {
     Run run = StandardRun();
     PlayerController* p = run.player;
-    int shots = 0;
-    PlayerLinks::Get().shoot = [&] { ++shots; };
+    PlayerShooter* shooter = p->Shooter();
+    ASSERT_NE(shooter, nullptr);
+    Gun* gun = shooter->CurrentGun.Get();
+    ASSERT_NE(gun, nullptr);
+    const int full = gun->CurrentAmmoCount;
+    auto shots = [&] { return full - gun->CurrentAmmoCount; };
     Engine::AimIK* head = p->GetComponent<RigEvents>()->HeadRig.Get();
     ASSERT_NE(head, nullptr);
 
     p->gameObject()->SendMessage("ShootGun");
-    EXPECT_EQ(shots, 0) << "running";
+    EXPECT_EQ(shots(), 0) << "running";
     p->SetPlayerShooting();
     p->ShootGun();
-    EXPECT_EQ(shots, 0) << "the aim is still coming up";
+    EXPECT_EQ(shots(), 0) << "the aim is still coming up";
     EXPECT_FLOAT_EQ(head->weight, 0.0f);
     Seconds(0.3);
     EXPECT_FLOAT_EQ(head->weight, 1.0f);
     p->gameObject()->SendMessage("ShootGun");   // the shooting clip's event
-    EXPECT_EQ(shots, 1);
+    EXPECT_EQ(shots(), 1);
+    EXPECT_TRUE(shooter->IsGunShot);
     p->SetPlayerIdle();
     EXPECT_FLOAT_EQ(head->weight, 0.0f);
 }
