@@ -29,6 +29,9 @@ const ImWchar* LabelGlyphRanges() {
         b.AddChar(0x221E);   // the infinity sign of unlimited timers
         b.AddChar(0x2026);   // ellipsis
         b.AddChar(0x00D7);   // multiplication sign
+        b.AddChar(0x25B6);   // the play mark of rewarded-video buttons
+        b.AddChar(0x2699);   // the settings gear
+        b.AddChar(0x2716);   // the failure cross
         b.BuildRanges(&ranges);
     }
     return ranges.Data;
@@ -44,6 +47,20 @@ ImFont* TryFont(ImGuiIO& io, const char* const* candidates) {
         }
     }
     return nullptr;
+}
+
+// Sprites with a shape of their own: "Rounded" (corners of a fifth of the short
+// side, at most 40 units), "Pill" (half-circle ends) and "Circle". Any other
+// sprite, or a rotated quad, is drawn as the plain rectangle.
+float CornerRadius(const std::string& sprite, float w, float h) {
+    const float shortSide = std::min(w, h);
+    if (sprite == "Rounded") return std::min(shortSide * 0.2f, 48.0f);
+    if (sprite == "Pill" || sprite == "Circle") return shortSide * 0.5f;
+    return 0.0f;
+}
+
+bool AxisAligned(const UIDrawCommand& c) {
+    return std::abs(c.corners[0].x - c.corners[1].x) < 0.5f && std::abs(c.corners[1].y - c.corners[2].y) < 0.5f;
 }
 
 } // namespace
@@ -74,7 +91,38 @@ void UiRenderer::Emit(ImDrawList* list, const std::vector<UIDrawCommand>& comman
         if (c.clipped) list->PushClipRect(P({c.clip.min.x, c.clip.max.y}), P({c.clip.max.x, c.clip.min.y}), true);
         if (c.kind == UIDrawCommand::Kind::Quad) {
             ImU32 col = ToImColor(c.color);
-            if (!c.filled) {
+            const ImVec2 a = P(c.corners[1]), b = P(c.corners[3]);   // top left, bottom right
+            const float radius = AxisAligned(c) ? CornerRadius(c.sprite, std::abs(b.x - a.x), std::abs(b.y - a.y)) : 0.0f;
+            if (!c.filled && radius > 0.0f) {
+                list->Flags |= ImDrawListFlags_AntiAliasedFill;   // curved edges want smoothing
+                if (c.sprite == "Circle" && std::abs(std::abs(b.x - a.x) - std::abs(b.y - a.y)) < 1.0f)
+                    list->AddCircleFilled(ImVec2((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f), radius, col, 64);
+                else
+                    list->AddRectFilled(ImVec2(std::min(a.x, b.x), std::min(a.y, b.y)),
+                                        ImVec2(std::max(a.x, b.x), std::max(a.y, b.y)), col, radius);
+                list->Flags &= ~ImDrawListFlags_AntiAliasedFill;
+            } else if (c.filled && c.sprite == "Circle" && c.fill.size() >= 3 &&
+                       glm::distance(c.fill[0], (c.corners[0] + c.corners[2]) * 0.5f) < 1.0f) {
+                // A radial fill of a disc: the fan's rim is pushed out to the circle,
+                // in small steps so the arc stays round.
+                const glm::vec2 centre = (c.corners[0] + c.corners[2]) * 0.5f;
+                const float r = std::min(std::abs(c.corners[2].x - c.corners[0].x), std::abs(c.corners[2].y - c.corners[0].y)) * 0.5f;
+                auto onCircle = [&](glm::vec2 p) {
+                    const glm::vec2 d = p - centre;
+                    const float len = glm::length(d);
+                    return len > 1e-4f ? centre + d * (r / len) : p;
+                };
+                list->Flags |= ImDrawListFlags_AntiAliasedFill;
+                for (size_t i = 1; i + 1 < c.fill.size(); ++i) {
+                    constexpr int kSteps = 8;
+                    for (int s = 0; s < kSteps; ++s) {
+                        const glm::vec2 p0 = glm::mix(c.fill[i], c.fill[i + 1], float(s) / kSteps);
+                        const glm::vec2 p1 = glm::mix(c.fill[i], c.fill[i + 1], float(s + 1) / kSteps);
+                        list->AddTriangleFilled(P(c.fill[0]), P(onCircle(p0)), P(onCircle(p1)), col);
+                    }
+                }
+                list->Flags &= ~ImDrawListFlags_AntiAliasedFill;
+            } else if (!c.filled) {
                 list->AddQuadFilled(P(c.corners[0]), P(c.corners[1]), P(c.corners[2]), P(c.corners[3]), col);
             } else {
                 for (size_t i = 1; i + 1 < c.fill.size(); ++i) list->AddTriangleFilled(P(c.fill[0]), P(c.fill[i]), P(c.fill[i + 1]), col);

@@ -32,6 +32,7 @@
 #include "game/gameplay/player/Gun.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/Quillon.h"
+#include "game/ui/UIManager.h"
 
 using Tolvar::Core::EnumName;
 using Tolvar::Core::EnumTable;
@@ -433,7 +434,8 @@ void Enemy::PlayerStateChanged() {
 }
 
 void Enemy::CreateFreezeFeature() {
-    if (const auto& create = EnemyLinks::Get().createFreezeFeature) myFreezeFeatureUI.Reset(create(this));
+    // The copy's EnemyFreezeFeatureUI is told its enemy (AssignEnemy(this)) once that widget exists.
+    if (UIManager* ui = UIManager::Instance()) myFreezeFeatureUI.Reset(ui->CreateFreezeFeature());
 }
 
 void Enemy::DestroyFreezeFeature(bool recreateShootingScene) {

@@ -58,9 +58,7 @@ struct EnemyLinks {
     /// ->CreateTextOnScreen(text, worldPosition, animated)
     std::function<void(const std::string&, const glm::vec3&)> createTextOnScreen;
 
-    // --- UIManager::Instance() and the freeze widget ---------------------------------------
-    /// ->CreateFreezeFeature(), then the widget's AssignEnemy(enemy); the widget's object.
-    std::function<Engine::GameObject*(Enemy*)> createFreezeFeature;
+    // --- The freeze widget (EnemyFreezeFeatureUI) ------------------------------------------
     /// The widget's ResetTimer().
     std::function<void(Engine::GameObject*)> resetFreezeTimer;
 

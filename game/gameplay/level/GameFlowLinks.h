@@ -1,6 +1,6 @@
 #pragma once
 // The level flow's calls into classes that are built after it: the player's gun,
-// the progress bar and the debug panel, made by the game
+// the debug panel, made by the game
 // flow, the level manager, the checkpoints and the shooter triggers. Each link
 // stands for exactly one call and names it; when its class exists, the callers
 // make the call directly and the link goes. An empty link is skipped, as a missing
@@ -44,13 +44,6 @@ struct GameFlowLinks {
     /// The current gun's LastAmmoCount; nothing without a player or gun.
     std::function<std::optional<int>()> gunLastAmmoCount;
 
-    // --- ProgressUpdater::Instance() ------------------------------------------------------
-    /// ->UpdateSlider(fraction)
-    std::function<void(float)> updateProgressSlider;
-    /// ->UpdateLevelText(levelNo, false)
-    std::function<void(int)> updateLevelText;
-    /// ->UpdateMatrixModeLevelText(levelNo)
-    std::function<void(int)> updateMatrixModeLevelText;
 
     // --- LevelSetter (the debug panel) ----------------------------------------------------
     /// LevelSetter::IsGUIOn; nothing when there is no debug panel.

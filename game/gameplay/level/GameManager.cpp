@@ -22,6 +22,8 @@
 #include "game/services/ADManager.h"
 #include "game/services/Quillon.h"
 #include "game/services/RemoteSettings.h"
+#include "game/ui/HudWidgets.h"
+#include "game/ui/UIManager.h"
 
 using Tolvar::Core::Log;
 using Tolvar::Utils::UserPrefs;
@@ -114,7 +116,6 @@ void GameManager::Start() {
     Engine::Time::SetTimeScale(1.0);
     Engine::Time::SetFixedDeltaTime(kFixedStepAtScaleOne);
 
-    const auto& links = GameFlowLinks::Get();
     const std::vector<Checkpoint*> checkpoints = LevelCheckpoints();
     currentPart = 0.0f;
     if (checkpoints.empty()) {
@@ -127,7 +128,7 @@ void GameManager::Start() {
         checkPart = 1.0f / static_cast<float>(checkpoints.size());
     }
 
-    if (links.updateProgressSlider) links.updateProgressSlider(currentPart);
+    if (ProgressUpdater* progress = ProgressUpdater::Instance()) progress->UpdateSlider(currentPart);
     if (CamManager* cams = CamManager::Instance()) {
         cams->AssignShootCam();
         cams->UpdateTargetCamera();
@@ -161,7 +162,7 @@ void GameManager::FingerDown(const Engine::Finger& finger) {
         waitingToGetToNextCheckpoint = false;
         const std::optional<PlayerState> player = FlowPlayer::State();
         if (player && *player != PlayerState::Running) FlowPlayer::SetPlayerRunning();
-        // UIManager::Instance()->Toggle_TapToRun(false);
+        if (UIManager* ui = UIManager::Instance()) ui->Toggle_TapToRun(false);
     }
 
     TappedToStart();
@@ -244,7 +245,6 @@ void GameManager::SetDefaultPlayerValues() {
 }
 
 void GameManager::SetNextCheckpoint() {
-    const auto& links = GameFlowLinks::Get();
     const std::vector<Checkpoint*> checkpoints = LevelCheckpoints();
     Checkpoint* current = CurrentCheckpoint.Get();
     const auto it = current ? std::find(checkpoints.begin(), checkpoints.end(), current) : checkpoints.end();
@@ -254,12 +254,12 @@ void GameManager::SetNextCheckpoint() {
         waitingToGetToNextCheckpoint = WaitForTapOnCheckpoints;
         currentPart += checkPart;
         CurrentCheckpoint.Reset(*std::next(it));
-        if (links.updateProgressSlider) links.updateProgressSlider(currentPart);
+        if (ProgressUpdater* progress = ProgressUpdater::Instance()) progress->UpdateSlider(currentPart);
         if (CamManager* cams = CamManager::Instance()) cams->UpdateTargetCamera();
         SetDefaultPlayerValues();
     } else {
         SetGameEnd(true, false);
-        if (links.updateProgressSlider) links.updateProgressSlider(1.0f);
+        if (ProgressUpdater* progress = ProgressUpdater::Instance()) progress->UpdateSlider(1.0f);
     }
 }
 
@@ -308,7 +308,7 @@ void GameManager::SetShootingSceneAgain() {
     shootingSceneRecreated = true;
 
     Quillon::Event("freeze_ended", CurrentLevelNo());
-    // UIManager::Instance()->Toggle_DragToShoot(false);
+    if (UIManager* ui = UIManager::Instance()) ui->Toggle_DragToShoot(false);
     if (Checkpoint* checkpoint = CurrentCheckpoint.Get())
         if (TriggerShooter* trigger = checkpoint->ShooterTrigger.Get()) trigger->CreateShootingScene();
     // PlayerController's current Gun::Reload();

@@ -17,6 +17,7 @@
 #include "game/persistence/UserPrefs.h"
 #include "game/services/ADManager.h"
 #include "game/services/Quillon.h"
+#include "game/ui/HudWidgets.h"
 
 using Tolvar::Core::Log;
 using Tolvar::Utils::UserPrefs;
@@ -142,7 +143,7 @@ bool BaseLevelManager::CreateLevel() {
                              LevelsFolder + "/" + LevelPrefix + ")");
         return false;
     }
-    if (const auto& text = GameFlowLinks::Get().updateLevelText) text(n);
+    if (ProgressUpdater* progress = ProgressUpdater::Instance()) progress->UpdateLevelText(n, false);
     return true;
 }
 
@@ -157,7 +158,7 @@ bool BaseLevelManager::CreateMatrixModeLevel() {
     const std::string path = LevelsFolder + "/" + EventLevelPrefix + std::to_string(n);
     if (!PlaceLevel(path)) return false;
     CurrentLevelNo = CurrentMatrixLevelNo = n;
-    if (const auto& text = GameFlowLinks::Get().updateMatrixModeLevelText) text(n);
+    if (ProgressUpdater* progress = ProgressUpdater::Instance()) progress->UpdateMatrixModeLevelText(n);
     return true;
 }
 

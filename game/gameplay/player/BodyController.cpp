@@ -19,6 +19,7 @@
 #include "game/gameplay/player/PlayerLinks.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/Quillon.h"
+#include "game/ui/UIManager.h"
 
 using Tolvar::Core::Log;
 using Tolvar::Utils::UserPrefs;
@@ -235,7 +236,7 @@ void BodyController::ToggleWeights(bool isActive, bool wholeBodyOnDeactivate, bo
 void BodyController::DecreaseDodgeModeTimer() {
     const PlayerController* player = PlayerController::Instance();
     if (!(player && player->IsPlayerProtected()))
-        if (const auto& timer = PlayerLinks::Get().toggleDodgeTimer) timer(true, DodgeModeDuration);
+        if (UIManager* ui = UIManager::Instance()) ui->ToggleDodgeTimer(true, DodgeModeDuration);
 
     if (IsTimerPending()) return;
 

@@ -17,6 +17,8 @@
 #include "game/gameplay/player/PlayerLinks.h"
 #include "game/gameplay/player/PlayerShooter.h"
 #include "game/persistence/UserPrefs.h"
+#include "game/ui/HudWidgets.h"
+#include "game/ui/UIManager.h"
 
 using Tolvar::Core::Log;
 using Tolvar::Utils::UserPrefs;
@@ -88,28 +90,25 @@ void Gun::OnDisable() {
 void Gun::PlayerStateChanged() {
     const PlayerController* player = PlayerController::Instance();
     if (!player || player->CurrPlayerState.Value() != PlayerState::Running) return;
-    const auto& links = PlayerLinks::Get();
-    if (links.deactivateLevelProgressUI) links.deactivateLevelProgressUI();
+    if (UIManager* ui = UIManager::Instance()) ui->DeactivateLevelProgressUI();
     const GameManager* gm = _gameManager();
     // With checkpoint mode on, the bullets left carry over to the next checkpoint.
     if (gm && gm->IsCheckpointModeOn) return;
     Log::Info(this, "GUN RELOADING on RUNNING STATE");
     Reload();
     UpdateAmmoCount();
-    if (links.updateUIWithBulletCount) links.updateUIWithBulletCount(TotalAmmoCount, 0);
+    if (UIBulletUpdater* magazine = UIBulletUpdater::Instance()) magazine->UpdateUIWithBulletCount(TotalAmmoCount, 0);
 }
 
 void Gun::UpdateMagazineCount() {
     CurrentAmmoCount = TotalAmmoCount = initialAmmoCount + UserPrefs::GetIdleAmmoLevel();
-    const auto& links = PlayerLinks::Get();
-    if (links.updateUIWithBulletCount) links.updateUIWithBulletCount(TotalAmmoCount, 0);
+    if (UIBulletUpdater* magazine = UIBulletUpdater::Instance()) magazine->UpdateUIWithBulletCount(TotalAmmoCount, 0);
     UpdateAmmoCount();
     UpdateBossHealths();
 }
 
 void Gun::UpdateAmmoCount() {
-    const auto& update = PlayerLinks::Get().updateAmmoCount;
-    if (update) update(CurrentAmmoCount);
+    if (UIManager* ui = UIManager::Instance()) ui->UpdateAmmoCount(CurrentAmmoCount);
 }
 
 void Gun::UpdateBossHealths() {
@@ -158,8 +157,7 @@ BulletPlayer* Gun::Launch(const Engine::TemplateRef& projectile, Engine::Transfo
     if (!AmmoIsFree()) {
         --CurrentAmmoCount;
         UpdateAmmoCount();
-        const auto& decrease = PlayerLinks::Get().decreaseBullet;
-        if (decrease) decrease();
+        if (UIBulletUpdater* magazine = UIBulletUpdater::Instance()) magazine->DecreaseBullet();
     }
     if (bullet && target)
         Engine::StartRoutine(this, LaunchNextFrame(Engine::Ref<BulletPlayer>(bullet), Engine::Ref<Engine::Transform>(target)));
@@ -175,8 +173,8 @@ void Gun::ReloadWithPercentage(int percentage) {
     const int missing = TotalAmmoCount - CurrentAmmoCount;
     const int refill = std::max(1, percentage * missing / 100);
     CurrentAmmoCount = std::min(TotalAmmoCount, CurrentAmmoCount + refill);
-    const auto& links = PlayerLinks::Get();
-    if (links.updateUIWithBulletCount) links.updateUIWithBulletCount(TotalAmmoCount, CurrentAmmoCount);
+    if (UIBulletUpdater* magazine = UIBulletUpdater::Instance())
+        magazine->UpdateUIWithBulletCount(TotalAmmoCount, CurrentAmmoCount);
     UpdateAmmoCount();
 }
 

@@ -24,6 +24,8 @@
 #include "game/gameplay/player/PlayerLinks.h"
 #include "game/gameplay/player/PlayerShooter.h"
 #include "game/persistence/UserPrefs.h"
+#include "game/ui/HudWidgets.h"
+#include "game/ui/UIManager.h"
 #include "game/services/Quillon.h"
 
 using Tolvar::Core::Enumeration;
@@ -388,8 +390,7 @@ void PlayerController::SetPlayerRunning() {
     if (IsGame(GameState::GameSuccess) || IsGame(GameState::GameFailed)) return;
 
     Log::Info(this, "Set Player Running");
-    const auto& links = PlayerLinks::Get();
-    if (links.toggleDragToShoot) links.toggleDragToShoot(false);
+    if (UIManager* ui = UIManager::Instance()) ui->Toggle_DragToShoot(false);
     SetBodySpeed(1.0f);
     ShowHandModel(false);
     SetState(PlayerState::Running);
@@ -445,8 +446,7 @@ void PlayerController::SetPlayerOnCheckpoint() {
         const GameManager* gm = _gameManager();
         if (gm && gm->WaitForTapOnCheckpoints) {
             // The game flow's next tap sends the player running.
-            const auto& tapToRun = PlayerLinks::Get().toggleTapToRun;
-            if (tapToRun) tapToRun(true);
+            if (UIManager* ui = UIManager::Instance()) ui->Toggle_TapToRun(true);
         } else {
             SetPlayerRunning();
         }
@@ -563,14 +563,13 @@ void PlayerController::SetPlayerShooting() {
         return;
     }
 
-    const auto& links = PlayerLinks::Get();
     ShowHandModel(true);
     ToggleRootMotion(false);
     PlayRig(AnimName(Anim::equip_) + GunName());
     SetRigHolster(false);
 
-    if (links.updateUIWithBulletCount)
-        if (const Gun* gun = CurrentGun()) links.updateUIWithBulletCount(gun->TotalAmmoCount, gun->CurrentAmmoCount);
+    if (UIBulletUpdater* magazine = UIBulletUpdater::Instance())
+        if (const Gun* gun = CurrentGun()) magazine->UpdateUIWithBulletCount(gun->TotalAmmoCount, gun->CurrentAmmoCount);
 
     switch (CurrentGunType) {
     case PlayerGunType::DeathMachineGun:
@@ -602,7 +601,8 @@ void PlayerController::SetPlayerShooting() {
         break;
     }
 
-    if (LevelNo() <= 5 && links.toggleDragToShoot) links.toggleDragToShoot(true);
+    if (LevelNo() <= 5)
+        if (UIManager* ui = UIManager::Instance()) ui->Toggle_DragToShoot(true);
     if (CamManager* cams = CamManager::Instance()) {
         // Frame the checkpoint's living enemies now: when the player shoots first there
         // was no bullet camera to do it, and the group would still be empty.

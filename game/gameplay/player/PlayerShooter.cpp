@@ -24,6 +24,8 @@
 #include "game/gameplay/player/PlayerController.h"
 #include "game/gameplay/player/PlayerLinks.h"
 #include "game/gameplay/player/UICrossair.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/HudWidgets.h"
 
 using Tolvar::Core::Log;
 
@@ -145,18 +147,17 @@ void PlayerShooter::Shoot() {
     else GunShotRay();
 
     OfferReload();
-    const auto& hint = PlayerLinks::Get().toggleDragToShoot;
-    if (hint) hint(false);
+    if (UIManager* ui = UIManager::Instance()) ui->Toggle_DragToShoot(false);
 }
 
 void PlayerShooter::OfferReload() {
     const GameManager* gm = _gameManager();
     const Gun* gun = CurrentGun.Get();
     if (!gm || gm->IsReloadFeatureOn == 0 || !gun) return;
-    const auto& toggle = PlayerLinks::Get().toggleAmmoReloadButton;
-    if (!toggle) return;
-    if (gun->CurrentAmmoCount >= 1 && gun->CurrentAmmoCount <= gm->MinReloadBulletCount) toggle(true);
-    else if (gun->CurrentAmmoCount <= 0) toggle(false);
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return;
+    if (gun->CurrentAmmoCount >= 1 && gun->CurrentAmmoCount <= gm->MinReloadBulletCount) ui->Toggle_AmmoReloadButton(true);
+    else if (gun->CurrentAmmoCount <= 0) ui->Toggle_AmmoReloadButton(false);
 }
 
 void PlayerShooter::GunShotRay() {
@@ -175,7 +176,7 @@ void PlayerShooter::GunShotRay() {
     if (Engine::CameraImpulseSource* impulse = impulseSource.Get()) impulse->GenerateImpulse();
 
     if (!Gun::AmmoIsFree())
-        if (const auto& decrease = PlayerLinks::Get().decreaseBullet) decrease();
+        if (UIBulletUpdater* magazine = UIBulletUpdater::Instance()) magazine->DecreaseBullet();
 
     const int pellets = std::max(1, gun->AmmoEffectOnEnemy);
     Checkpoint* cp = CurrentCheckpoint();

@@ -15,6 +15,7 @@
 #include "game/gameplay/player/PlayerController.h"
 #include "game/gameplay/player/PlayerLinks.h"
 #include "game/persistence/UserPrefs.h"
+#include "game/ui/UIManager.h"
 
 using Tolvar::Utils::UserPrefs;
 
@@ -37,7 +38,7 @@ void Show(const Engine::Ref<Engine::GameObject>& look, bool on) {
 }
 
 void DontKillHostage(bool on) {
-    if (const auto& toggle = PlayerLinks::Get().toggleDontKillHostage) toggle(on);
+    if (UIManager* ui = UIManager::Instance()) ui->Toggle_DontKillHostage(on);
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "game/persistence/UserPrefs.h"
 #include "game/services/Quillon.h"
 #include "game/services/RemoteConfig.h"
+#include "game/ui/HudWidgets.h"
 
 using Engine::Time;
 using Tolvar::Utils::UserPrefs;
@@ -86,16 +87,19 @@ TEST_F(GameFlowTest, ThreeCheckpointsMoveTheProgressByThirdsThenWinTheLevel) {
     std::vector<Checkpoint*> checkpoints;
     for (int i = 0; i < 3; ++i)
         checkpoints.push_back(Engine::GameObject::Create("Checkpoint" + std::to_string(i))->AddComponent<Checkpoint>());
-    std::vector<float> bar;
+    // The HUD's progress bar, filled by the flow as the checkpoints are reached.
+    Engine::GameObject* hud = Engine::GameObject::Create("LevelProgress");
+    SimpleSlider* slider = hud->AddComponent<SimpleSlider>();
+    slider->SetValue(0.5f);   // the flow's first write shows
+    hud->AddComponent<ProgressUpdater>()->Slider.Reset(slider);
     int dances = 0;
     auto& links = GameFlowLinks::Get();
     LevelTesting::StandInLevel(checkpoints);
-    links.updateProgressSlider = [&](float v) { bar.push_back(v); };
     links.setPlayerDance = [&] { ++dances; };
     links.gunLastAmmoCount = [] { return std::optional<int>(7); };
 
     GameManager* gm = RunningManager();
-    EXPECT_EQ(bar, std::vector<float>{0.0f});
+    EXPECT_EQ(slider->value(), 0.0f);
     EXPECT_FLOAT_EQ(gm->checkPart, 1.0f / 3.0f);
     EXPECT_EQ(gm->CurrentCheckpoint.Get(), checkpoints[0]);
 
@@ -103,6 +107,7 @@ TEST_F(GameFlowTest, ThreeCheckpointsMoveTheProgressByThirdsThenWinTheLevel) {
     gm->PlayerStartType = PlayerStart::Twerk;
     gm->SetNextCheckpoint();
     EXPECT_EQ(gm->CurrentCheckpoint.Get(), checkpoints[1]);
+    EXPECT_FLOAT_EQ(slider->value(), 1.0f / 3.0f);
     EXPECT_EQ(gm->PlayerDodgeType, PlayerDodge::DodgeFirst);
     EXPECT_EQ(gm->PlayerStartType, PlayerStart::None);
     EXPECT_EQ(gm->EnemyStartType, EnemyAwareness::Aware);
@@ -110,14 +115,11 @@ TEST_F(GameFlowTest, ThreeCheckpointsMoveTheProgressByThirdsThenWinTheLevel) {
     gm->SetNextCheckpoint();
     EXPECT_EQ(gm->CurrentCheckpoint.Get(), checkpoints[2]);
     EXPECT_EQ(gm->GetGameState(), GameState::GameRunning);
-    ASSERT_EQ(bar.size(), 3u);
-    EXPECT_FLOAT_EQ(bar[1], 1.0f / 3.0f);
-    EXPECT_FLOAT_EQ(bar[2], 2.0f / 3.0f);
+    EXPECT_FLOAT_EQ(slider->value(), 2.0f / 3.0f);
 
     gm->SetNextCheckpoint();
     EXPECT_EQ(gm->GetGameState(), GameState::GameSuccess);
-    ASSERT_EQ(bar.size(), 4u);
-    EXPECT_EQ(bar[3], 1.0f);
+    EXPECT_EQ(slider->value(), 1.0f);
     EXPECT_EQ(UserPrefs::GetLevelNo(), 2);
     EXPECT_EQ(dances, 1);
     const auto remaining = EventsNamed("remaining_ammo");

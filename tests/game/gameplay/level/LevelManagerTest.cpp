@@ -11,6 +11,7 @@
 #include "engine/platform/Log.h"
 #include "game/gameplay/level/LevelFlowFixture.h"
 #include "game/persistence/UserPrefs.h"
+#include "game/ui/HudWidgets.h"
 
 using Tolvar::Utils::UserPrefs;
 
@@ -27,7 +28,7 @@ protected:
         content_ = data_.File("content");
         std::filesystem::create_directories(content_ + "/resources/Levels");
         Engine::SetContentFolder(content_);
-        GameFlowLinks::Get().updateLevelText = [this](int n) { shown_.push_back(n); };
+        MakeLevelLabel();
     }
     void TearDown() override {
         Engine::SetContentFolder(previousContent_);
@@ -45,6 +46,13 @@ protected:
         std::filesystem::create_directories(content_ + "/resources/Levels");
         Engine::Resources::UnloadAll();
     }
+    /// The HUD's level label, which the level manager writes when it places a level.
+    void MakeLevelLabel() {
+        Engine::GameObject* hud = Engine::GameObject::Create("LevelProgress");
+        label_.Reset(hud->AddComponent<Engine::Label>());
+        hud->AddComponent<ProgressUpdater>()->LevelText_GUI.Reset(label_.Get());
+    }
+    std::string Shown() const { return label_ ? label_->text : "(no label)"; }
     static LevelManager* MakeLevelManager() {
         return Engine::GameObject::Create("LevelManager")->AddComponent<LevelManager>();
     }
@@ -54,7 +62,7 @@ protected:
     }
 
     std::string previousContent_, content_;
-    std::vector<int> shown_;
+    Engine::Ref<Engine::Label> label_;
 };
 
 TEST_F(LevelChoiceTest, TheStoredLevelPicksItsTemplateAndThePlayerSeesTheStoredNumber) {
@@ -80,8 +88,7 @@ TEST_F(LevelChoiceTest, TheStoredLevelPicksItsTemplateAndThePlayerSeesTheStoredN
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.stored) + " / " + (c.order ? c.order : "default order"));
         ResetRun();
-        GameFlowLinks::Get().updateLevelText = [this](int n) { shown_.push_back(n); };
-        shown_.clear();
+        MakeLevelLabel();
         UserPrefs::SetLevelNo(c.stored, false);
         if (c.order) UserPrefs::SetLevelOrder(c.order);
         else UserPrefs::SetLevelOrder(UserPrefs::defaultLevels());
@@ -89,7 +96,7 @@ TEST_F(LevelChoiceTest, TheStoredLevelPicksItsTemplateAndThePlayerSeesTheStoredN
         LevelManager* m = MakeLevelManager();
         EXPECT_EQ(PlacedName(m), c.placed);
         EXPECT_EQ(m->CurrentLevelNo, c.shown);
-        EXPECT_EQ(shown_, std::vector<int>{c.shown});
+        EXPECT_EQ(Shown(), "LEVEL " + std::to_string(c.shown));
         ASSERT_NE(m->CurrentLevel.Get(), nullptr);
         EXPECT_EQ(m->CurrentLevel->gameObject(), m->CurrentLevelGO.Get());
         EXPECT_EQ(m->TotalLevelCount, 25);

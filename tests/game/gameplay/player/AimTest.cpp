@@ -20,6 +20,7 @@
 #include "game/gameplay/player/UICrossair.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/RemoteSettings.h"
+#include "game/ui/ScreensProbe.h"
 
 namespace {
 
@@ -175,8 +176,7 @@ TEST_F(AimTest, HoldingAFingerFiresTheGunThroughTheShootingAnimation) {
 TEST_F(AimTest, TheCrosshairsLookFollowsWhatIsUnderItAndTheHostageMode) {
     Run run = ShootingRun();
     ASSERT_NE(crossair_, nullptr);
-    std::vector<bool> warnings;
-    PlayerLinks::Get().toggleDontKillHostage = [&](bool on) { warnings.push_back(on); };
+    const ScreensProbe screens = ScreensProbe::Make();
     auto shown = [](const Engine::Ref<Engine::GameObject>& g) { return g && g->activeSelf(); };
     struct Case {
         int mod;
@@ -194,26 +194,27 @@ TEST_F(AimTest, TheCrosshairsLookFollowsWhatIsUnderItAndTheHostageMode) {
         SCOPED_TRACE("mod " + std::to_string(c.mod) + (c.onTarget ? " on" : " off") + (c.onHostage ? " hostage" : ""));
         crossair_->hostage_mod = c.mod;
         crossair_->CrossairHostageTarget->SetActive(false);
-        warnings.clear();
+        // The warning starts the other way round, so that each case shows whether it was set.
+        const bool before = !c.warning;
+        screens.ui->View_DontKillHostage->SetActive(before);
         crossair_->ToggleCrossairOnTarget(c.onTarget, c.onHostage);
         EXPECT_EQ(shown(crossair_->CrossairOnTarget), c.on);
         EXPECT_EQ(shown(crossair_->CrossairOffTarget), c.off);
         EXPECT_EQ(shown(crossair_->CrossairHostageTarget), c.hostage);
         if (c.mod == 3) {
-            ASSERT_FALSE(warnings.empty());
-            EXPECT_EQ(warnings.back(), c.warning);
+            EXPECT_EQ(screens.HostageWarning(), c.warning);
         } else {
-            EXPECT_TRUE(warnings.empty()) << "the warning belongs to mode 3";
+            EXPECT_EQ(screens.HostageWarning(), before) << "the warning belongs to mode 3";
         }
     }
 
     // Leaving the shooting state hides every look and the warning.
-    warnings.clear();
+    screens.ui->View_DontKillHostage->SetActive(true);
     run.player->SetPlayerIdle();
     EXPECT_FALSE(shown(crossair_->CrossairOnTarget));
     EXPECT_FALSE(shown(crossair_->CrossairOffTarget));
     EXPECT_FALSE(shown(crossair_->CrossairHostageTarget));
-    EXPECT_EQ(warnings, std::vector<bool>{false});
+    EXPECT_FALSE(screens.HostageWarning());
 }
 
 // Each frame the crosshair asks what its ray meets: a living enemy, a dead one, a hostage.
@@ -267,21 +268,21 @@ TEST_F(GunRunTest, RunningOnRefillsTheMagazineOnlyWithoutCheckpointMode) {
         Gun* gun = run.player->CurrentGun();
         ASSERT_NE(gun, nullptr);
         run.gm->IsCheckpointModeOn = checkpointMode;
-        int progressHidden = 0;
-        std::vector<std::pair<int, int>> display;
-        PlayerLinks::Get().deactivateLevelProgressUI = [&] { ++progressHidden; };
-        PlayerLinks::Get().updateUIWithBulletCount = [&](int total, int current) { display.emplace_back(total, current); };
+        const ScreensProbe screens = ScreensProbe::Make();
+        screens.magazine->UpdateUIWithBulletCount(1, 0);
         gun->CurrentAmmoCount = 3;
         run.gm->TappedToStart();
         ASSERT_EQ(run.player->CurrPlayerState.Value(), PlayerState::Running);
-        EXPECT_EQ(progressHidden, 1);
+        EXPECT_TRUE(screens.ProgressHidden());
+        EXPECT_TRUE(screens.ui->deactivatedLevelProgress);
         if (checkpointMode) {
             EXPECT_EQ(gun->CurrentAmmoCount, 3) << "the bullets left carry over";
-            EXPECT_TRUE(display.empty());
+            EXPECT_EQ(screens.Icons(), 1) << "the magazine display is left alone";
         } else {
             EXPECT_EQ(gun->CurrentAmmoCount, gun->TotalAmmoCount);
             EXPECT_EQ(gun->LastAmmoCount, 3);
-            EXPECT_EQ(display, (std::vector<std::pair<int, int>>{{gun->TotalAmmoCount, 0}}));
+            EXPECT_EQ(screens.Icons(), gun->TotalAmmoCount);
+            EXPECT_EQ(screens.Spent(), 0);
         }
     }
 }

@@ -22,6 +22,8 @@
 #include "game/gameplay/player/PlayerTestSupport.h"
 #include "game/gameplay/player/UIControlPoint.h"
 #include "game/persistence/UserPrefs.h"
+#include "game/ui/HudWidgets.h"
+#include "game/ui/UIManager.h"
 
 using Engine::Time;
 using Tolvar::Utils::UserPrefs;
@@ -161,8 +163,17 @@ TEST_F(DodgeModeTest, TheDodgeTimeComesFromTheProfileAndSetsTheTimeScale) {
 TEST_F(DodgeModeTest, TheTimerCountsRealSecondsAndEveryDodgeGetsItsOwn) {
     Run run = Dodging();
     ASSERT_NE(body_, nullptr);
-    std::vector<std::pair<bool, float>> shown;
-    PlayerLinks::Get().toggleDodgeTimer = [&](bool on, float seconds) { shown.emplace_back(on, seconds); };
+    // The screens' dodge countdown, switched on by the remote setting.
+    UserPrefs::SetRemote(Remote::dodge_timer_toggle, true);
+    Engine::GameObject* screens = Engine::GameObject::Create("Screens");
+    screens->SetActive(false);
+    UIManager* ui = screens->AddComponent<UIManager>();
+    Engine::GameObject* timerObject = Engine::GameObject::Create("DodgeTimer", screens->transform());
+    timerObject->SetActive(false);
+    DodgeTimerUI* countdown = timerObject->AddComponent<DodgeTimerUI>();
+    ui->DodgeTimer.Reset(timerObject);
+    screens->SetActive(true);
+    Frames(1);   // the screens start
     PlayerController* p = run.player;
     ASSERT_TRUE(body_->IsTimerPending());
 
@@ -180,8 +191,8 @@ TEST_F(DodgeModeTest, TheTimerCountsRealSecondsAndEveryDodgeGetsItsOwn) {
     Engine::LogCapture log;
     p->SetPlayerDodging(3.0f);
     EXPECT_EQ(log.Count("Decrease Dodge Mode Timer started!"), 1u);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], std::make_pair(true, 30.0f));
+    EXPECT_TRUE(timerObject->activeSelf()) << "the countdown is shown";
+    EXPECT_EQ(countdown->initialDuration, 30.0f) << "from the dodge's own time";
 
     // Ended by bullet time (every bullet gone): cancelled, so it cannot fire into a later dodge.
     p->BulletTimeUp();

@@ -21,6 +21,7 @@
 #include "game/gameplay/player/PlayerTestSupport.h"
 #include "game/gameplay/player/RigEvents.h"
 #include "game/persistence/UserPrefs.h"
+#include "game/ui/UIManager.h"
 
 using Engine::Time;
 using Tolvar::Utils::UserPrefs;
@@ -47,6 +48,25 @@ protected:
     static void KillAll(const TestCheckpoint& c) {
         for (Enemy* e : c.enemies) e->isKilled = true;
     }
+    /// The screens' two prompts the controller asks for, hidden: drag to shoot and tap to run.
+    struct Prompts {
+        Engine::Ref<Engine::View> drag, tap;
+    };
+    static Prompts MakePrompts() {
+        Engine::GameObject* root = Engine::GameObject::Create("Screens");
+        root->SetActive(false);
+        UIManager* ui = root->AddComponent<UIManager>();
+        auto view = [root](const char* name) {
+            Engine::GameObject* o = Engine::GameObject::Create(name, root->transform());
+            o->SetActive(false);
+            return Engine::Ref<Engine::View>(o->AddComponent<Engine::View>());
+        };
+        ui->View_DragToShoot = view("View_DragToShoot");
+        ui->View_TapToRun = view("View_TapToRun");
+        root->SetActive(true);
+        return {ui->View_DragToShoot, ui->View_TapToRun};
+    }
+    static bool Shown(const Engine::Ref<Engine::View>& v) { return v && v->IsVisible(); }
     /// A running game at a checkpoint 12 units ahead with two enemies alive.
     Run StandardRun() { return MakeRunningRun({MakeCheckpoint("01_Checkpoint", {0, 0, 12}, 2)}); }
 };
@@ -346,15 +366,14 @@ TEST_F(PlayerControllerTest, ShootingAimsByGunFamilyAndEntersTheStateAQuarterSec
         PlayerController* p = run.player;
         ASSERT_EQ(p->CurrentGunType, c.gun);
         p->SetPlayerIdle();
-        int dragHints = 0;
-        PlayerLinks::Get().toggleDragToShoot = [&](bool on) { dragHints += on ? 1 : 0; };
+        const Prompts prompts = MakePrompts();
         Engine::LogCapture log;
 
         p->SetPlayerShooting();
         for (const char* aim : aims) EXPECT_EQ(p->_animator->IsTriggerSet(aim), std::string(aim) == c.trigger) << aim;
         EXPECT_EQ(p->CurrPlayerState.Value(), PlayerState::Idle);
         EXPECT_EQ(p->AimTriggerFor(c.gun), c.trigger);
-        EXPECT_EQ(dragHints, 0) << "the hint is for the first five levels";
+        EXPECT_FALSE(Shown(prompts.drag)) << "the hint is for the first five levels";
         if (c.gun != PlayerGunType::M4A1Silenced) {
             EXPECT_TRUE(Shown(p->currentGunReal)) << "the hand model is shown";
         }
@@ -393,10 +412,11 @@ TEST_F(PlayerControllerTest, UpToLevelFiveShootingShowsTheDragHintAndAMatrixRunO
     UserPrefs::SetLevelNo(5, false);
     Run run = StandardRun();
     PlayerController* p = run.player;
-    std::vector<bool> hints;
-    PlayerLinks::Get().toggleDragToShoot = [&](bool on) { hints.push_back(on); };
+    const Prompts prompts = MakePrompts();
     p->SetPlayerShooting();
-    EXPECT_EQ(hints, std::vector<bool>{true});
+    EXPECT_TRUE(Shown(prompts.drag));
+    p->SetPlayerRunning();
+    EXPECT_FALSE(Shown(prompts.drag)) << "running takes the hint away";
 
     ResetRun();
     UserPrefs::SetMatrixModeOnOff(true);
@@ -425,8 +445,9 @@ TEST_F(PlayerControllerTest, AtACheckpointThePlayerTurnsToTheNextOneThenRunsOrWa
                                   MakeCheckpoint("02_Checkpoint", {12, 0, 12}, 1)});
         PlayerController* p = run.player;
         run.gm->WaitForTapOnCheckpoints = c.waitForTap;
-        std::vector<bool> tapHints;
-        PlayerLinks::Get().toggleTapToRun = [&](bool on) { tapHints.push_back(on); };
+        const Prompts prompts = MakePrompts();
+        Frames(1);   // the screens start (the running game hides the prompt)
+        prompts.tap->HideQuietly();
         p->transform()->SetPosition({0, 0, 12});
 
         run.gm->SetNextCheckpoint();
@@ -444,7 +465,7 @@ TEST_F(PlayerControllerTest, AtACheckpointThePlayerTurnsToTheNextOneThenRunsOrWa
         Seconds(0.4);
         EXPECT_NEAR(Yaw(p), 90.0f, 0.5f);
         EXPECT_EQ(p->CurrPlayerState.Value(), c.waitForTap ? PlayerState::Idle : PlayerState::Running);
-        EXPECT_EQ(tapHints, c.waitForTap ? std::vector<bool>{true} : std::vector<bool>{});
+        EXPECT_EQ(Shown(prompts.tap), c.waitForTap);
     }
 }
 

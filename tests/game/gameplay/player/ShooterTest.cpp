@@ -20,6 +20,7 @@
 #include "game/gameplay/player/PlayerLinks.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/RemoteSettings.h"
+#include "game/ui/ScreensProbe.h"
 
 using Tolvar::Utils::UserPrefs;
 
@@ -118,9 +119,9 @@ TEST_F(ShooterTest, PelletRaysStartFromTheFourShiftedOriginsAndTheRestFromTheCro
 
 TEST_F(ShooterTest, AShotgunShotSendsFivePelletsForOneBullet) {
     StartRun({1});
+    const ScreensProbe screens = ScreensProbe::Make();
     MakeShooter(PlayerGunType::Shotgun, 20, 5);
-    int displayed = 0;
-    PlayerLinks::Get().decreaseBullet = [&] { ++displayed; };
+    Frames(1);   // the gun fills the magazine display
     // One small loose prop on each pellet's line, 10 units ahead: each pellet pushes its own.
     const std::vector<glm::vec3> spots = {
         {0, 0, 10}, {0, 0.125f, 10}, {0.125f, 0, 10}, {-0.125f, 0, 10}, {0, -0.125f, 10}};
@@ -129,7 +130,7 @@ TEST_F(ShooterTest, AShotgunShotSendsFivePelletsForOneBullet) {
 
     shooter_->Shoot();
     EXPECT_EQ(gun_->CurrentAmmoCount, 19) << "one bullet for all five pellets";
-    EXPECT_EQ(displayed, 1) << "and one bullet off the display";
+    EXPECT_EQ(screens.Spent(), 1) << "and one bullet off the display";
     EXPECT_TRUE(shooter_->IsGunShot);
     for (size_t i = 0; i < props.size(); ++i) {
         SCOPED_TRACE(i);
@@ -151,22 +152,18 @@ TEST_F(ShooterTest, AShotgunShotSendsFivePelletsForOneBullet) {
 TEST_F(ShooterTest, ReloadWithPercentageRefillsPartOfWhatIsMissingAtLeastOneAndNeverBeyondTheMagazine) {
     StartRun({1});
     MakeShooter();
-    std::vector<std::pair<int, int>> display;
-    std::vector<int> counter;
-    PlayerLinks::Get().updateUIWithBulletCount = [&](int total, int current) { display.emplace_back(total, current); };
-    PlayerLinks::Get().updateAmmoCount = [&](int n) { counter.push_back(n); };
+    const ScreensProbe screens = ScreensProbe::Make();
     struct Case {
         int before, percentage, after;
     };
     for (const Case c : {Case{3, 50, 11}, Case{19, 50, 20}, Case{20, 50, 20}, Case{0, 100, 20}, Case{10, 0, 11}}) {
         SCOPED_TRACE(std::to_string(c.before) + " at " + std::to_string(c.percentage));
-        display.clear();
-        counter.clear();
         gun_->CurrentAmmoCount = c.before;
         gun_->ReloadWithPercentage(c.percentage);
         EXPECT_EQ(gun_->CurrentAmmoCount, c.after);
-        EXPECT_EQ(display, (std::vector<std::pair<int, int>>{{20, c.after}}));
-        EXPECT_EQ(counter, std::vector<int>{c.after});
+        EXPECT_EQ(screens.Icons(), 20);
+        EXPECT_EQ(screens.Spent(), 20 - c.after);
+        EXPECT_EQ(screens.Ammo(), std::to_string(c.after));
     }
 }
 
@@ -174,25 +171,27 @@ TEST_F(ShooterTest, GodModeNeverSpendsAmmunitionWithRaysOrProjectiles) {
     StartRun({1});
     for (const PlayerGunType type : {PlayerGunType::DesertEagle, PlayerGunType::Arrow, PlayerGunType::ElectricGun}) {
         SCOPED_TRACE(Tolvar::Core::EnumName(type));
+        const ScreensProbe screens = ScreensProbe::Make();
         MakeShooter(type, 3);
-        int displayed = 0;
-        std::vector<int> counter;
-        PlayerLinks::Get().decreaseBullet = [&] { ++displayed; };
-        PlayerLinks::Get().updateAmmoCount = [&](int n) { counter.push_back(n); };
+        Frames(1);   // the gun fills the magazine display
+        screens.ui->TextAmmo->text = "-";
         Globals::IsGodModeOn = true;
         for (int i = 0; i < 5; ++i) shooter_->Shoot();
         Frames(2);
         EXPECT_EQ(gun_->CurrentAmmoCount, 3);
-        EXPECT_EQ(displayed, 0) << "the bullet display does not change";
-        EXPECT_TRUE(counter.empty());
+        EXPECT_EQ(screens.Spent(), 0) << "the bullet display does not change";
+        EXPECT_EQ(screens.Ammo(), "-");
         EXPECT_FALSE(shooter_->IsRefillPending());
 
         Globals::IsGodModeOn = false;
         shooter_->Shoot();
         EXPECT_EQ(gun_->CurrentAmmoCount, 2);
-        EXPECT_EQ(displayed, 1);
-        EXPECT_EQ(counter, std::vector<int>{2});
+        EXPECT_EQ(screens.Spent(), 1);
+        EXPECT_EQ(screens.Ammo(), "2");
         shooter_->gameObject()->SetActive(false);
+        // The next gun's screens are new ones.
+        Engine::Destroy(screens.ui->gameObject());
+        Frames(1);
         PlayerLinks::Reset();
     }
 }
@@ -225,8 +224,7 @@ TEST_F(ShooterTest, TheMagazineComesFromTheStoreOrTheRemoteSettingPlusTheUpgrade
     UserPrefs::IncrementIdleAmmoLevel();
     UserPrefs::IncrementIdleAmmoLevel();
     UserPrefs::SetRemote(Remote::ammo_count, 12);
-    std::vector<std::pair<int, int>> display;
-    PlayerLinks::Get().updateUIWithBulletCount = [&](int total, int current) { display.emplace_back(total, current); };
+    const ScreensProbe screens = ScreensProbe::Make();
     struct Case {
         bool newStore;
         const char* name;
@@ -243,34 +241,41 @@ TEST_F(ShooterTest, TheMagazineComesFromTheStoreOrTheRemoteSettingPlusTheUpgrade
         gun->TotalAmmoCount = c.sceneMagazine;
         o->SetActive(true);
         gm_->NewStore = c.newStore;
-        display.clear();
+        screens.magazine->UpdateUIWithBulletCount(1, 0);
         Frames(1);
         EXPECT_EQ(gun->TotalAmmoCount, c.expected);
         EXPECT_EQ(gun->CurrentAmmoCount, c.expected);
-        EXPECT_EQ(display, (std::vector<std::pair<int, int>>{{c.expected, 0}}));
+        EXPECT_EQ(screens.Icons(), c.expected);
+        EXPECT_EQ(screens.Spent(), 0);
         o->SetActive(false);
     }
 
     // An enemy's gun (no shooter above it) keeps its own magazine and leaves the player's displays alone.
-    display.clear();
+    screens.magazine->UpdateUIWithBulletCount(1, 0);
     Gun* enemyGun = Engine::GameObject::Create("EnemyPistol")->AddComponent<Gun>();
     enemyGun->TotalAmmoCount = 3;
     Frames(1);
     EXPECT_EQ(enemyGun->TotalAmmoCount, 3);
-    EXPECT_TRUE(display.empty());
+    EXPECT_EQ(screens.Icons(), 1);
 }
 
 TEST_F(ShooterTest, TheReloadOfferShowsWithAFewBulletsLeftAndGoesWithTheLast) {
     StartRun({1});
     MakeShooter(PlayerGunType::DesertEagle, 8);
-    std::vector<bool> offers;
-    PlayerLinks::Get().toggleAmmoReloadButton = [&](bool on) { offers.push_back(on); };
+    UserPrefs::SetRemote(Remote::reload_feature, 1);   // the screens show the plain button
+    const ScreensProbe screens = ScreensProbe::Make();
+    Frames(1);
     shooter_->Shoot();
-    EXPECT_TRUE(offers.empty()) << "the offer is off by default";
+    EXPECT_FALSE(screens.ReloadShown()) << "the offer is off by default";
     gm_->IsReloadFeatureOn = 1;
     gm_->MinReloadBulletCount = 5;
-    for (int i = 0; i < 7; ++i) shooter_->Shoot();   // 6 left, then 5, 4, 3, 2, 1, 0
-    EXPECT_EQ(offers, (std::vector<bool>{true, true, true, true, true, false}));
+    std::vector<bool> shown;
+    for (int i = 0; i < 7; ++i) {   // 6 left, then 5, 4, 3, 2, 1, 0
+        shooter_->Shoot();
+        shown.push_back(screens.ReloadShown());
+    }
+    EXPECT_EQ(shown, (std::vector<bool>{false, true, true, true, true, true, false}));
+    EXPECT_EQ(EventsNamed("reload_appeared").size(), 1u) << "it came up once"; 
 }
 
 // The magazine running dry refills it and makes the checkpoint's enemies fire

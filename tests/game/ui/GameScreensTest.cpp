@@ -1,0 +1,170 @@
+// The shipped screens in the game scene, played as a finger plays them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Selectable.h"
+#include "game/gameplay/level/LevelFlowFixture.h"
+#include "game/gameplay/player/PlayerController.h"
+#include "game/persistence/UserPrefs.h"
+#include "game/ui/HudWidgets.h"
+#include "game/ui/UIManager.h"
+
+using Tolvar::Utils::UserPrefs;
+
+namespace {
+
+class GameScreensTest : public LevelTesting::LevelFlowTest {
+protected:
+    void SetUp() override {
+        LevelFlowTest::SetUp();
+        GameFlowLinks::Reset();   // the scene's own player plays
+    }
+    static Engine::Button* ButtonNamed(const std::string& name) {
+        for (Engine::Button* b : Engine::World::Get().FindObjectsOfType<Engine::Button>(true))
+            if (b->gameObject()->name() == name) return b;
+        return nullptr;
+    }
+    static bool Shown(const Engine::Ref<Engine::View>& v) { return v && v->IsVisible(); }
+};
+
+TEST_F(GameScreensTest, TheStartScreenShowsTheLevelAndTheTapStartsTheRun) {
+    UserPrefs::SetLevelNo(3, false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    Frames(2);
+    UIManager* ui = UIManager::Instance();
+    ASSERT_NE(ui, nullptr) << "the screens are in the scene";
+    EXPECT_TRUE(Shown(ui->View_TapToRun));
+    EXPECT_TRUE(Shown(ui->View_GameHUD));
+    for (const auto* v : {&ui->View_GameFinished, &ui->View_GameOver, &ui->View_GameOverHostage, &ui->View_NewHat,
+                          &ui->View_MoneyEarned})
+        EXPECT_FALSE(Shown(*v));
+    ProgressUpdater* progress = ProgressUpdater::Instance();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->LevelText_GUI->text, "LEVEL 3");
+    EXPECT_EQ(progress->Slider->value(), 0.0f);
+    EXPECT_FALSE(ui->settingsBGGO->activeSelf()) << "the settings panel starts closed";
+    EXPECT_FALSE(Shown(ui->View_BulletsUI));
+    ASSERT_NE(UIBulletUpdater::Instance(), nullptr) << "the magazine can be filled before it shows";
+    UIBulletUpdater::Instance()->UpdateUIWithBulletCount(12, 0);
+    EXPECT_EQ(UIBulletUpdater::Instance()->uiBullets.size(), 12u);
+
+    // The gear opens the panel; its switches keep the player's choice.
+    ASSERT_TRUE(ButtonNamed("SettingsButton")->Press());
+    EXPECT_TRUE(ui->settingsBGGO->activeSelf());
+    Engine::Toggle* sound = ui->butonSoundGO->GetComponentInChildren<Engine::Toggle>();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(sound->isOn());
+    ASSERT_TRUE(sound->Press());
+    EXPECT_FALSE(UserPrefs::GetSound());
+
+    Tap();
+    EXPECT_EQ(GameManager::Instance()->GetGameState(), GameState::GameRunning) << "a tap on the start screen plays";
+    Seconds(0.5);
+    EXPECT_FALSE(Shown(ui->View_TapToRun));
+    EXPECT_FALSE(ui->settingsBGGO->activeSelf());
+    EXPECT_FALSE(ui->MarketAndSettings->activeSelf());
+}
+
+TEST_F(GameScreensTest, AWinShowsTheLevelsMoneyAndNoThanksPaysItOnceThenTheNextLevel) {
+    UserPrefs::SetLevelNo(6, false);
+    UserPrefs::IncrementIdleIncomeLevel();
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    Frames(2);
+    Tap();
+    UIManager* ui = UIManager::Instance();
+    // The money of level 6: the win moves the stored level on to 7, which pays more,
+    // and what is shown is what is paid.
+    const int money = UserPrefs::CalculateMoneyEarned();
+    ASSERT_GT(money, 0);
+    GameManager::Instance()->SetGameEnd(true);
+    ASSERT_GT(UserPrefs::CalculateMoneyEarned(), money);
+    Seconds(0.5);
+    ASSERT_TRUE(Shown(ui->View_GameFinished)) << "no gift slider in this scene: straight to the claims";
+    EXPECT_EQ(ui->Text_EarnedMoney->text, "+" + std::to_string(money));
+    EXPECT_EQ(ui->Text_Claimx3->text, "+" + std::to_string(3 * money));
+    Engine::Button* noThanks = ButtonNamed("Button_GameFinished_NoThanks");
+    ASSERT_NE(noThanks, nullptr);
+    EXPECT_FALSE(noThanks->Press()) << "not yet: the claim is offered first";
+    Seconds(3.1);
+    const int before = UserPrefs::GetMoney();
+    ASSERT_TRUE(noThanks->Press());
+    EXPECT_FALSE(noThanks->gameObject()->activeSelf());
+    Seconds(2.0);
+    EXPECT_EQ(UserPrefs::GetMoney(), before + money);
+    Seconds(1.0);
+    ASSERT_NE(LevelManager::Instance(), nullptr);
+    EXPECT_EQ(LevelManager::Instance()->CurrentLevelNo, 7) << "the next level was loaded";
+    EXPECT_EQ(UserPrefs::GetMoney(), before + money);
+}
+
+TEST_F(GameScreensTest, TheDodgeCountdownShowsWhileThePlayerDodges) {
+    UserPrefs::SetRemote(Remote::dodge_timer_toggle, true);
+    UserPrefs::SetLevelNo(3, false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    Frames(2);
+    UIManager* ui = UIManager::Instance();
+    ASSERT_FALSE(ui->DodgeTimer->activeSelf());
+    Tap();
+    PlayerController* player = PlayerController::Instance();
+    for (int frame = 0; frame < 3600 && player->CurrPlayerState.Value() != PlayerState::Dodging; ++frame) Frames(1);
+    ASSERT_EQ(player->CurrPlayerState.Value(), PlayerState::Dodging);
+    EXPECT_TRUE(ui->DodgeTimer->activeSelf());
+    EXPECT_FALSE(Shown(ui->View_BulletsUI)) << "no magazine while dodging";
+    const std::string start = ui->Text_DodgeTimer->text;
+    Seconds(1.0);   // one real second, whatever the slow motion
+    ASSERT_EQ(player->CurrPlayerState.Value(), PlayerState::Dodging) << "a dodge lasts longer than a second";
+    EXPECT_EQ(std::stoi(ui->Text_DodgeTimer->text), std::stoi(start) - 1) << start;
+    EXPECT_LT(ui->Image_DodgeTimer->fillAmount, 1.0f);
+    for (int frame = 0; frame < 3600 && player->CurrPlayerState.Value() == PlayerState::Dodging; ++frame) Frames(1);
+    EXPECT_FALSE(ui->DodgeTimer->activeSelf()) << "gone with the dodge";
+}
+
+TEST_F(GameScreensTest, ShootingShowsTheMagazineAndTheAssistRingRunningHidesThem) {
+    UserPrefs::SetRemote(Remote::shoot_tutorial_active, true);
+    UserPrefs::SetLevelNo(3, false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    Frames(2);
+    Tap();
+    UIManager* ui = UIManager::Instance();
+    PlayerController* player = PlayerController::Instance();
+    player->SetPlayerIdle();
+    player->SetPlayerShooting();
+    Seconds(0.5);
+    ASSERT_EQ(player->CurrPlayerState.Value(), PlayerState::Shooting);
+    EXPECT_TRUE(Shown(ui->View_BulletsUI));
+    EXPECT_TRUE(ui->ShootAssistRing->activeSelf());
+    EXPECT_FALSE(ui->DodgeTimer->activeSelf());
+    ui->UpdateAmmoCount(11);
+    EXPECT_EQ(ui->TextAmmo->text, "11");
+
+    player->SetPlayerRunning();
+    EXPECT_FALSE(Shown(ui->View_BulletsUI));
+    EXPECT_FALSE(ui->ShootAssistRing->activeSelf());
+}
+
+TEST_F(GameScreensTest, ADeathShowsTheFailScreenAndTryAgainReplaysTheLevel) {
+    UserPrefs::SetLevelNo(3, false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    Frames(2);
+    Tap();
+    // A player who never drags is hit by the first bullets.
+    for (int frame = 0; frame < 3600 && GameManager::Instance()->GetGameState() == GameState::GameRunning; ++frame)
+        Frames(1);
+    ASSERT_EQ(GameManager::Instance()->GetGameState(), GameState::GameFailed);
+    UIManager* ui = UIManager::Instance();
+    Seconds(0.5);
+    ASSERT_TRUE(Shown(ui->View_GameOver));
+    EXPECT_FALSE(Shown(ui->View_GameFinished));
+    Engine::Ref<UIManager> before(ui);
+    ASSERT_TRUE(ButtonNamed("TryAgain")->Press());
+    ButtonNamed("TryAgain")->Press();   // a second tap in the same frame
+    Frames(2);
+    EXPECT_FALSE(before) << "the scene was loaded afresh";
+    EXPECT_EQ(LevelManager::Instance()->CurrentLevelNo, 3);
+    EXPECT_EQ(EventsNamed("LevelFailed").size(), 1u);
+}
+
+} // namespace
