@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -119,10 +120,21 @@ void BM_BusyCheckpointFrame(benchmark::State& state) {
         return;
     }
     state.counters["level"] = level;
+    // The bullets are found once per set-up, outside the frames measured: a search
+    // of the whole world every frame would cost more than the frame itself.
+    std::vector<Engine::Ref<Bullet>> flying;
+    auto gather = [&] {
+        flying.clear();
+        for (Bullet* b : Engine::World::Get().FindObjectsOfType<Bullet>())
+            if (b->IsOut() && b->IsBulletFired) flying.emplace_back(b);
+    };
+    gather();
     double bullets = 0, frames = 0;
     for (auto _ : state) {
         Engine::Loop::Tick(kFrame);
-        const int live = LiveBullets();
+        int live = 0;
+        for (const auto& ref : flying)
+            if (const Bullet* b = ref.Get(); b && b->IsOut() && b->IsBulletFired) ++live;
         bullets += live;
         ++frames;
         const PlayerController* p = PlayerController::Instance();
@@ -130,6 +142,7 @@ void BM_BusyCheckpointFrame(benchmark::State& state) {
         if (live == 0 || !p || p->CurrPlayerState.Value() == PlayerState::Dead) {
             state.PauseTiming();
             if (!ReachBusyCheckpoint(level)) state.SkipWithError("the checkpoint could not be set up again");
+            gather();
             state.ResumeTiming();
         }
     }
