@@ -403,11 +403,12 @@ private:
     // direction here lies in it: "across" a path is the one of those square to
     // the path, "along" the other. The first tries carry the whole body across
     // the paths (every point the same way, the hands and feet as far as the
-    // trunk so that no limb is left behind in them), one way, the other, and up
-    // and down. Then the nearest red path's bone gets its own tries: its point
-    // in eight directions, first away from the path, then the same with the
-    // point that carries the rest of that stretch of body (the shoulders for the
-    // chest, the hips for the head). Then random poses near the best one. Each
+    // trunk so that no limb is left behind in them), one way, the other, up,
+    // down and the four ways between. Then the nearest red path's bone gets its
+    // own tries: its point in eight directions, first away from the path, then
+    // the same with the point that carries the rest of that stretch of body (the
+    // shoulders for the chest, the hips for the head). Then random poses near the
+    // best one. Each
     // try starts from the best pose so far; a worse one is left as soon as the
     // next is set. In the last seconds of the dodge timer the body goes back to
     // the best pose found. On a beam a foot stays within the distance that frees
@@ -585,14 +586,16 @@ private:
         };
         glm::vec3 down = glm::vec3(0, -1, 0) - view * glm::dot(glm::vec3(0, -1, 0), view);
         down = glm::length(down) > 0.2f ? glm::normalize(down) : -cam->transform()->up();
-        if (shiftTried_ < 4) {
+        if (shiftTried_ < 8) {
             glm::vec3 paths(0.0f);
             for (const auto& b : seen)
                 if (b.red) paths += b.bullet->GetDirection();
             const glm::vec3 a = across(glm::length(paths) > 1e-3f ? glm::normalize(paths) : view);
             const glm::vec3 b = glm::normalize(glm::cross(view, a));
             const int k = shiftTried_++;
-            const glm::vec3 side = k == 0 ? a : k == 1 ? -a : k == 2 ? b : -b;
+            const float d = 0.7071f;
+            const glm::vec3 sides[] = {a, -a, b, -b, (a + b) * d, (a - b) * d, (-a + b) * d, (-a - b) * d};
+            const glm::vec3 side = sides[k];
             next = Shift(side, down, false);        } else {
             for (const auto& b : seen) {
                 if (!b.red || b.touches == BodyEffectors::None) continue;
@@ -646,7 +649,7 @@ private:
             }
         }
         if (!next) return;   // nothing left to try: hold the best pose
-        if (trace_ && shiftTried_ <= 4 && plans_.empty())
+        if (trace_ && shiftTried_ <= 8 && plans_.empty())
             Engine::LogInfo("Autoplay: " + std::to_string(reds) + " red; whole body, try " + std::to_string(shiftTried_));
         trying_ = true;
         Apply(*next);
