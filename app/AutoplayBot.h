@@ -503,13 +503,24 @@ private:
             const int key = static_cast<int>(p);
             const glm::vec3 want = pose.count(key) ? pose.at(key) : glm::vec3(0.0f);
             const glm::vec3 have = pose_.count(key) ? pose_.at(key) : glm::vec3(0.0f);
-            if (glm::length(want - have) > 1e-3f) moves_.push_back({p, want});
+            if (glm::length(want - have) > 0.02f) moves_.push_back({p, want});
         }
     }
 
     /// Random poses tried in one dodge before the best one found is held.
     static constexpr int kRandomTries = 40;
     bool HasIdeas() const { return randomTries_ < kRandomTries; }
+
+    /// The same pose within what a drag can place a point to.
+    static bool SamePose(const Pose& a, const Pose& b) {
+        for (BodyEffectors p : kParts) {
+            const int key = static_cast<int>(p);
+            const glm::vec3 x = a.count(key) ? a.at(key) : glm::vec3(0.0f);
+            const glm::vec3 y = b.count(key) ? b.at(key) : glm::vec3(0.0f);
+            if (glm::length(x - y) > 0.02f) return false;
+        }
+        return true;
+    }
 
     static int RedCount(const std::vector<AutoplayPerception::SeenBullet>& seen) {
         int n = 0;
@@ -552,7 +563,7 @@ private:
                 plans_.clear();   // what is left to try is tried from here
                 randomTries_ = 0;
             }
-        } else if (reds != bestReds_ && pose_ == best_) {
+        } else if (reds != bestReds_ && SamePose(pose_, best_)) {
             bestReds_ = reds;   // new bullets, or old ones gone
         }
         if (reds == 0) return;
@@ -568,10 +579,10 @@ private:
                 left = std::min(left, togo / (Bullet::BulletForce() * scale));
             }
         if (left < std::min(3.0, dodgeSeconds_ * 0.15)) {
-            if (pose_ != best_) Apply(best_);
+            if (!SamePose(pose_, best_)) Apply(best_);
             return;
         }
-        if (reds > bestReds_ && pose_ != best_ && !HasIdeas()) {
+        if (reds > bestReds_ && !SamePose(pose_, best_) && !HasIdeas()) {
             Apply(best_);   // nothing more to try: back to the best pose found
             return;
         }
@@ -698,8 +709,16 @@ private:
         finger_.Up();
         drag_.active = false;
         wait_ = 2;
-        if (point && starts_.count(static_cast<int>(drag_.part)))
-            pose_[static_cast<int>(drag_.part)] = point->transform()->position() - starts_[static_cast<int>(drag_.part)];
+        // Where every point is now, not where this drag meant to put one: a finger that
+        // came down where two points overlap may have taken the other one.
+        for (BodyEffectors p : kParts) {
+            const int key = static_cast<int>(p);
+            Engine::GameObject* each = AutoplayPerception::ControlPointOf(p);
+            if (each && starts_.count(key)) {
+                const glm::vec3 offset = each->transform()->position() - starts_[key];
+                if (glm::length(offset) > 1e-3f || pose_.count(key)) pose_[key] = offset;
+            }
+        }
     }
 
     void ResetDodge() {
