@@ -344,7 +344,7 @@ def success_screen():
         b["components"][0]["pivot"] = [0.5, 0]
 
     drag = view("View_DragToShoot", [
-        text("Prompt", "DRAG TO AIM, RELEASE TO SHOOT", 60, BOTTOM, (0, 520), (1000, 100), color=WHITE),
+        text("Prompt", "DRAG TO AIM, HOLD TO SHOOT", 60, BOTTOM, (0, 520), (1000, 100), color=WHITE),
     ], "dragToShoot", fade_only=True)
     return [finished, drag]
 
