@@ -86,8 +86,13 @@ void Transform::MarkDirty() {
 
 void Transform::UpdateWorld() const {
     if (!dirty_) return;
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1.0f), localScale_);
+    // Translation * rotation * scale written out: the rotation's columns scaled, the
+    // position as the last column (three full matrix products cost more than the rest).
+    glm::mat4 local = glm::mat4_cast(localRotation_);
+    local[0] *= localScale_.x;
+    local[1] *= localScale_.y;
+    local[2] *= localScale_.z;
+    local[3] = glm::vec4(localPosition_, 1.0f);
     if (parent_) {
         parent_->UpdateWorld();
         world_ = parent_->world_ * local;
@@ -124,8 +129,15 @@ glm::vec3 Transform::eulerAngles() const { return ToEulerDegrees(rotation()); }
 void Transform::SetEulerAngles(const glm::vec3& d) { SetRotation(EulerDegrees(d)); }
 
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
-    SetPosition(p);
-    SetRotation(q);
+    // Both local values first, then one walk of the children to mark them dirty.
+    if (parent_) {
+        localPosition_ = glm::vec3(glm::inverse(parent_->localToWorldMatrix()) * glm::vec4(p, 1.0f));
+        localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * q);
+    } else {
+        localPosition_ = p;
+        localRotation_ = glm::normalize(q);
+    }
+    MarkDirty();
 }
 
 glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
