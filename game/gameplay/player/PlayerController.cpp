@@ -253,7 +253,8 @@ void PlayerController::FixedUpdate() {
         if (Engine::CharacterController* cc = _characterController.Get())
             if (cc->SimpleMove(transform()->forward() * PlayerSpeed)) {
                 // Only a move that just ended on something counts as standing there.
-                groundHeight_ = transform()->position().y;
+                groundPosition_ = transform()->position();
+                groundHeight_ = groundPosition_.y;
                 hasGroundHeight_ = true;
             }
 }
@@ -263,6 +264,7 @@ bool PlayerController::CheckFall() {
     const float height = transform()->position().y;
     // Until the first grounded step the level's placement on the track is the reference.
     if (!hasGroundHeight_) {
+        groundPosition_ = transform()->position();
         groundHeight_ = height;
         hasGroundHeight_ = true;
     }
@@ -725,6 +727,10 @@ void PlayerController::SetProtection() {
     if (gm) gm->ToggleSlowMotion(false);
 
     isPlayerProtected = true;
+    // Revived after a fall: back where the character last stood, or the run would
+    // go on below the track and fail again at once.
+    if (hasGroundHeight_ && transform()->position().y < groundHeight_ - kFallDeathDepth)
+        transform()->SetPosition(groundPosition_);
     if (Engine::Ragdoll* puppet = _puppet.Get()) {
         puppet->SetAlive();
         puppet->SetKinematicMode();

@@ -265,5 +265,6 @@ private:
     bool slowMoSubscribed_ = false;
     /// The height of the last step that ended on the ground (the placement before the first).
     float groundHeight_ = 0.0f;
+    glm::vec3 groundPosition_{0.0f};
     bool hasGroundHeight_ = false;
 };

@@ -766,6 +766,13 @@ TEST_F(PlayerControllerTest, RunningOffTheEndOfTheTrackFailsTheLevelOnceAndAFull
             EXPECT_FALSE(p->_puppet->IsAlive());
             Seconds(2);   // the body falls on
             EXPECT_EQ(log.Count("Fell off the track"), 1u) << "one death";
+
+            p->SetProtection();   // the revival puts it back where it last stood
+            EXPECT_NEAR(p->Position().y, 0.0f, 0.05f);
+            EXPECT_LT(p->Position().z, 4.0f);
+            Seconds(0.3);
+            EXPECT_EQ(run.gm->GetGameState(), GameState::GameRunning) << "no second fall at once";
+            EXPECT_EQ(log.Count("Fell off the track"), 1u);
         } else {
             EXPECT_NEAR(p->Position().y, 0.0f, 0.05f);
             EXPECT_EQ(p->CurrPlayerState.Value(), PlayerState::Running);
