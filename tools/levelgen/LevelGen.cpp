@@ -347,6 +347,9 @@ uint64_t Hash(const std::string& text) {
 // Weapons come in with the levels: pistols first, then machine guns, thrown
 // knives and rocks, then bows and ninja stars. Shotguns and rifles never fire,
 // so they are left out.
+// The most bullets a checkpoint's guards fire at one time.
+constexpr int kMostBulletsAtOnce = 6;
+
 const char* WeaponFor(int levelNo, Rng& rng) {
     static const char* const kWeapons[] = {"Pistol", "MachineGun", "Knife", "Rock", "Arrow", "NinjaStar"};
     const int available = levelNo <= 3 ? 1 : levelNo <= 7 ? 2 : levelNo <= 12 ? 4 : 6;
@@ -389,10 +392,13 @@ Json GunObject(const std::string& id, const std::string& name, int muzzles) {
 // health bar over it.
 // With `allSkins` the character carries the skin of every type, as the enemy
 // templates do; a level's enemy carries only its own.
+// With `pistolForMachineGun` a machine gun drawn for the enemy becomes a pistol
+// (the draw itself still happens, so its moves stay what they were).
 Json EnemyObject(const std::string& id, const std::string& type, double x, double z, bool boss, int levelNo,
-                 bool allSkins = false, const std::string& fixedWeapon = "") {
+                 bool allSkins = false, const std::string& fixedWeapon = "", bool pistolForMachineGun = false) {
     Rng rng(Hash(id) ^ static_cast<uint64_t>(levelNo));
-    const std::string weapon = !fixedWeapon.empty() ? fixedWeapon : boss ? "MachineGun" : WeaponFor(levelNo, rng);
+    std::string weapon = !fixedWeapon.empty() ? fixedWeapon : boss ? "MachineGun" : WeaponFor(levelNo, rng);
+    if (pistolForMachineGun && weapon == "MachineGun") weapon = "Pistol";
     const bool gun = weapon == "Pistol" || weapon == "MachineGun";
 
     Json hand = Object("Hand");
@@ -537,11 +543,31 @@ Json CheckpointGroup(int index, const CheckpointPlan& plan, P2 at, double yaw, i
     Json enemyList = Json::array();
     Json ids = Json::array();
     const int guards = plan.enemies;
+    // A machine gun fires two at once, anything else one. Seven or more bullets from
+    // the front at the same moment cover the whole body, head to feet, and no pose
+    // within the control points' reach clears them all: past that, machine guns
+    // from the last guard back become pistols.
+    std::vector<bool> pistol(static_cast<size_t>(std::max(guards, 0)), false);
+    {
+        std::vector<bool> machineGun(pistol.size(), false);
+        int volley = 0;
+        for (int j = 0; j < guards; ++j) {
+            Rng peek(Hash(p + "_e" + std::to_string(j + 1)) ^ static_cast<uint64_t>(levelNo));
+            machineGun[j] = std::string(WeaponFor(levelNo, peek)) == "MachineGun";
+            volley += machineGun[j] ? 2 : 1;
+        }
+        for (int j = guards - 1; j >= 0 && volley > kMostBulletsAtOnce; --j)
+            if (machineGun[j]) {
+                pistol[j] = true;
+                --volley;
+            }
+    }
     for (int j = 0; j < guards; ++j) {
         const std::string id = p + "_e" + std::to_string(j + 1);
         const double x = (j - (guards - 1) / 2.0) * 2.2;
         const double z = rng.Below(3) * 0.5;
-        enemyList.push_back(EnemyObject(id, kEnemyTypes[rng.Below(kEnemyTypeCount)], x, z, false, levelNo));
+        enemyList.push_back(
+            EnemyObject(id, kEnemyTypes[rng.Below(kEnemyTypeCount)], x, z, false, levelNo, false, "", pistol[j]));
         ids.push_back(id);
     }
     if (plan.boss) {

@@ -79,6 +79,10 @@ constexpr float kDeathMachineGunAimDelay = 2.5f;
 constexpr float kBulletCameraTimeScale = 0.2f;
 constexpr float kDodgeAlwaysRepeatDelay = 1.0f;
 constexpr float kBeamDeathDelay = 0.1f;
+// How far the character may drop below where it last stood on the track before the
+// fall counts as a death. A step down or a landing is well under this; a body that
+// went off an edge passes it within a second and would otherwise fall for ever.
+constexpr float kFallDeathDepth = 3.0f;
 constexpr float kRevivalSceneDelay = 0.4f;
 // A bullet throws the body backwards: unpin and force of the hit on the struck part.
 constexpr float kBulletHitUnpin = 5.0f;
@@ -238,6 +242,7 @@ void PlayerController::Start() {
 void PlayerController::FixedUpdate() {
     const GameManager* gm = _gameManager();
     if (!gm || gm->GetGameState() != GameState::GameRunning) return;   // also not while restarting
+    if (CheckFall()) return;
     if (CurrPlayerState.Value() != PlayerState::Running) return;
     if (BossManager::IsBossFightOn())
         if (const BossManager* boss = BossManager::Instance(); boss && boss->IsBossActivated) return;
@@ -246,7 +251,27 @@ void PlayerController::FixedUpdate() {
     // On a beam the walk's root motion carries the character instead.
     if (!onBeam)
         if (Engine::CharacterController* cc = _characterController.Get())
-            cc->SimpleMove(transform()->forward() * PlayerSpeed);
+            if (cc->SimpleMove(transform()->forward() * PlayerSpeed)) {
+                // Only a move that just ended on something counts as standing there.
+                groundPosition_ = transform()->position();
+                groundHeight_ = groundPosition_.y;
+                hasGroundHeight_ = true;
+            }
+}
+
+bool PlayerController::CheckFall() {
+    if (CurrPlayerState.Value() == PlayerState::Dead) return false;
+    const float height = transform()->position().y;
+    // Until the first grounded step the level's placement on the track is the reference.
+    if (!hasGroundHeight_) {
+        groundPosition_ = transform()->position();
+        groundHeight_ = height;
+        hasGroundHeight_ = true;
+    }
+    if (height >= groundHeight_ - kFallDeathDepth) return false;
+    Log::Warning(this, "Fell off the track");
+    SetPlayerDead();
+    return true;
 }
 
 bool PlayerController::OnMessage(const std::string& name, const std::any&) {
@@ -702,6 +727,10 @@ void PlayerController::SetProtection() {
     if (gm) gm->ToggleSlowMotion(false);
 
     isPlayerProtected = true;
+    // Revived after a fall: back where the character last stood, or the run would
+    // go on below the track and fail again at once.
+    if (hasGroundHeight_ && transform()->position().y < groundHeight_ - kFallDeathDepth)
+        transform()->SetPosition(groundPosition_);
     if (Engine::Ragdoll* puppet = _puppet.Get()) {
         puppet->SetAlive();
         puppet->SetKinematicMode();

@@ -255,9 +255,16 @@ private:
     void CreateShootingSceneAgain();
     /// Dead: what both ways of dying share.
     void Die();
+    /// While the game runs: a character that has dropped well below the height it last
+    /// stood at has gone off the track and dies as off a beam, once. True when it died now.
+    bool CheckFall();
     std::string GunName() const;
 
     Engine::RoutineHandle turn_;
     Engine::TimerHandle shootingStateCall_;
     bool slowMoSubscribed_ = false;
+    /// The height of the last step that ended on the ground (the placement before the first).
+    float groundHeight_ = 0.0f;
+    glm::vec3 groundPosition_{0.0f};
+    bool hasGroundHeight_ = false;
 };

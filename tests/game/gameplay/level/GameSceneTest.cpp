@@ -97,6 +97,32 @@ TEST_F(GameSceneTest, ThePlayerRunsFromThePlaceholderIntoTheFirstTriggerAndAShoo
     EXPECT_LT(z, first->transform()->position().z) << "stopped short of the checkpoint";
 }
 
+// A character put beside the track while it runs falls, and the level fails once,
+// as from any other death; running on the track never counts as a fall.
+TEST_F(GameSceneTest, ACharacterPutBesideTheTrackFallsAndTheLevelFailsOnce) {
+    UserPrefs::SetLevelNo(3, false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    Frames(2);
+    PlayerController* player = PlayerController::Instance();
+    ASSERT_NE(player, nullptr);
+    GameManager* gm = GameManager::Instance();
+    Engine::LogCapture log;
+    Tap();
+    ASSERT_EQ(player->CurrPlayerState.Value(), PlayerState::Running);
+    Frames(60);
+    EXPECT_EQ(player->CurrPlayerState.Value(), PlayerState::Running) << "a second along the track";
+    EXPECT_EQ(gm->GetGameState(), GameState::GameRunning);
+
+    Engine::Transform* body = player->transform();
+    body->SetPosition(body->position() + body->right() * 12.0f);   // well clear of the track's side
+    for (int frame = 0; frame < 240 && gm->GetGameState() == GameState::GameRunning; ++frame) Frames(1);
+    EXPECT_EQ(player->CurrPlayerState.Value(), PlayerState::Dead);
+    EXPECT_EQ(gm->GetGameState(), GameState::GameFailed);
+    Frames(120);   // the body falls on
+    EXPECT_EQ(log.Count("Fell off the track"), 1u);
+    EXPECT_EQ(log.Count("Game State Changed : GameFailed"), 1u);
+}
+
 // Every shipped template loads, places, and has what the level flow relies on.
 TEST_F(GameSceneTest, EveryShippedTemplateIsAPlayableLevel) {
     std::vector<std::string> paths;

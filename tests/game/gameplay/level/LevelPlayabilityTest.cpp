@@ -9,6 +9,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/scene/Instantiate.h"
+#include "game/gameplay/enemies/EnemyRoot.h"
+#include "game/gameplay/player/Gun.h"
 #include "game/gameplay/level/LevelFlowFixture.h"
 
 namespace LevelTesting {
@@ -32,6 +34,34 @@ TEST_F(LevelPlayabilityTest, NoShippedLevelOpensWithACheckpointThatOnlyAsksForDo
         ++levels;
     }
     EXPECT_GE(levels, 25);
+}
+
+// Bullets fired at the same moment from the front each take a part of the body's
+// outline; past six of them (seven came from three machine guns and a thrower)
+// they cover it from head to feet and no pose within reach clears them all.
+TEST_F(LevelPlayabilityTest, NoShippedCheckpointFiresMoreThanSixBulletsAtOnce) {
+    int checkpoints = 0;
+    for (int n = 1; Engine::Resources::Exists("Levels/Level" + std::to_string(n)); ++n) {
+        const std::string path = "Levels/Level" + std::to_string(n);
+        ResetRun();
+        auto tmpl = Engine::Resources::Load(path);
+        ASSERT_NE(tmpl, nullptr) << path;
+        Engine::Transform* root = tmpl->Root()->transform();
+        for (int c = 0; c < root->childCount(); ++c) {
+            Engine::GameObject* group = root->GetChild(c)->gameObject();
+            if (group->name().find("_Checkpoint") == std::string::npos) continue;
+            ++checkpoints;
+            int volley = 0;
+            for (const EnemyRoot* enemy : group->GetComponentsInChildren<EnemyRoot>(true)) {
+                int shots = 1;   // a throw or an arrow
+                for (const Gun* gun : enemy->GetComponentsInChildren<Gun>(true))
+                    shots = std::max(1, static_cast<int>(gun->EffectTransform.size()));   // one per muzzle
+                volley += shots;
+            }
+            EXPECT_LE(volley, 6) << path << " " << group->name();
+        }
+    }
+    EXPECT_GE(checkpoints, 25);
 }
 
 // The player runs on over the checkpoint where its enemies fell; a body in the

@@ -736,3 +736,48 @@ TEST_F(PlayerControllerTest, SlowMotionStopsTheRagdollDead) {
 }
 
 } // namespace
+
+// --- Falling off the track -------------------------------------------------------------------------------
+
+TEST_F(PlayerControllerTest, RunningOffTheEndOfTheTrackFailsTheLevelOnceAndAFullTrackNever) {
+    struct Case {
+        const char* name;
+        float groundLength;   // from the start along +Z
+        bool falls;
+    };
+    for (const Case& c : {Case{"the track ends 4 units ahead", 4.0f, true}, Case{"the track goes on", 80.0f, false}}) {
+        SCOPED_TRACE(c.name);
+        ResetRun();
+        Engine::LogCapture log;
+        Engine::GameObject* ground = Engine::GameObject::Create("Ground");
+        ground->transform()->SetPosition({0, -0.5f, c.groundLength / 2.0f - 1.0f});
+        ground->AddComponent<Engine::BoxCollider>()->SetSize({6, 1, c.groundLength});
+        // Far enough that the run never reaches the shooter trigger in the time given.
+        Run run = MakeRunningRun({MakeCheckpoint("01_Checkpoint", {0, 0, 60}, 1)});
+        PlayerController* p = run.player;
+
+        Seconds(1);
+        EXPECT_EQ(p->CurrPlayerState.Value(), PlayerState::Running) << "still on the track";
+        Seconds(4);
+        if (c.falls) {
+            EXPECT_LT(p->Position().y, -3.0f) << "went off the end";
+            EXPECT_EQ(p->CurrPlayerState.Value(), PlayerState::Dead);
+            EXPECT_EQ(run.gm->GetGameState(), GameState::GameFailed) << "the fail screen's path";
+            EXPECT_FALSE(p->_puppet->IsAlive());
+            Seconds(2);   // the body falls on
+            EXPECT_EQ(log.Count("Fell off the track"), 1u) << "one death";
+
+            p->SetProtection();   // the revival puts it back where it last stood
+            EXPECT_NEAR(p->Position().y, 0.0f, 0.05f);
+            EXPECT_LT(p->Position().z, 4.0f);
+            Seconds(0.3);
+            EXPECT_EQ(run.gm->GetGameState(), GameState::GameRunning) << "no second fall at once";
+            EXPECT_EQ(log.Count("Fell off the track"), 1u);
+        } else {
+            EXPECT_NEAR(p->Position().y, 0.0f, 0.05f);
+            EXPECT_EQ(p->CurrPlayerState.Value(), PlayerState::Running);
+            EXPECT_EQ(run.gm->GetGameState(), GameState::GameRunning);
+            EXPECT_EQ(log.Count("Fell off the track"), 0u);
+        }
+    }
+}
