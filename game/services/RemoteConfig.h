@@ -2,8 +2,10 @@
 // The remote configuration, kept local. Values come from a flat JSON object of
 // key -> value: remote-config.json in the data folder, or the file given with
 // --remote-config. Every getter returns exactly the caller's default for a key
-// with no value. A file that is not valid JSON, or a value that cannot become
-// the type asked for, is reported once (file and key) and the default is used.
+// with no value. A file that is not valid JSON (a number beyond the parser's
+// range, nesting past MaxNestingDepth) is reported once and gives no values; a
+// value that cannot become the type asked for is reported once (file, key and a
+// short escaped excerpt) and the default is used. Nothing here throws.
 //
 // The loaded notification: listeners are called on the main thread, from
 // DispatchPendingNotifications() which the main loop calls every frame, once
@@ -11,6 +13,7 @@
 // including one that registers after the load had already happened.
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +23,9 @@
 class RemoteConfig {
 public:
     static constexpr const char* DefaultFileName = "remote-config.json";
+    /// The deepest nesting of arrays and objects a file may hold, its own object
+    /// counting as one level; a deeper file is refused whole.
+    static constexpr int MaxNestingDepth = 32;
 
     static RemoteConfig& GetInstance();
 
@@ -30,8 +36,9 @@ public:
     /// Whether the key has a remote value (of any type; null counts as none).
     bool HasValue(const std::string& key) const;
 
-    /// Reads the values from a file. A missing or unreadable file, or text that is
-    /// not a JSON object, leaves no remote values (built-in defaults) and is reported.
+    /// Reads the values from a file. A missing or unreadable file, text that is not
+    /// a JSON object, a number beyond the parser's range or nesting deeper than
+    /// MaxNestingDepth leaves no remote values (built-in defaults) and is reported.
     /// The load counts as done either way, so the notification follows. Returns
     /// whether values were read.
     bool LoadFromFile(const std::string& path);
@@ -63,6 +70,11 @@ private:
     };
     // Looks the key up; null when absent. Called with the lock held.
     const nlohmann::json* Find(const std::string& key) const;
+    // The parsed text, or nothing after one warning naming the source.
+    std::optional<nlohmann::json> Parse(const std::string& text, const std::string& sourceName);
+    // The key's value converted by `convert`, else (warned once) the default.
+    template <typename T, typename Convert>
+    T Read(const std::string& key, const T& defaultValue, const char* wanted, Convert convert);
     void WarnOnce(const std::string& key, const nlohmann::json& value, const char* wanted);
     void Commit(nlohmann::json values, const std::string& source);
 

@@ -1,5 +1,6 @@
 #include "game/ui/UIManager.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "game/cosmetics/Hat.h"
 #include "game/gameplay/enemies/Enemy.h"
 #include "game/gameplay/enemies/EnemyRoot.h"
+#include "game/gameplay/enemies/Hostage.h"
 #include "game/gameplay/level/Checkpoint.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/LevelManager.h"
@@ -121,7 +123,9 @@ bool UIManager::isStoreLandingActive() const {
 
 bool UIManager::IsLandingAllowed(int levelNo, int startLevel, int interval, bool isMatrixMode) {
     if (isMatrixMode || levelNo < startLevel) return false;
-    const int d = levelNo - startLevel;
+    // In 64 bits: the start and the interval are remote values, and a start far
+    // below zero would overflow the difference in 32.
+    const int64_t d = static_cast<int64_t>(levelNo) - startLevel;
     if (interval == 0) return d == 0;
     if (interval == -1) return true;
     // Any other negative interval works as its size: the spacing is what matters.
@@ -337,10 +341,14 @@ void UIManager::RewindHostage() {
         ToggleView(View_GameHUD.Get(), true);
         ToggleView(View_BulletsUI.Get(), true);
         GameManager* gm = Flow();
-        if (gm) gm->IsHostageKilled = false;
-        // The first hostage of the current checkpoint is revived here
-        // (Hostage::ReviveHostage) once hostages can be revived.
-        if (gm) gm->SetGameRunning(false);
+        if (gm) {
+            gm->IsHostageKilled = false;
+            // The hostage too, or its checkpoint would stay failed with every enemy dead.
+            if (Checkpoint* cp = gm->CurrentCheckpoint.Get())
+                for (const auto& ref : cp->Hostages)
+                    if (Hostage* h = ref.Get(); h && h->IsHostageKilled) h->ReviveHostage();
+            gm->SetGameRunning(false);
+        }
         if (PlayerController* player = PlayerController::Instance()) {
             if (PlayerShooter* shooter = player->Shooter())
                 if (Target* target = shooter->Target.Get()) target->ToggleTarget(true);

@@ -14,3 +14,9 @@ void Hostage::KillHostage(Engine::Rigidbody* /*bodyPart*/) {
     Log::Info(this, "Hostage killed");
     if (GameManager* gm = _gameManager()) gm->SetGameEnd(false, true);
 }
+
+void Hostage::ReviveHostage() {
+    if (!IsHostageKilled) return;
+    IsHostageKilled = false;
+    Log::Info(this, "Hostage revived");
+}

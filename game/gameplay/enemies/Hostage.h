@@ -1,7 +1,7 @@
 #pragma once
 // A hostage standing among a checkpoint's enemies, as far as the checkpoint and
-// the player's shots need one: killed (which fails the level) or saved. Rewinds
-// and looks come with the hostages work.
+// the player's shots need one: killed (which fails the level), revived by the
+// fail screen's paid rewind, or saved. Looks come with the hostages work.
 #include "core/behaviour/GameBehaviour.h"
 
 namespace Engine {
@@ -18,6 +18,9 @@ public:
     /// Shot by the player in the body part with this rigid body (may be null): dies
     /// once, and the level fails with the hostage killed.
     virtual void KillHostage(Engine::Rigidbody* bodyPart);
+    /// The rewind: standing again, so that clearing the checkpoint saves it and
+    /// moves the run on. A saved hostage is never killed, so never revived.
+    virtual void ReviveHostage();
 
 protected:
     unsigned Passes() const override { return 0; }

@@ -1,6 +1,7 @@
 #include "game/gameplay/level/Level.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "core/util/Log.h"
@@ -76,7 +77,8 @@ void Level::Init() {
 bool Level::IsHostageLevel(int level, int mode, int start, int interval) {
     if (mode == 0) return false;
     if (level == start) return true;
-    return interval > 0 && level > start && (level - start) % interval == 0;
+    // The difference in 64 bits: a remote start far below zero would overflow it in 32.
+    return interval > 0 && level > start && (static_cast<int64_t>(level) - start) % interval == 0;
 }
 
 void Level::SetHostageStatus() {

@@ -166,6 +166,10 @@ void BaseLevelManager::Awake() {
     // LocalizationController::Instance()->SetLanguage();
     if (!CreateMatrixModeLevel()) CreateLevel();
     SetColorSelection();
+    // The ads and the level's money ask for the level being played: after a win
+    // the stored number is already the next one. The answer needs no manager to
+    // outlive (it falls back to the stored number), so it stays installed.
+    UserPrefs::SetCurrentLevelSource(&LevelManager::LevelNoOfThisRun);
 }
 
 int BaseLevelManager::IncreaseLevelNo(bool isBonusAvailable) { return UserPrefs::IncreaseLevelNo(isBonusAvailable); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -206,6 +207,11 @@ TEST_F(ScreensTest, TheUpgradeLandingFollowsTheStartLevelTheIntervalAndTheCaps) 
         {1, 0, {1}},
         {1, -1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
         {5, 2, {5, 7, 9, 11}},
+        // Remote extremes: the distance from the start is taken without overflow.
+        {INT_MIN, 3, {1, 4, 7, 10}},   // 1 - INT_MIN = 2^31 + 1, a multiple of 3
+        {INT_MIN, INT_MIN, {}},
+        {INT_MIN, 2, {2, 4, 6, 8, 10, 12}},
+        {INT_MAX, -1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("start " + std::to_string(c.start) + " interval " + std::to_string(c.interval));

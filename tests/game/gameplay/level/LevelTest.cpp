@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,8 @@ TEST_F(LevelTest, HostagesAppearOnlyAtTheFirstCheckpointOfTheChosenLevels) {
         {1, 4, 0, {4}},          // an interval of 0: only the start level
         {2, 5, 4, {5, 9}},
         {1, 7, -2, {7}},         // a negative interval is read as 0, not as a division
+        {1, INT_MIN, 3, {1, 4, 7, 10}},   // remote extremes: no overflow in the distance
+        {1, INT_MIN, INT_MAX, {}},
     };
     for (const Rule& r : rules) {
         std::vector<int> got;
