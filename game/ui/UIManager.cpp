@@ -1,5 +1,7 @@
 #include "game/ui/UIManager.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -93,6 +95,12 @@ EVADE_REGISTER_COMPONENT(UIManager, "UIManager",
     field(&UIManager::LevelColorPanels, "LevelColorPanels"))
 
 namespace {
+
+/// Three times the level's money, held to the 32-bit range: the money comes from
+/// remote factors and may already stand at the limit.
+int Tripled(int money) {
+    return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(money) * 3, INT_MIN, INT_MAX));
+}
 
 void Event(const std::string& name, int level, std::optional<Params> params = std::nullopt) {
     Quillon::Event(name, level, params);
@@ -535,7 +543,7 @@ void UIManager::Claimx3() {
         SetActive(Button_GameFinished_Claim, false);
         SetActive(Button_GameFinished_NoThanks, false);
         SetActive(Button_GameFinished_NextLevel, false);
-        const int amount = 3 * LevelMoney();
+        const int amount = Tripled(LevelMoney());
         PayLevelMoney(amount, [this] { SetActive(Button_GameFinished_NextLevel, true); });
         Event("claimx3_rewarded", currentLevelNo());
     });
@@ -588,7 +596,7 @@ void UIManager::GameStateChanged() {
         if (gm->IsMatrixModeOn) break;
         levelMoney_ = UserPrefs::CalculateMoneyEarned();
         const int money = *levelMoney_;
-        if (Engine::Label* l = Text_Claimx3.Get()) l->text = "+" + std::to_string(money * 3);
+        if (Engine::Label* l = Text_Claimx3.Get()) l->text = "+" + std::to_string(Tripled(money));
         UpdateEarnedText();
         // At rate_us_level with rate_us_prompt the store review is asked for here
         // (NativeManager::RateApp) once the native services manager exists.

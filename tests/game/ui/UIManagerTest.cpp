@@ -463,7 +463,7 @@ TEST_F(ScreensTest, TheLevelsMoneyIsPaidOncePlainOrTripled) {
         ASSERT_GT(money, 0);
         Win();
         ASSERT_TRUE(Shown(ui->View_GameFinished));
-        ASSERT_NE(UserPrefs::CalculateMoneyEarned(), money) << "the stored level has moved on";
+        EXPECT_EQ(UserPrefs::CalculateMoneyEarned(), money) << "the level played, though the stored one moved on";
         const int before = UserPrefs::GetMoney();
 
         EXPECT_FALSE(ui->Button_GameFinished_NoThanks->activeSelf()) << "no thanks comes later";
@@ -498,6 +498,53 @@ TEST_F(ScreensTest, TheLevelsMoneyIsPaidOncePlainOrTripled) {
         Quillon::ClearRecorded();
         ads_->rewardedShown = 0;
     }
+}
+
+TEST_F(ScreensTest, TheTripledClaimOfMoneyAtTheLimitIsHeldToIt) {
+    UserPrefs::SetRemote(Remote::level_coin_katsayi, 1.0e6f);   // a remote factor gone wild
+    UIManager* ui = Scene(6);
+    OwnAllWeapons();
+    ASSERT_EQ(UserPrefs::CalculateMoneyEarned(), INT_MAX);
+    Win();
+    ASSERT_TRUE(Shown(ui->View_GameFinished));
+    ui->Claimx3();
+    ads_->Answer(RewardedAdResult::Finished);
+    Seconds(2.0);
+    EXPECT_EQ(UserPrefs::GetMoney(), INT_MAX);
+    const auto rewards = EventsNamed("level_end_reward");
+    ASSERT_EQ(rewards.size(), 1u);
+    EXPECT_EQ(rewards[0].params["money"], INT_MAX);
+}
+
+TEST_F(ScreensTest, AfterAPaidHostageRewindClearingTheCheckpointSavesTheHostageAndRunsOn) {
+    UserPrefs::SetRemote(Remote::hostage_mod, 1);   // level 3 is the first with hostages
+    UserPrefs::SetLevelNo(3, false);
+    UIManager* ui = Scene(3);
+    Checkpoint* cp = gm_->CurrentCheckpoint.Get();
+    ASSERT_NE(cp, nullptr);
+    ASSERT_EQ(cp->Hostages.size(), 1u);
+    Engine::Ref<Hostage> hostage(cp->Hostages[0]);
+    gm_->TappedToStart();
+    ASSERT_EQ(gm_->GetGameState(), GameState::GameRunning);
+    cp->ShooterTrigger->TriggerEntered(PlayerObject());
+
+    hostage->KillHostage(nullptr);
+    ASSERT_EQ(gm_->GetGameState(), GameState::GameFailed);
+    Frames(2);
+    EXPECT_TRUE(Shown(ui->View_GameOverHostage));
+    ui->RewindHostage();
+    ads_->Answer(RewardedAdResult::Finished);
+    EXPECT_EQ(gm_->GetGameState(), GameState::GameRunning);
+    EXPECT_FALSE(gm_->IsHostageKilled);
+    EXPECT_FALSE(hostage->IsHostageKilled) << "revived with the rewind";
+    EXPECT_FALSE(Shown(ui->View_GameOverHostage));
+
+    const int runsBefore = player_.runs;
+    for (Enemy* e : cp->Enemies()) e->Kill();
+    Seconds(2.0);
+    EXPECT_TRUE(hostage->IsHostageSaved) << "the checkpoint is cleared, not failed for good";
+    EXPECT_EQ(player_.runs, runsBefore + 1) << "the run goes on";
+    EXPECT_FALSE(cp->ShooterTrigger->enabled());
 }
 
 TEST_F(ScreensTest, ANextLevelAskedFromInsideAnAdsCallbackLoadsAtTheEndOfTheFrame) {

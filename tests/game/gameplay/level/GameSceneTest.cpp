@@ -223,6 +223,48 @@ TEST_F(GameSceneTest, ARunShowsTheBannerOverTheScenesFrameAndItsImpressionReache
     Engine::UISystem::Get().Reset();
 }
 
+// After a win the stored level is already the next one; the ads and the level's
+// money must still see the level that was played.
+TEST_F(GameSceneTest, AfterAWinTheInterstitialRuleAndTheAdEventsSeeTheLevelPlayed) {
+    Engine::UISystem::Get().Reset();
+    for (const int level : {1, 2}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        ADManager::ResetForTests();
+        Quillon::ClearRecorded();
+        UserPrefs::SetInterstitialMinLevel(2);
+        UserPrefs::SetLevelNo(level, false);
+        {
+            AdServicesScope ads;
+            ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+            Seconds(2.0);   // the service is up and its full-screen ad has loaded
+            ASSERT_TRUE(ads.Network().IsInterstitialReady());
+            const int money = UserPrefs::CalculateMoneyEarned();
+            Tap();
+            GameManager* gm = GameManager::Instance();
+            ASSERT_EQ(gm->GetGameState(), GameState::GameRunning);
+            gm->SetGameEnd(true);   // what the last checkpoint does when it is cleared
+            ASSERT_EQ(UserPrefs::GetLevelNo(), level + 1);
+            EXPECT_EQ(UserPrefs::CurrentLevelNumber(), level);
+            EXPECT_EQ(UserPrefs::CalculateMoneyEarned(), money);
+
+            LevelManager::Instance()->NextLevel();   // the end screen's way on
+            const auto shown = EventsNamed("int_ad_impression");
+            if (level < 2) {
+                EXPECT_TRUE(shown.empty()) << "below the minimum level";
+            } else {
+                ASSERT_EQ(shown.size(), 1u);
+                EXPECT_EQ(shown[0].level, level);
+            }
+            Frames(3);
+            ResetRun();   // the manager goes while the network still lives
+        }
+        ADManager::ResetForTests();
+        ControllerFirebase::ResetForTests();
+        RevenueAnalytics::Reset();
+        Engine::UISystem::Get().Reset();
+    }
+}
+
 } // namespace
 } // namespace LevelTesting
 
