@@ -75,12 +75,13 @@ TEST_F(GameScreensTest, AWinShowsTheLevelsMoneyAndNoThanksPaysItOnceThenTheNextL
     Frames(2);
     Tap();
     UIManager* ui = UIManager::Instance();
-    // The money of level 6: the win moves the stored level on to 7, which pays more,
-    // and what is shown is what is paid.
+    // The money of level 6: the win moves the stored level on to 7, which would pay
+    // more, but the level played is still 6; what is shown is what is paid.
     const int money = UserPrefs::CalculateMoneyEarned();
     ASSERT_GT(money, 0);
     GameManager::Instance()->SetGameEnd(true);
-    ASSERT_GT(UserPrefs::CalculateMoneyEarned(), money);
+    ASSERT_EQ(UserPrefs::GetLevelNo(), 7);
+    EXPECT_EQ(UserPrefs::CalculateMoneyEarned(), money);
     Seconds(0.5);
     ASSERT_TRUE(Shown(ui->View_GameFinished)) << "no gift slider in this scene: straight to the claims";
     EXPECT_EQ(ui->Text_EarnedMoney->text, "+" + std::to_string(money));
