@@ -202,10 +202,11 @@ int CheckDisplay(const DesktopOptions& options, std::ostream& err) {
     // Only X is probed when no Wayland display is named, so a missing X server is
     // not followed by the other drivers' own complaints on stderr.
     const char* w = std::getenv("WAYLAND_DISPLAY");
-    const bool up = SDL_VideoInit(w && *w ? nullptr : "x11") == 0;
+    if (!(w && *w)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    const bool up = SDL_Init(SDL_INIT_VIDEO) == 0;
     const bool visible = up && !HeadlessDriver(SDL_GetCurrentVideoDriver());
-    if (up) SDL_VideoQuit();
     SDL_Quit();
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (!visible) {
         err << kNoDisplay << "\n";
         return 2;
