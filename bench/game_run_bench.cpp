@@ -29,8 +29,11 @@
 #include "engine/loop/Loop.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/platform/Clock.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/platform/Random.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/time/Time.h"
 #include "game/gameplay/enemies/Bullet.h"
 #include "game/gameplay/enemies/EnemyRoot.h"
 #include "game/gameplay/level/GameManager.h"
@@ -38,6 +41,7 @@
 #include "game/gameplay/player/PlayerController.h"
 #include "game/persistence/LocalPrefs.h"
 #include "game/persistence/UserPrefs.h"
+#include "game/services/AdServices.h"
 
 namespace {
 

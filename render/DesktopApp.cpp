@@ -4,15 +4,16 @@
 #include <imgui.h>
 #include <backends/imgui_impl_sdl.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "engine/input/Touch.h"
 #include "engine/loop/Loop.h"
-#include "engine/platform/Clock.h"
+#include "engine/time/Time.h"
 #include "engine/ui/DeveloperPanels.h"
 #include "engine/ui/UISystem.h"
 #include "render/FrameRenderer.h"
@@ -52,6 +53,116 @@ struct SdlSession {
     }
 };
 
+
+bool DriverAsked() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked && *asked;
+}
+
+/// A window someone must be able to see: not a screenshot, not offscreen, no driver chosen by hand.
+bool NeedsDisplay(const DesktopOptions& options) {
+    return !options.screenshot && !options.offscreen && !DriverAsked();
+}
+
+/// The window's size in pixels and in points, kept up to date as it is resized.
+struct WindowSize {
+    SDL_Window* window = nullptr;
+    glm::ivec2 drawable{1, 1};
+    glm::ivec2 points{1, 1};
+    void Read() {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        drawable = glm::ivec2(std::max(w, 1), std::max(h, 1));
+        w = h = 1;
+        SDL_GetWindowSize(window, &w, &h);
+        points = glm::ivec2(w, h);
+    }
+};
+
+/// The window's events: closing it quits, F1 shows the developer panels, the
+/// left mouse button is finger 0 (unless the panels take the mouse).
+void PollEvents(WindowSize& size, MouseFinger& mouse, bool imguiBackend) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (imguiBackend) ImGui_ImplSDL2_ProcessEvent(&e);
+        const bool panelsWantMouse = DeveloperPanels::Visible() && ImGui::GetIO().WantCaptureMouse;
+        switch (e.type) {
+        case SDL_QUIT: Application::Quit(); break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                size.Read();
+                UISystem::Get().SetScreenSize(size.drawable.x, size.drawable.y);
+                mouse.SetWindow(size.points, size.drawable);
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_F1 && !e.key.repeat) DeveloperPanels::SetVisible(!DeveloperPanels::Visible());
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && !panelsWantMouse) mouse.Press(e.button.x, e.button.y);
+            break;
+        case SDL_MOUSEMOTION: mouse.Drag(e.motion.x, e.motion.y); break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT) mouse.Release(e.button.x, e.button.y);
+            break;
+        default: break;
+        }
+    }
+}
+
+/// Opens the window and its GL 3.3 context; 0, or the exit status (said on `err`).
+int OpenWindow(const DesktopOptions& options, SdlSession& session, std::ostream& err) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    session.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      options.width, options.height, flags);
+    if (!session.window) {
+        err << "evade: cannot open a window: " << SDL_GetError() << "\n";
+        return HasDisplay() ? 1 : 2;
+    }
+    session.gl = SDL_GL_CreateContext(session.window);
+    if (!session.gl) {
+        err << "evade: cannot get an OpenGL 3.3 context: " << SDL_GetError() << "\n";
+        return 1;
+    }
+    SDL_GL_MakeCurrent(session.window, session.gl);
+    SDL_GL_SetSwapInterval(options.vsync && !options.screenshot ? 1 : 0);
+    return 0;
+}
+
+struct ImGuiOwner {
+    ImGuiContext* context = ImGui::CreateContext();
+    bool backend = false;
+    ~ImGuiOwner() {
+        if (backend) ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext(context);
+    }
+};
+
+/// Writes the screenshot; 0, or 1 when there is none to write or it cannot be written.
+int WriteScreenshot(const DesktopOptions& options, FrameRenderer& renderer, glm::ivec2 size,
+                    std::vector<uint8_t>& pixels, std::ostream& err) {
+    if (pixels.empty() && options.screenshotWhen) {
+        err << "evade: --screenshot: the run ended before the moment it was asked for\n";
+        return 1;
+    }
+    if (pixels.empty()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        renderer.Render(size, 1.0 / 60.0, false);
+        pixels = ReadPixels(size);
+    }
+    std::string why;
+    if (!WritePng(*options.screenshot, size, pixels, &why)) {
+        err << "evade: --screenshot: " << why << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 void MouseFinger::SetWindow(glm::ivec2 windowPoints, glm::ivec2 drawablePixels) {
@@ -80,16 +191,38 @@ void MouseFinger::Release(int x, int y) {
     Touch::Get().InjectUp(0, ToScreen(x, y));
 }
 
+int CheckDisplay(const DesktopOptions& options, std::ostream& err) {
+    if (!NeedsDisplay(options)) return 0;
+    if (!HasDisplay()) {
+        err << kNoDisplay << "\n";
+        return 2;
+    }
+    // A display named but not there (a closed session, a wrong DISPLAY): the video
+    // system's probe says so now, before the game writes anything.
+    // Only X is probed when no Wayland display is named, so a missing X server is
+    // not followed by the other drivers' own complaints on stderr.
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    if (!(w && *w)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    const bool up = SDL_Init(SDL_INIT_VIDEO) == 0;
+    const bool visible = up && !HeadlessDriver(SDL_GetCurrentVideoDriver());
+    SDL_Quit();
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!visible) {
+        err << kNoDisplay << "\n";
+        return 2;
+    }
+    return 0;
+}
+
 int RunDesktop(const DesktopOptions& options, std::ostream& err, uint64_t* framesRun) {
     if (framesRun) *framesRun = 0;
     const bool screenshot = options.screenshot.has_value();
-    const char* askedDriver = std::getenv("SDL_VIDEODRIVER");
-    const bool driverAsked = askedDriver && *askedDriver;
+    const bool driverAsked = DriverAsked();
     // Screenshots need no one to look at them: without a display, draw offscreen.
     if (!driverAsked && (options.offscreen || (screenshot && !HasDisplay()))) setenv("SDL_VIDEODRIVER", "offscreen", 1);
 
     // Nothing to show a window on: say so before the video system goes looking.
-    if (!screenshot && !options.offscreen && !driverAsked && !HasDisplay()) {
+    if (NeedsDisplay(options) && !HasDisplay()) {
         err << kNoDisplay << "\n";
         return 2;
     }
@@ -105,40 +238,14 @@ int RunDesktop(const DesktopOptions& options, std::ostream& err, uint64_t* frame
     session.offscreen = HeadlessDriver(SDL_GetCurrentVideoDriver());
     // SDL falls back to a driver with no screen when there is no display; a
     // window nobody can see is no use unless a screenshot (or that driver) was asked for.
-    if (HeadlessDriver(SDL_GetCurrentVideoDriver()) && !screenshot && !driverAsked && !options.offscreen) {
+    if (session.offscreen && NeedsDisplay(options)) {
         err << kNoDisplay << "\n";
         return 2;
     }
-
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    session.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      options.width, options.height, flags);
-    if (!session.window) {
-        err << "evade: cannot open a window: " << SDL_GetError() << "\n";
-        return HasDisplay() ? 1 : 2;
-    }
-    session.gl = SDL_GL_CreateContext(session.window);
-    if (!session.gl) {
-        err << "evade: cannot get an OpenGL 3.3 context: " << SDL_GetError() << "\n";
-        return 1;
-    }
-    SDL_GL_MakeCurrent(session.window, session.gl);
-    SDL_GL_SetSwapInterval(options.vsync && !screenshot ? 1 : 0);
+    if (const int status = OpenWindow(options, session, err)) return status;
 
     IMGUI_CHECKVERSION();
-    struct ImGuiOwner {
-        ImGuiContext* context = ImGui::CreateContext();
-        bool backend = false;
-        ~ImGuiOwner() {
-            if (backend) ImGui_ImplSDL2_Shutdown();
-            ImGui::DestroyContext(context);
-        }
-    } imgui;
+    ImGuiOwner imgui;
     ImGui::GetIO().IniFilename = nullptr;
     imgui.backend = ImGui_ImplSDL2_InitForOpenGL(session.window, session.gl);
 
@@ -149,99 +256,39 @@ int RunDesktop(const DesktopOptions& options, std::ostream& err, uint64_t* frame
         return 1;
     }
 
-    auto drawable = [&] {
-        int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(session.window, &w, &h);
-        return glm::ivec2(std::max(w, 1), std::max(h, 1));
-    };
-    auto windowPoints = [&] {
-        int w = 1, h = 1;
-        SDL_GetWindowSize(session.window, &w, &h);
-        return glm::ivec2(w, h);
-    };
-    glm::ivec2 size = drawable();
-    UISystem::Get().SetScreenSize(size.x, size.y);
+    WindowSize size{session.window};
+    size.Read();
+    UISystem::Get().SetScreenSize(size.drawable.x, size.drawable.y);
     MouseFinger mouse;
-    mouse.SetWindow(windowPoints(), size);
+    mouse.SetWindow(size.points, size.drawable);
 
     uint64_t frames = 0;
-    const std::optional<uint64_t> limit = options.frames                            ? options.frames
-                                          : screenshot && !options.untilQuit ? std::optional<uint64_t>(1)
-                                                                             : std::nullopt;
+    // Without a count, a screenshot is of the first frame (unless the run goes on until it quits).
+    const bool limited = options.frames || (screenshot && !options.untilQuit);
+    const uint64_t limit = options.frames ? *options.frames : 1;
     std::vector<uint8_t> lastPixels;
-    auto last = std::chrono::steady_clock::now();
-
-    while (true) {
-        if (limit && frames >= *limit) break;
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            if (imgui.backend) ImGui_ImplSDL2_ProcessEvent(&e);
-            const bool panelsWantMouse = DeveloperPanels::Visible() && ImGui::GetIO().WantCaptureMouse;
-            switch (e.type) {
-            case SDL_QUIT: Application::Quit(); break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
-                    size = drawable();
-                    UISystem::Get().SetScreenSize(size.x, size.y);
-                    mouse.SetWindow(windowPoints(), size);
-                }
-                break;
-            case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_F1 && !e.key.repeat) DeveloperPanels::SetVisible(!DeveloperPanels::Visible());
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && !panelsWantMouse) mouse.Press(e.button.x, e.button.y);
-                break;
-            case SDL_MOUSEMOTION: mouse.Drag(e.motion.x, e.motion.y); break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT) mouse.Release(e.button.x, e.button.y);
-                break;
-            default: break;
-            }
-        }
-
-        // Screenshots step exactly 1/60 s per frame, so the same run draws the same picture.
-        // An injected manual real clock (headless runs) moves with them, as the loop's
-        // fixed pacing does, so what counts real seconds (ads, real-time waits) sees them pass.
-        auto now = std::chrono::steady_clock::now();
-        double dt = screenshot ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count();
-        last = now;
-        if (screenshot)
-            if (auto* manual = dynamic_cast<ManualRealClock*>(&RealClock())) manual->Advance(dt);
-        Loop::Tick(dt);
+    while (!limited || frames < limit) {
+        PollEvents(size, mouse, imgui.backend);
+        // One frame of the engine's loop: its pacing, its catch-up and its quit.
+        if (Loop::RunFrames(1) == 0) break;   // the quit came before the frame
         ++frames;
 
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (imgui.backend) ImGui_ImplSDL2_NewFrame();
-        renderer.Render(size, dt, imgui.backend);
+        renderer.Render(size.drawable, Time::unscaledDeltaTime(), imgui.backend);
         if (screenshot && options.screenshotWhen) {
-            if (lastPixels.empty() && options.screenshotWhen()) lastPixels = ReadPixels(size);
-        } else if (screenshot && limit && frames >= *limit) {
-            lastPixels = ReadPixels(size);
+            if (lastPixels.empty() && options.screenshotWhen()) lastPixels = ReadPixels(size.drawable);
+        } else if (screenshot && limited && frames >= limit) {
+            lastPixels = ReadPixels(size.drawable);
         }
         SDL_GL_SwapWindow(session.window);
         if (Application::QuitRequested()) break;
     }
     if (framesRun) *framesRun = frames;
 
-    if (screenshot) {
-        if (lastPixels.empty() && options.screenshotWhen) {
-            err << "evade: --screenshot: the run ended before the moment it was asked for\n";
-            renderer.Shutdown();
-            return 1;
-        }
-        if (lastPixels.empty()) {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            renderer.Render(size, 1.0 / 60.0, false);
-            lastPixels = ReadPixels(size);
-        }
-        if (!WritePng(*options.screenshot, size, lastPixels, &why)) {
-            err << "evade: --screenshot: " << why << "\n";
-            return 1;
-        }
-    }
+    const int status = screenshot ? WriteScreenshot(options, renderer, size.drawable, lastPixels, err) : 0;
     renderer.Shutdown();
-    return 0;
+    return status;
 }
 
 } // namespace Render

@@ -1,10 +1,9 @@
 #pragma once
 // The desktop front end: a resizable window (portrait 540 x 960 by default) with
 // vsync, the mouse as finger 0 (press, drag, release go through touch input like
-// any finger), and the frame loop driven once per drawn frame. With a
-// screenshot asked for it renders a fixed number of frames at 1/60 s each and
-// writes the last one as a PNG; with no display it then uses SDL's offscreen
-// driver.
+// any finger), and the engine's frame loop run once per drawn frame. With a
+// screenshot asked for it renders a fixed number of frames and writes the last
+// one as a PNG; with no display it then uses SDL's offscreen driver.
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -50,9 +49,17 @@ struct DesktopOptions {
     std::function<bool()> screenshotWhen;
 };
 
-/// Runs the game in a window until it quits or the frames are done. Returns 0,
-/// 1 when the window or drawing failed, 2 when there is no display to open a
-/// window on (said in one line on `err`). `framesRun` receives the frames run.
+/// Whether a window can be opened for these options, asked before the game
+/// starts: 0, or 2 when there is no display to open one on (said in one line on
+/// `err`). Touches nothing but the environment and the video system's probe.
+int CheckDisplay(const DesktopOptions& options, std::ostream& err);
+
+/// Runs the game in a window until it quits or the frames are done. Each drawn
+/// frame is one frame of the engine's loop (Engine::Loop), paced by it as a
+/// headless run is: at 1/60 s a frame for screenshots when the loop's pacing is
+/// fixed, else on the injected real clock. Returns 0, 1 when the window or
+/// drawing failed, 2 when there is no display to open a window on (said in one
+/// line on `err`). `framesRun` receives the frames run.
 int RunDesktop(const DesktopOptions& options, std::ostream& err, uint64_t* framesRun = nullptr);
 
 } // namespace Render

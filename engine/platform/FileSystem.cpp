@@ -294,11 +294,18 @@ const std::string& DataFolder() {
             std::error_code ec;
             std::filesystem::create_directories(gDataFolder, ec);
             if (std::filesystem::is_directory(gDataFolder, ec)) gDataFolderCreated = true;
+            // A path that exists as a file fails with no error code at all: say what it is.
+            else if (std::filesystem::exists(gDataFolder, ec)) warning = "Cannot use " + gDataFolder + " as the data folder: it is a file, not a folder";
             else warning = "Cannot create data folder " + gDataFolder + ": " + ec.message();
         }
     }
     if (!warning.empty()) LogWarning(warning);
     return gDataFolder;
+}
+
+std::string DataFolderPath() {
+    std::lock_guard lock(gPathsMutex);
+    return gDataFolderResolved ? gDataFolder : WithoutTrailingSlashes(ResolveDataFolder());
 }
 
 void SetDataFolder(const std::string& path) {

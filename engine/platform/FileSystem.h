@@ -73,6 +73,9 @@ void SetFiles(std::shared_ptr<IFileSystem> fs);
 /// ~/.local/share/evade. Created on first use. `--data-dir` overrides it.
 /// Set it at start-up (or in a test fixture), not while other threads use it.
 const std::string& DataFolder();
+/// Where the data folder is (as DataFolder() would use it), without creating it:
+/// a program checks it before anything is written there.
+std::string DataFolderPath();
 void SetDataFolder(const std::string& path);
 /// Forgets SetDataFolder; the next DataFolder() resolves from the environment again.
 void ResetDataFolder();

@@ -11,6 +11,9 @@
 #include "EvadeRunner.h"
 #include "app/Autoplay.h"
 #include "app/Program.h"
+#include "engine/loop/Loop.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/time/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileSystem.h"
@@ -98,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Levels1To25, SkilledBot,
                          });
 
 TEST(IdleBot, LosesLevelTwoToABulletAndTheRunStillSucceeds) {
-    Result r = RunEvade("--headless --autoplay=idle --level 2 --levels 1 --seed 5");
+    Result r = RunEvade("--headless --verbose --autoplay=idle --level 2 --levels 1 --seed 5");
     ASSERT_EQ(r.status, 0) << r.err;
     const auto lines = LevelLines(r.out);
     ASSERT_EQ(lines.size(), 1u) << r.out;
@@ -155,6 +158,7 @@ TEST(Autoplay, BadOptionsAreUsageErrors) {
     };
     const Case cases[] = {
         {"--headless --autoplay=clever", "--autoplay: expected skilled, idle or random, got 'clever'"},
+        {"--headless --autoplay=", "--autoplay: expected skilled, idle or random, got ''"},
         {"--headless --levels 3", "--levels is for --autoplay"},
         {"--headless --autoplay --levels 0", "--levels: expected a number of levels from 1 to 100000, got '0'"},
         {"--headless --autoplay --levels many", "--levels: expected a number of levels from 1 to 100000"},

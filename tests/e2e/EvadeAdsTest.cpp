@@ -14,6 +14,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Program.h"
+#include "engine/core/World.h"
+#include "engine/loop/Loop.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/platform/Log.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UISystem.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,12 @@
 
 #include "EvadeRunner.h"
 #include "app/Program.h"
+#include "engine/core/World.h"
+#include "engine/loop/Loop.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/platform/Log.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/time/Time.h"
 #include "engine/platform/Clock.h"
 
 using namespace EvadeRunner;
@@ -50,7 +57,8 @@ TEST(EvadeProgram, HelpAndVersion) {
     EXPECT_EQ(help.status, 0);
     for (const char* option : {"--data-dir", "--seed", "--headless", "--frames", "--quiet", "--version", "--ads"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
-    EXPECT_NE(help.out.find("window comes with the renderer"), std::string::npos);
+    EXPECT_NE(help.out.find("540x960 window"), std::string::npos);
+    EXPECT_NE(help.out.find("--verbose"), std::string::npos);
 
     Result version = RunEvade("--version");
     EXPECT_EQ(version.status, 0);
@@ -120,4 +128,91 @@ TEST(EvadeProgram, FramesThenQuitAsAPlayerWouldInProcess) {
     Engine::World::Get().Reset();
     Engine::SetRealClock(nullptr);
     Engine::LogSink::Get().SetQuiet(false);
+}
+
+// The terminal shows warnings and errors; the developer's information lines go
+// to evade.log in the data folder, and to the terminal too with --verbose.
+TEST(EvadeProgram, InformationLinesGoToTheLogFileAndToTheTerminalOnlyWithVerbose) {
+    struct Case {
+        const char* option;
+        bool infoOnTerminal;
+    };
+    for (const Case& c : {Case{"", false}, Case{"--quiet", false}, Case{"--verbose", true}}) {
+        SCOPED_TRACE(c.option);
+        const std::string dir = TempDir();
+        Result r = RunEvade(std::string("--headless --frames 5 --seed 3 ") + c.option + " --data-dir '" + dir + "'");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("[info]") != std::string::npos, c.infoOnTerminal) << r.err;
+        const std::string log = Slurp(dir + "/evade.log");
+        EXPECT_NE(log.find("[info] evade: seed 3, data folder " + dir), std::string::npos) << log;
+        EXPECT_NE(log.find("[info] evade: quit after 5 frames"), std::string::npos) << log;
+        // The next run starts a log of its own and keeps this one as the previous.
+        EXPECT_EQ(RunEvade("--headless --frames 2 --quiet --data-dir '" + dir + "'").status, 0);
+        EXPECT_NE(Slurp(dir + "/evade.log").find("quit after 2 frames"), std::string::npos);
+        EXPECT_EQ(Slurp(dir + "/evade.log").find("quit after 5 frames"), std::string::npos);
+        EXPECT_NE(Slurp(dir + "/evade.previous.log").find("quit after 5 frames"), std::string::npos);
+        std::filesystem::remove_all(dir);
+    }
+    EXPECT_EQ(RunEvade("--headless --frames 1 --quiet --verbose").status, 2);
+}
+
+TEST(EvadeProgram, ADataFolderThatIsAFileIsSaidToBeOne) {
+    const std::string dir = TempDir();
+    const std::string file = dir + "/not-a-folder";
+    WriteFile(file, "x");
+    const std::string expected = "evade: cannot use '" + file + "' as the data folder: it is a file, not a folder\n";
+    Result given = RunEvade("--headless --frames 1 --data-dir '" + file + "'");
+    EXPECT_EQ(given.status, 2);
+    EXPECT_EQ(given.err, expected);
+    Result fromEnvironment = RunEvade("--headless --frames 1", "EVADE_DATA_DIR='" + file + "'");
+    EXPECT_EQ(fromEnvironment.status, 2);
+    EXPECT_EQ(fromEnvironment.err, expected);
+    EXPECT_EQ(Slurp(file), "x");
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// A window that runs some frames of the game and then fails the way a lost
+// graphics device would, with an exception nobody on the way catches.
+class FailingWindow final : public Evade::IWindowFrontEnd {
+public:
+    int Check(const Evade::ProgramOptions&, std::ostream&) override { return 0; }
+    int Run(const Evade::ProgramOptions&, const std::function<bool()>&, std::ostream&, uint64_t& framesRun) override {
+        framesRun = Engine::Loop::RunFrames(30);
+        throw std::runtime_error("the window lost its device");
+    }
+};
+
+} // namespace
+
+// The program's last guard: an exception that escapes the run is one error line
+// and an exit of 1, and the player's quit (the save) still runs.
+TEST(EvadeProgram, AnEscapedExceptionIsOneLineAndTheSaveOnQuitStillRuns) {
+    const std::string dir = TempDir();
+    FailingWindow window;
+    Evade::SetWindowFrontEnd(&window);
+    int hookRuns = 0;
+    uint64_t framesAtQuit = 0;
+    Engine::Application::ResetForTests();
+    Engine::Application::AddQuitHook([&] {
+        ++hookRuns;
+        framesAtQuit = Engine::Time::frameCount();
+    });
+    const std::string shot = dir + "/shot.png";
+    const char* argv[] = {"evade", "--headless", "--screenshot", shot.c_str(), "--seed", "4", "--data-dir", dir.c_str()};
+    std::ostringstream out, err;
+    const int status = Evade::Main(8, argv, out, err);
+    Evade::SetWindowFrontEnd(nullptr);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err.str(), "evade: stopped by an internal error: the window lost its device\n");
+    EXPECT_EQ(hookRuns, 1);
+    EXPECT_EQ(framesAtQuit, 30u);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/PlayerData\xE4\x95\xA1.xg")) << "the save on quit";
+    EXPECT_NE(Slurp(dir + "/evade.log").find("[info] evade: seed 4"), std::string::npos);
+    Engine::Application::ResetForTests();
+    Engine::World::Get().Reset();
+    Engine::SetRealClock(nullptr);
+    Engine::ResetDataFolder();
+    std::filesystem::remove_all(dir);
 }

@@ -13,6 +13,13 @@
 
 #include "EvadeRunner.h"
 #include "app/Program.h"
+#include "engine/core/World.h"
+#include "engine/loop/Loop.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/platform/Log.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/time/Time.h"
 #include "engine/core/Systems.h"
 #include "engine/input/Touch.h"
 #include "game/persistence/LocalPrefs.h"

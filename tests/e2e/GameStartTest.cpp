@@ -11,6 +11,12 @@
 
 #include "EvadeRunner.h"
 #include "app/Program.h"
+#include "engine/core/World.h"
+#include "engine/loop/Loop.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/platform/Log.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/time/Time.h"
 #include "engine/platform/Clock.h"
 #include "game/services/Quillon.h"
 #include "game/services/RemoteConfig.h"

@@ -123,4 +123,37 @@ TEST_F(ProfileCommandTest, AFolderThatDoesNotExistIsReportedNotCreated) {
     EXPECT_EQ(RunEvade("profile export").status, 2) << "FILE is required";
 }
 
+TEST_F(ProfileCommandTest, ASaveThatIsAFolderIsSaidToBeOne) {
+    std::filesystem::create_directories(Save());
+    for (const char* command : {"show", "export {dir}/out.json"}) {
+        std::string args = command;
+        if (auto at = args.find("{dir}"); at != std::string::npos) args.replace(at, 5, dir_);
+        SCOPED_TRACE(args);
+        Result r = Profile(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "evade profile " + args.substr(0, args.find(' ')) + ": The save " + Save() +
+                             " is a folder, not a file; move it away to start a new profile\n");
+        EXPECT_TRUE(std::filesystem::is_directory(Save()));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/out.json"));
+}
+
+TEST_F(ProfileCommandTest, AnUnknownOrMissingCommandWordIsNamed) {
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"profile shwo", "evade: profile: unknown command 'shwo' (expected show, export FILE or import FILE)"},
+        {"profile", "evade: profile: a command is needed: show, export FILE or import FILE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Result r = RunEvade(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(SplitLines(r.err).front(), c.message) << r.err;
+        EXPECT_NE(r.err.find("Usage:"), std::string::npos) << r.err;
+    }
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,11 +41,12 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
-    // No display and no driver asked for, unless `env` sets one.
-    Outcome Evade(const std::string& args, const std::string& env = "") {
+    // No display and no driver asked for, unless `env` sets one; the data folder is `data`, else the test's folder.
+    Outcome Evade(const std::string& args, const std::string& env = "", const std::string& data = "") {
         const std::string err = dir_ + "/err";
         std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + env + " '" EVADE_BINARY "' " + args +
-                          " --quiet --data-dir '" + dir_ + "' >/dev/null 2>'" + err + "' </dev/null";
+                          " --quiet --data-dir '" + (data.empty() ? dir_ : data) + "' >/dev/null 2>'" + err +
+                          "' </dev/null";
         int raw = std::system(cmd.c_str());
         std::ifstream in(err);
         std::stringstream ss;
@@ -53,6 +55,8 @@ protected:
     }
     std::string dir_;
 };
+
+int SplitLinesCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 struct Pixel {
     int r, g, b;
@@ -92,9 +96,23 @@ TEST_F(Window, ScreenshotOfTheTestSceneShowsItsBoxItsButtonAndTheSky) {
 }
 
 TEST_F(Window, AWindowWithNoDisplaySaysSoInOneLineAndExitsTwo) {
-    Outcome r = Evade("--frames 1");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "evade: no display to open a window on (run with --headless, or --screenshot FILE to render offscreen)\n");
+    // Said before anything is written: no save, no log, not even the data folder.
+    const std::string data = dir_ + "/data";
+    for (const char* args : {"--frames 30", "--autoplay --level 2"}) {
+        SCOPED_TRACE(args);
+        Outcome r = Evade(args, "", data);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err,
+                  "evade: no display to open a window on (run with --headless, or --screenshot FILE to render offscreen)\n");
+        EXPECT_FALSE(std::filesystem::exists(data));
+    }
+    // A display named but not there is no display either. (The system's D-Bus
+    // library leaks a buffer when the video system fails to start: not ours to
+    // report here.)
+    Outcome gone = Evade("--frames 1", "DISPLAY=:97 ASAN_OPTIONS=detect_leaks=0", data);
+    EXPECT_EQ(gone.status, 2) << gone.err;
+    EXPECT_EQ(SplitLinesCount(gone.err), 1) << gone.err;
+    EXPECT_FALSE(std::filesystem::exists(data));
     // A screenshot that cannot be written is a failure, not a crash.
     Outcome bad = Evade("--screenshot '" + dir_ + "/no/such/folder/shot.png'");
     EXPECT_EQ(bad.status, 1);
