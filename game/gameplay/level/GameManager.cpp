@@ -12,7 +12,6 @@
 #include "game/GameTypes.h"
 #include "game/Globals.h"
 #include "game/gameplay/level/FlowPlayer.h"
-#include "game/gameplay/level/GameFlowLinks.h"
 #include "game/gameplay/level/Level.h"
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/level/TriggerShooter.h"
@@ -22,8 +21,7 @@
 #include "game/services/ADManager.h"
 #include "game/services/Quillon.h"
 #include "game/services/RemoteSettings.h"
-#include "game/ui/HudWidgets.h"
-#include "game/ui/UIManager.h"
+#include "game/gameplay/level/Screens.h"
 
 using Tolvar::Core::Log;
 using Tolvar::Utils::UserPrefs;
@@ -128,7 +126,7 @@ void GameManager::Start() {
         checkPart = 1.0f / static_cast<float>(checkpoints.size());
     }
 
-    if (ProgressUpdater* progress = ProgressUpdater::Instance()) progress->UpdateSlider(currentPart);
+    if (ILevelProgressDisplay* progress = Screens::Progress()) progress->UpdateSlider(currentPart);
     if (CamManager* cams = CamManager::Instance()) {
         cams->AssignShootCam();
         cams->UpdateTargetCamera();
@@ -162,7 +160,7 @@ void GameManager::FingerDown(const Engine::Finger& finger) {
         waitingToGetToNextCheckpoint = false;
         const std::optional<PlayerState> player = FlowPlayer::State();
         if (player && *player != PlayerState::Running) FlowPlayer::SetPlayerRunning();
-        if (UIManager* ui = UIManager::Instance()) ui->Toggle_TapToRun(false);
+        if (IGameScreens* ui = Screens::Game()) ui->Toggle_TapToRun(false);
     }
 
     TappedToStart();
@@ -254,12 +252,12 @@ void GameManager::SetNextCheckpoint() {
         waitingToGetToNextCheckpoint = WaitForTapOnCheckpoints;
         currentPart += checkPart;
         CurrentCheckpoint.Reset(*std::next(it));
-        if (ProgressUpdater* progress = ProgressUpdater::Instance()) progress->UpdateSlider(currentPart);
+        if (ILevelProgressDisplay* progress = Screens::Progress()) progress->UpdateSlider(currentPart);
         if (CamManager* cams = CamManager::Instance()) cams->UpdateTargetCamera();
         SetDefaultPlayerValues();
     } else {
         SetGameEnd(true, false);
-        if (ProgressUpdater* progress = ProgressUpdater::Instance()) progress->UpdateSlider(1.0f);
+        if (ILevelProgressDisplay* progress = Screens::Progress()) progress->UpdateSlider(1.0f);
     }
 }
 
@@ -308,7 +306,7 @@ void GameManager::SetShootingSceneAgain() {
     shootingSceneRecreated = true;
 
     Quillon::Event("freeze_ended", CurrentLevelNo());
-    if (UIManager* ui = UIManager::Instance()) ui->Toggle_DragToShoot(false);
+    if (IGameScreens* ui = Screens::Game()) ui->Toggle_DragToShoot(false);
     if (Checkpoint* checkpoint = CurrentCheckpoint.Get())
         if (TriggerShooter* trigger = checkpoint->ShooterTrigger.Get()) trigger->CreateShootingScene();
     // PlayerController's current Gun::Reload();
