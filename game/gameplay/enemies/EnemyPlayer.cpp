@@ -19,7 +19,7 @@ IEnemyTarget* Target() { return InScene<IEnemyTarget>::Find(); }
 } // namespace
 
 std::optional<glm::vec3> Position() {
-    if (const IEnemyTarget* player = Target()) return player->Position();
+    if (const IEnemyTarget* player = Target()) return player->TargetPosition();
     return std::nullopt;
 }
 

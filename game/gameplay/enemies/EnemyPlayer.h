@@ -19,7 +19,8 @@ class Hat;
 class IEnemyTarget {
 public:
     virtual ~IEnemyTarget() = default;
-    virtual glm::vec3 Position() const = 0;
+    /// Where the player stands; nothing while it has no place.
+    virtual std::optional<glm::vec3> TargetPosition() const = 0;
     virtual bool IsPlayerProtected() const = 0;
     virtual bool OnBeam() const = 0;
     /// An enemy projectile hit the body part with this rigid body.

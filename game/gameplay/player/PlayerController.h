@@ -143,7 +143,7 @@ public:
     PlayerShooter* Shooter() const { return _playerShooter.Get(); }
     /// The shooter's current gun; null without one.
     Gun* CurrentGun() const;
-    glm::vec3 Position() const override;
+    glm::vec3 Position() const;
     /// The checkpoint the game flow sends the player to; null without one.
     Checkpoint* _checkpointToGo() const;
     bool OnBeam() const override { return onBeam; }
@@ -214,6 +214,7 @@ public:
 
     // --- What the level flow and the enemies ask (FlowPlayer.h, EnemyPlayer.h) ----------------
     PlayerState CurrentState() const override { return CurrPlayerState.Value(); }
+    std::optional<glm::vec3> TargetPosition() const override { return Position(); }
     std::optional<int> GunTotalAmmoCount() const override;
     std::optional<int> GunLastAmmoCount() const override;
     /// The Hat on the character; null without one.
