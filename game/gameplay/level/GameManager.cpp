@@ -19,8 +19,10 @@
 #include "game/gameplay/player/PlayerController.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/ADManager.h"
+#include "game/services/DebugPanel.h"
 #include "game/services/Quillon.h"
 #include "game/services/RemoteSettings.h"
+#include "game/services/Sound.h"
 #include "game/gameplay/level/Screens.h"
 
 using Tolvar::Core::Log;
@@ -154,7 +156,7 @@ void GameManager::Update() {
 
 void GameManager::FingerDown(const Engine::Finger& finger) {
     if (finger.IsOverInterface()) return;
-    // Also ignored while the debug panel is open: LevelSetter::Instance() && LevelSetter::IsGUIOn.
+    if (DebugPanel::Get().IsOpen()) return;   // the panel takes the taps while it is open
 
     if (GetGameState() == GameState::GameRunning && waitingToGetToNextCheckpoint) {
         waitingToGetToNextCheckpoint = false;
@@ -169,7 +171,7 @@ void GameManager::FingerDown(const Engine::Finger& finger) {
     if (player && player->CurrentGunType == PlayerGunType::DeathMachineGun &&
         player->CurrPlayerState.Value() == PlayerState::Shooting && !player->isDeathMachineGunUsedFirstTime) {
         Log::Info(this, "DeathMachineGun rechargeSesi aktif edildi!");
-        // AudioController::Instance()->DeathMachineGunRecharge (no haptic).
+        Audio::Get().PlayClip("DeathMachineGunRecharge");
     }
 }
 
@@ -266,15 +268,15 @@ void GameManager::GameStateChanged() {
     Log::InfoBold(this, "Game State Changed : " + StateName(state));
     switch (state) {
     case GameState::GameSuccess:
-        // AudioController::Instance()->ConfettiPatlamaSesi (no haptic);
-        // FeedbackManager::Instance()->StartVibrating (the success haptic).
+        Audio::Get().PlayClip("ConfettiPatlamaSesi");
+        Haptics::Get().StartVibrating(HapticType::Success);
         ToggleSlowMotion(false);
         UserPrefs::SetDeathMachineGun(false);
         if (ADManager::Exists()) ADManager::Instance()->AdjustSendEvent(CurrentLevelNo());
         break;
     case GameState::GameFailed:
         UserPrefs::SetDeathMachineGun(false);
-        // FeedbackManager::Instance()->StartVibrating (the failure haptic).
+        Haptics::Get().StartVibrating(HapticType::Failure);
         ToggleSlowMotion(false);
         break;
     case GameState::GameRunning:
