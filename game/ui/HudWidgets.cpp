@@ -17,6 +17,7 @@
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/player/BodyController.h"
 #include "game/gameplay/player/QuestEvent.h"
+#include "game/services/Sound.h"
 #include "game/persistence/UserPrefs.h"
 
 using Tolvar::Utils::UserPrefs;
@@ -71,8 +72,7 @@ void SimpleSlider::UpdateValue() {
     const std::string text = std::to_string(p) + "%";
     TextPercentage->text = text;
     if (Engine::Label* gui = TextPercentageGUI.Get()) gui->text = text;
-    // With IncludeVibration the rigid-impact haptic belongs here, once there is a
-    // haptics manager (FeedbackManager).
+    if (IncludeVibration) Haptics::Get().StartVibrating(HapticType::RigidImpact);
 }
 
 void SimpleSlider::UpdateValueWithAnimation(float newValue, std::function<void()> onFinished, float delay) {
