@@ -10,7 +10,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/GameTypes.h"
-#include "game/gameplay/enemies/TransformObject.h"
+#include "game/TransformObject.h"
 
 class Hat : public TransformObject {
 public:

@@ -17,9 +17,9 @@
 
 #include "engine/platform/Clock.h"
 #include "game/GameTypes.h"
-#include "game/gameplay/level/MatrixMode.h"
-#include "game/gameplay/level/UserLevel.h"
-#include "game/meta/events/QuestEventType.h"
+#include "game/persistence/MatrixMode.h"
+#include "game/persistence/UserLevel.h"
+#include "game/persistence/QuestEventType.h"
 #include "game/persistence/LocalPrefs.h"
 #include "game/persistence/PrefType.h"
 #include "game/services/RemoteConfig.h"

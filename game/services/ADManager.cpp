@@ -7,10 +7,12 @@
 #include "engine/core/World.h"
 #include "engine/platform/Clock.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "game/gameplay/level/GameManager.h"
 #include "game/persistence/UserPrefs.h"
+#include "game/Seams.h"
+#include "game/services/AdFlowState.h"
 #include "game/services/AdSettings.h"
 #include "game/services/AttributionService.h"
+#include "game/services/DebugPanel.h"
 #include "game/services/Quillon.h"
 
 using Tolvar::Core::Log;
@@ -29,13 +31,6 @@ EVADE_REGISTER_COMPONENT(ADManager, "ADManager",
 namespace {
 
 constexpr double kNever = -std::numeric_limits<double>::infinity();
-
-std::function<bool()>& DebugPanelSource() {
-    static std::function<bool()> source;
-    return source;
-}
-
-bool Ask(const std::function<bool()>& source) { return source && source(); }
 
 double Now() { return Engine::RealClock().Now(); }
 
@@ -262,19 +257,17 @@ void ADManager::SendEvent(const char* name) { Quillon::Event(name, UserPrefs::Cu
 // --- answers from other parts ------------------------------------------------------------------------
 
 bool ADManager::IsMatrixMode() {
-    const GameManager* gm = _gameManager();
-    return gm && gm->IsMatrixModeOn;
+    const IAdFlowState* flow = InScene<IAdFlowState>::Find();
+    return flow && flow->MatrixModeRunning();
 }
 bool ADManager::IsGunRewardedWatched() {
-    const GameManager* gm = _gameManager();
-    return gm && gm->GunRewardedWatched;
+    const IAdFlowState* flow = InScene<IAdFlowState>::Find();
+    return flow && flow->WeaponOfferWatched();
 }
-void ADManager::SetDebugPanelSource(std::function<bool()> source) { DebugPanelSource() = std::move(source); }
-bool ADManager::DebugPanelExists() { return Ask(DebugPanelSource()); }
+bool ADManager::DebugPanelExists() { return DebugPanel::IsInstalled(); }
 
 void ADManager::ResetForTests() {
     instance.Reset();
     lastTime = kNever;
     lastTimeMatrixMode = kNever;
-    DebugPanelSource() = nullptr;
 }

@@ -82,11 +82,10 @@ public:
     static bool IsMatrixMode();
     /// The game flow's GunRewardedWatched: the video paid for was the weapon offer.
     static bool IsGunRewardedWatched();
-    /// Whether the debug panel exists (the debug panel installs its answer).
-    static void SetDebugPanelSource(std::function<bool()> source);
+    /// Whether a debug panel is installed (DebugPanel.h).
     static bool DebugPanelExists();
 
-    /// A fresh launch: no manager, cool-downs cleared, answers removed (tests).
+    /// A fresh launch: no manager, cool-downs cleared (tests).
     static void ResetForTests();
 
     void Awake() override;

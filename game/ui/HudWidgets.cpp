@@ -16,7 +16,8 @@
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/player/BodyController.h"
-#include "game/gameplay/player/PlayerLinks.h"
+#include "game/gameplay/player/QuestEvent.h"
+#include "game/services/Sound.h"
 #include "game/persistence/UserPrefs.h"
 
 using Tolvar::Utils::UserPrefs;
@@ -71,8 +72,7 @@ void SimpleSlider::UpdateValue() {
     const std::string text = std::to_string(p) + "%";
     TextPercentage->text = text;
     if (Engine::Label* gui = TextPercentageGUI.Get()) gui->text = text;
-    // With IncludeVibration the rigid-impact haptic belongs here, once there is a
-    // haptics manager (FeedbackManager).
+    if (IncludeVibration) Haptics::Get().StartVibrating(HapticType::RigidImpact);
 }
 
 void SimpleSlider::UpdateValueWithAnimation(float newValue, std::function<void()> onFinished, float delay) {
@@ -179,8 +179,7 @@ void DodgeTimerUI::FixedUpdate() {
                              .SetUnscaledTime(true);
     }
     if (duration >= 0.001f) {
-        const auto& unlimited = PlayerLinks::Get().isUnlimitedDodgeActive;
-        const bool endless = Globals::IsGodModeOn || (unlimited && unlimited());
+        const bool endless = Globals::IsGodModeOn || QuestEvent::Get().IsUnlimitedDodgeActive();
         if (Engine::Label* l = Text_DodgeTimer.Get())
             l->text = endless ? std::string("\xE2\x88\x9E")
                                            : std::to_string(static_cast<int>(std::ceil(duration)));

@@ -11,6 +11,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 #include "engine/scene/TemplateRef.h"
+#include "game/gameplay/level/Screens.h"
 
 /// A fill bar, optionally with its percentage written next to it.
 class SimpleSlider : public GameBehaviour {
@@ -38,7 +39,7 @@ private:
 };
 
 /// The level label and the level's progress bar.
-class ProgressUpdater : public Tolvar::Core::Singleton<ProgressUpdater> {
+class ProgressUpdater : public Tolvar::Core::Singleton<ProgressUpdater>, public ILevelProgressDisplay {
 public:
     Engine::Ref<Engine::Label> LevelText;
     Engine::Ref<Engine::Label> LevelText_GUI;
@@ -49,11 +50,11 @@ public:
     void Init();
     /// 1 - clamp01((end - max(current, start)) / (end - start)).
     void UpdateSlider(float currentPosition, float startPosition, float endPosition);
-    void UpdateSlider(float progressValue);
+    void UpdateSlider(float progressValue) override;
     /// "BONUS", or "LEVEL " and the number, on each label present.
-    void UpdateLevelText(int levelNo, bool isBonus);
+    void UpdateLevelText(int levelNo, bool isBonus) override;
     /// The Matrix challenge's name and the number.
-    void UpdateMatrixModeLevelText(int levelNo);
+    void UpdateMatrixModeLevelText(int levelNo) override;
 
     void Start() override { Init(); }
 
@@ -109,7 +110,7 @@ private:
 };
 
 /// The magazine of bullet icons under its own object.
-class UIBulletUpdater : public Tolvar::Core::Singleton<UIBulletUpdater> {
+class UIBulletUpdater : public Tolvar::Core::Singleton<UIBulletUpdater>, public IMagazineDisplay {
 public:
     /// The template of one icon (a UIBullet).
     Engine::TemplateRef BulletTemplate;
@@ -121,9 +122,9 @@ public:
 
     /// Rebuilds `totalCount` icons; with `bulletCountToReload` not 0 the first
     /// total - current of them are spent at once.
-    void UpdateUIWithBulletCount(int totalCount, int bulletCountToReload);
+    void UpdateUIWithBulletCount(int totalCount, int bulletCountToReload) override;
     /// Spends the first icon still full.
-    void DecreaseBullet();
+    void DecreaseBullet() override;
 
     void OnEnable() override;
     void OnDisable() override;

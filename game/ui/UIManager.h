@@ -26,9 +26,10 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/View.h"
+#include "game/gameplay/level/Screens.h"
 #include "game/ui/BaseUIManager.h"
 
-class UIManager : public BaseUIManager {
+class UIManager : public BaseUIManager, public IGameScreens {
 public:
     /// The one screen manager of the loaded scene, or null.
     static UIManager* Instance() { return Tolvar::Core::Singleton<UIManager>::Instance(); }
@@ -151,7 +152,7 @@ public:
     static bool IsLandingAllowed(int levelNo, int startLevel, int interval, bool isMatrixMode);
 
     // --- Plain view toggles ------------------------------------------------------------------
-    void Toggle_TapToRun(bool isShow) { ToggleView(View_TapToRun.Get(), isShow); }
+    void Toggle_TapToRun(bool isShow) override { ToggleView(View_TapToRun.Get(), isShow); }
     void Toggle_GameFinished(bool isShow) { ToggleView(View_GameFinished.Get(), isShow); }
     void Toggle_GameOver(bool isShow) { ToggleView(View_GameOver.Get(), isShow); }
     void Toggle_GameOverHostage(bool isShow) { ToggleView(View_GameOverHostage.Get(), isShow); }
@@ -159,7 +160,7 @@ public:
     void Toggle_GiftOpen(bool isShow) { ToggleView(View_GiftOpen.Get(), isShow); }
     void Toggle_CharacterNew(bool isShow) { ToggleView(View_CharacterNew.Get(), isShow); }
     void Toggle_MoneyEarned(bool isShow) { ToggleView(View_MoneyEarned.Get(), isShow); }
-    void Toggle_DragToShoot(bool isShow) { ToggleView(View_DragToShoot.Get(), isShow); }
+    void Toggle_DragToShoot(bool isShow) override { ToggleView(View_DragToShoot.Get(), isShow); }
     void Toggle_NewHat(bool isShow) { ToggleView(View_NewHat.Get(), isShow); }
     void Toggle_Market(bool isShow) { ToggleView(View_Market.Get(), isShow); }
     void Toggle_View_StoreLanding(bool isShow) { ToggleView(View_StoreLanding.Get(), isShow); }
@@ -168,21 +169,21 @@ public:
     /// Never on level 1.
     void Toggle_IncrementalIdle(bool isShow);
     void Toggle_UIBullets(bool isShow);
-    void Toggle_DontKillHostage(bool isShow);
+    void Toggle_DontKillHostage(bool isShow) override;
     void Toggle_MatrixModePopUp(bool isShow);
     void Toggle_ShootAssistRing(bool isShow);
     /// "reload_appeared" is sent when the button comes up, not while it stays up.
-    void Toggle_AmmoReloadButton(bool isOn);
+    void Toggle_AmmoReloadButton(bool isOn) override;
     /// Opens the settings panel (closing itself after 3 real seconds) or closes it.
     void Toggle_SettingsButton(bool miniSettings = false);
     void Toggle_SettingsButtonOff();
 
     // --- HUD operations ----------------------------------------------------------------------
-    void UpdateAmmoCount(int ammo);
-    void ToggleDodgeTimer(bool isOn, float time = 0.0f);
-    void DeactivateLevelProgressUI();
+    void UpdateAmmoCount(int ammo) override;
+    void ToggleDodgeTimer(bool isOn, float time = 0.0f) override;
+    void DeactivateLevelProgressUI() override;
     /// A copy of the game flow's freeze-feature template under the HUD; null without one.
-    Engine::GameObject* CreateFreezeFeature();
+    Engine::GameObject* CreateFreezeFeature() override;
     void GetMoreAmmo();
 
     // --- Start screen ------------------------------------------------------------------------

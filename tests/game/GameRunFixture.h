@@ -2,7 +2,7 @@
 // A fresh launch for the game's scene tests: an empty profile and data folder, an
 // empty world and frame loop at the start of time on a manual real clock, normal
 // time scale, no touches, no analytics, no remote values, the project's physics
-// layers, and every cross-class link empty. The level, player and enemy fixtures
+// layers, and no stand-in in any collaborator's place. The level, player and enemy fixtures
 // build on it with their own doubles and builders.
 #include <gtest/gtest.h>
 
@@ -20,9 +20,6 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 #include "game/Globals.h"
-#include "game/gameplay/enemies/EnemyLinks.h"
-#include "game/gameplay/level/GameFlowLinks.h"
-#include "game/gameplay/player/PlayerLinks.h"
 #include "game/persistence/PrefsTestSupport.h"
 #include "game/services/Quillon.h"
 #include "game/services/RemoteConfig.h"
@@ -56,9 +53,6 @@ protected:
         Engine::Loop::Reset();
         Engine::Touch::Get().Reset();
         Engine::Time::SetTimeScale(1.0);
-        GameFlowLinks::Reset();
-        PlayerLinks::Reset();
-        EnemyLinks::Reset();
         Engine::ObjectPools::Get().Forget();
     }
 

@@ -12,7 +12,8 @@
 #include "game/cosmetics/Hat.h"
 #include "game/gameplay/enemies/BulletPath.h"
 #include "game/gameplay/enemies/Enemy.h"
-#include "game/gameplay/enemies/EnemyLinks.h"
+#include "game/gameplay/enemies/Props.h"
+#include "game/gameplay/enemies/Tornado.h"
 #include "game/gameplay/enemies/EnemyPlayer.h"
 #include "game/gameplay/enemies/EnemyRoot.h"
 #include "game/gameplay/enemies/Shooter.h"
@@ -20,6 +21,7 @@
 #include "game/gameplay/player/BodyController.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/TriggerShooter.h"
+#include "game/services/Sound.h"
 
 using Tolvar::Core::Log;
 
@@ -169,7 +171,7 @@ void Bullet::FixedUpdate() {
     const float speed = body ? glm::length(body->velocity()) : 0.0f;
     coveredDistance += static_cast<float>(Engine::Time::fixedDeltaTime()) * speed;
 
-    const bool tornado = EnemyLinks::TornadoOn();
+    const bool tornado = Tornado::Get().IsTornadoOn();
     if (IsBulletActive) {
         const glm::vec3 p = transform()->position();
         AimLineStart = p;
@@ -214,7 +216,7 @@ float Bullet::Radius() const {
 
 void Bullet::CalculateBulletHitsPlayer() {
     const auto state = PlayerStateNow();
-    if (state == PlayerState::BulletCamera || state == PlayerState::Running || EnemyLinks::TornadoOn()) return;
+    if (state == PlayerState::BulletCamera || state == PlayerState::Running || Tornado::Get().IsTornadoOn()) return;
     const GameManager* gm = GameManager::Instance();
     const Engine::LayerMask mask = gm ? gm->PlayerRagdollLayer : Engine::LayerMask();
     const bool hit = BulletPath::SweepSphere(transform()->position(), direction, Radius(), kHitTestReach, mask) != nullptr;
@@ -229,11 +231,10 @@ void Bullet::OnTriggerEnter(Engine::Collider* other) {
     // Waiting at its muzzle, or already put away by an earlier contact of this step.
     if (!other || !IsBulletFired || !isOut_) return;
     Engine::GameObject* go = other->gameObject();
-    const auto& links = EnemyLinks::Get();
 
     if (go->CompareTag("RagdollPlayer")) {
         if (!_isBulletTouchingPlayer || isReturning_) return;   // green: it flies on through the body
-        if (EnemyLinks::TornadoOn()) {
+        if (Tornado::Get().IsTornadoOn()) {
             TurnBackToShooter();
         } else if (EnemyPlayer::IsProtected()) {
             Despawn();
@@ -241,15 +242,15 @@ void Bullet::OnTriggerEnter(Engine::Collider* other) {
         } else {
             if (PlayerStateNow() != PlayerState::Running) {
                 EnemyPlayer::SetPlayerDead(other->attachedRigidbody());
-                EnemyLinks::PlayClip("HumanHit");
-                EnemyLinks::PlayClip("HumanDead");
+                Audio::Get().PlayClip("HumanHit");
+                Audio::Get().PlayClip("HumanDead");
             }
             Despawn();
         }
         return;
     }
     if (go->CompareTag("DestroyableObject")) {
-        if (links.fractureProp) links.fractureProp(go, go->transform()->InverseTransformPoint(transform()->position()));
+        MeshFracture::Get().Fracture(go, go->transform()->InverseTransformPoint(transform()->position()));
         return;
     }
     if (go->CompareTag("Hat")) {

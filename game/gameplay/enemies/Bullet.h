@@ -25,7 +25,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Renderers.h"
 #include "engine/pool/ObjectPools.h"
-#include "game/gameplay/enemies/TransformObject.h"
+#include "game/TransformObject.h"
 
 class Shooter;
 

@@ -21,18 +21,18 @@
 #include "game/Globals.h"
 #include "game/cosmetics/Hat.h"
 #include "game/gameplay/enemies/BossManager.h"
-#include "game/gameplay/enemies/EnemyLinks.h"
+#include "game/gameplay/enemies/EnemyWidgets.h"
 #include "game/gameplay/enemies/EnemyPlayer.h"
 #include "game/gameplay/enemies/EnemyRoot.h"
 #include "game/gameplay/enemies/Shooter.h"
 #include "game/gameplay/level/Checkpoint.h"
-#include "game/gameplay/level/GameFlowLinks.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/player/Gun.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/Quillon.h"
-#include "game/ui/UIManager.h"
+#include "game/services/Sound.h"
+#include "game/gameplay/level/Screens.h"
 
 using Tolvar::Core::EnumName;
 using Tolvar::Core::EnumTable;
@@ -309,7 +309,7 @@ void Enemy::Push(Engine::Rigidbody* part, const glm::vec3& force, const glm::vec
 bool Enemy::HeadshotDamage() {
     if (IsBoss()) {
         DecreaseHealth(static_cast<int>(static_cast<float>(healthDecrease()) * kBossHeadshotFactor));
-        EnemyLinks::PlayClip("HumanHit");
+        Audio::Get().PlayClip("HumanHit");
         return false;
     }
     if (headShotCount < 2) {
@@ -318,15 +318,14 @@ bool Enemy::HeadshotDamage() {
     }
     --headShotCount;
     DecreaseHealth(healthDecrease());
-    if (!isKilled) EnemyLinks::PlayClip("HumanHit");
+    if (!isKilled) Audio::Get().PlayClip("HumanHit");
     return isKilled;
 }
 
 void Enemy::HeadshotFeedback(const Engine::Transform* at) {
     Quillon::Event("headshot_achieved", LevelManager::LevelNoOfThisRun());
-    if (const auto& text = EnemyLinks::Get().createTextOnScreen)
-        text("HEADSHOT", at ? at->position() : transform()->position());
-    EnemyLinks::PlayClip("HumanHeadShoot");
+    FloatingTexts::Get().CreateTextOnScreen("HEADSHOT", at ? at->position() : transform()->position());
+    Audio::Get().PlayClip("HumanHeadShoot");
 }
 
 void Enemy::Hit(const Engine::Ray& ray) {
@@ -347,7 +346,7 @@ void Enemy::Hit(const Engine::Ray& ray) {
         DecreaseHealth(healthDecrease());
         if (isKilled) UserPrefs::UpdateKillCount(1, false);
         push(kBodyPush);
-        EnemyLinks::PlayClip("HumanHit");
+        Audio::Get().PlayClip("HumanHit");
         return;
     }
     if (HeadshotDamage()) {
@@ -368,7 +367,7 @@ void Enemy::Hit(const Engine::Collision& collision) {
     Engine::GameObject* part = collision.collider ? collision.collider->gameObject() : nullptr;
     if (!IsHeadPart(part)) {
         DecreaseHealth(healthDecrease());
-        EnemyLinks::PlayClip("HumanHit");
+        Audio::Get().PlayClip("HumanHit");
         return;
     }
     if (HeadshotDamage()) HeadshotFeedback(part->transform());
@@ -395,7 +394,7 @@ void Enemy::Kill() {
             mesh->material.color = gm->EnemyDeadColor;
     isKilled = true;
     DestroyFreezeFeature(true);
-    EnemyLinks::PlayClip("HumanDead");
+    Audio::Get().PlayClip("HumanDead");
     enemyHealth = 0;
     UpdateHealthBar();
     if (IEnemyRagdoll* r = ragdoll()) r->KillRagdoll();
@@ -409,7 +408,7 @@ void Enemy::Kill() {
             if (c->IsEnemyExist(this)) checkpoint = c;
     if (checkpoint) checkpoint->CheckPointEnemyKilled(this);
 
-    if (const auto& haptic = EnemyLinks::Get().heavyImpactHaptic) haptic();
+    Haptics::Get().StartVibrating(HapticType::HeavyImpact);
     if (::Shooter* s = Shooter.Get())
         if (::Gun* gun = s->Gun.Get()) gun->UnParent();
 }
@@ -435,7 +434,7 @@ void Enemy::PlayerStateChanged() {
 
 void Enemy::CreateFreezeFeature() {
     // The copy's EnemyFreezeFeatureUI is told its enemy (AssignEnemy(this)) once that widget exists.
-    if (UIManager* ui = UIManager::Instance()) myFreezeFeatureUI.Reset(ui->CreateFreezeFeature());
+    if (IGameScreens* ui = Screens::Game()) myFreezeFeatureUI.Reset(ui->CreateFreezeFeature());
 }
 
 void Enemy::DestroyFreezeFeature(bool recreateShootingScene) {
@@ -449,7 +448,7 @@ void Enemy::DestroyFreezeFeature(bool recreateShootingScene) {
 
 void Enemy::ResetFreezeTimer() {
     if (Engine::GameObject* widget = myFreezeFeatureUI.Get())
-        if (const auto& reset = EnemyLinks::Get().resetFreezeTimer) reset(widget);
+        FreezeWidgets::Get().ResetTimer(widget);
 }
 
 // --- Accessors -----------------------------------------------------------------------------------

@@ -23,7 +23,7 @@
 #include "game/GameStates.h"
 #include "game/gameplay/enemies/EnemyEnums.h"
 #include "game/gameplay/enemies/EnemyRig.h"
-#include "game/gameplay/enemies/TransformObject.h"
+#include "game/TransformObject.h"
 
 class EnemyRoot;
 class Shooter;

@@ -3,8 +3,7 @@
 #include "core/util/Enumeration.h"
 #include "engine/anim/HumanoidRig.h"
 #include "engine/platform/Random.h"
-#include "game/cosmetics/Hat.h"
-#include "game/gameplay/enemies/EnemyLinks.h"
+#include "game/Seams.h"
 #include "game/gameplay/level/FlowPlayer.h"
 #include "game/gameplay/player/BodyController.h"
 #include "game/gameplay/player/PlayerController.h"
@@ -13,25 +12,29 @@ namespace EnemyPlayer {
 
 std::optional<PlayerState> State() { return FlowPlayer::State(); }
 
+namespace {
+
+IEnemyTarget* Target() { return InScene<IEnemyTarget>::Find(); }
+
+} // namespace
+
 std::optional<glm::vec3> Position() {
-    if (const PlayerController* player = PlayerController::Instance()) return player->Position();
-    const auto& link = EnemyLinks::Get().playerPosition;
-    return link ? link() : std::nullopt;
+    if (const IEnemyTarget* player = Target()) return player->TargetPosition();
+    return std::nullopt;
 }
 
 bool IsProtected() {
-    if (const PlayerController* player = PlayerController::Instance()) return player->IsPlayerProtected();
-    return EnemyLinks::PlayerProtected();
+    const IEnemyTarget* player = Target();
+    return player && player->IsPlayerProtected();
 }
 
 bool OnBeam() {
-    if (const PlayerController* player = PlayerController::Instance()) return player->OnBeam();
-    return EnemyLinks::PlayerOnBeam();
+    const IEnemyTarget* player = Target();
+    return player && player->OnBeam();
 }
 
 void SetPlayerDead(Engine::Rigidbody* part) {
-    if (PlayerController* player = PlayerController::Instance()) player->SetPlayerDead(part);
-    else if (const auto& link = EnemyLinks::Get().setPlayerDead) link(part);
+    if (IEnemyTarget* player = Target()) player->SetPlayerDead(part);
 }
 
 std::optional<glm::vec3> BodyPartPosition(BodyEffectors part, bool random) {
@@ -55,23 +58,16 @@ std::optional<glm::vec3> BodyPartPosition(BodyEffectors part, bool random) {
 }
 
 Hat* PlayerHat() {
-    if (const PlayerController* player = PlayerController::Instance())
-        return player->gameObject()->GetComponentInChildren<Hat>(true);
-    const auto& link = EnemyLinks::Get().playerHat;
-    return link ? link() : nullptr;
+    const IEnemyTarget* player = Target();
+    return player ? player->PlayerHat() : nullptr;
 }
 
 void SubscribeState(std::function<void()> callback, const void* owner) {
-    if (PlayerController* player = PlayerController::Instance())
-        player->CurrPlayerState.OnValueChange.Subscribe(std::move(callback), owner);
-    else if (const auto& link = EnemyLinks::Get().subscribePlayerState)
-        link(std::move(callback), owner);
+    if (IEnemyTarget* player = Target()) player->SubscribeState(std::move(callback), owner);
 }
 
 void UnsubscribeState(const void* owner) {
-    if (PlayerController* player = PlayerController::Instance()) player->CurrPlayerState.OnValueChange.Unsubscribe(owner);
-    else if (const auto& link = EnemyLinks::Get().unsubscribePlayerState)
-        link(owner);
+    if (IEnemyTarget* player = Target()) player->UnsubscribeState(owner);
 }
 
 } // namespace EnemyPlayer

@@ -1,7 +1,7 @@
 #pragma once
-// The enemies' calls into the player: the scene's PlayerController when there
-// is one, else the player's stand-in links of EnemyLinks (and of GameFlowLinks
-// for its state), with which the enemy tests run without a character. With
+// The enemies' calls into the player, through IEnemyTarget (its state through the
+// level flow's IFlowPlayer): the scene's PlayerController implements both, and the
+// enemy tests put a small stand-in in the scene to run without a character. With
 // neither, nothing happens: no position, not protected, no hat.
 #include <functional>
 #include <optional>
@@ -15,6 +15,21 @@ namespace Engine {
 class Rigidbody;
 }
 class Hat;
+
+class IEnemyTarget {
+public:
+    virtual ~IEnemyTarget() = default;
+    /// Where the player stands; nothing while it has no place.
+    virtual std::optional<glm::vec3> TargetPosition() const = 0;
+    virtual bool IsPlayerProtected() const = 0;
+    virtual bool OnBeam() const = 0;
+    /// An enemy projectile hit the body part with this rigid body.
+    virtual void SetPlayerDead(Engine::Rigidbody* part) = 0;
+    /// The hat the player wears; null without one.
+    virtual Hat* PlayerHat() const = 0;
+    virtual void SubscribeState(std::function<void()> callback, const void* owner) = 0;
+    virtual void UnsubscribeState(const void* owner) = 0;
+};
 
 namespace EnemyPlayer {
 

@@ -10,7 +10,6 @@
 #include "game/gameplay/enemies/Enemy.h"
 #include "game/gameplay/enemies/HealthBar.h"
 #include "game/gameplay/level/FlowPlayer.h"
-#include "game/gameplay/level/GameFlowLinks.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/LevelManager.h"
 #include "game/persistence/UserPrefs.h"

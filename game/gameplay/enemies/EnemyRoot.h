@@ -20,7 +20,7 @@
 #include "engine/core/Transform.h"
 #include "game/GameTypes.h"
 #include "game/gameplay/enemies/EnemyEnums.h"
-#include "game/gameplay/enemies/TransformObject.h"
+#include "game/TransformObject.h"
 
 class Enemy;
 class Hat;

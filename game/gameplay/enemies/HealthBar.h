@@ -6,7 +6,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
-#include "game/gameplay/enemies/TransformObject.h"
+#include "game/TransformObject.h"
 
 class Enemy;
 

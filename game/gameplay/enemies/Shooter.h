@@ -14,7 +14,7 @@
 #include "engine/time/Routine.h"
 #include "game/GameTypes.h"
 #include "game/gameplay/enemies/EnemyEnums.h"
-#include "game/gameplay/enemies/TransformObject.h"
+#include "game/TransformObject.h"
 
 class Bullet;
 class Enemy;

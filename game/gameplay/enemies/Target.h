@@ -12,7 +12,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/input/Touch.h"
-#include "game/gameplay/enemies/TransformObject.h"
+#include "game/TransformObject.h"
 
 class ShootAssistRingUI;
 

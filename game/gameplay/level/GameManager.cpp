@@ -12,7 +12,6 @@
 #include "game/GameTypes.h"
 #include "game/Globals.h"
 #include "game/gameplay/level/FlowPlayer.h"
-#include "game/gameplay/level/GameFlowLinks.h"
 #include "game/gameplay/level/Level.h"
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/level/TriggerShooter.h"
@@ -20,10 +19,11 @@
 #include "game/gameplay/player/PlayerController.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/ADManager.h"
+#include "game/services/DebugPanel.h"
 #include "game/services/Quillon.h"
 #include "game/services/RemoteSettings.h"
-#include "game/ui/HudWidgets.h"
-#include "game/ui/UIManager.h"
+#include "game/services/Sound.h"
+#include "game/gameplay/level/Screens.h"
 
 using Tolvar::Core::Log;
 using Tolvar::Utils::UserPrefs;
@@ -128,7 +128,7 @@ void GameManager::Start() {
         checkPart = 1.0f / static_cast<float>(checkpoints.size());
     }
 
-    if (ProgressUpdater* progress = ProgressUpdater::Instance()) progress->UpdateSlider(currentPart);
+    if (ILevelProgressDisplay* progress = Screens::Progress()) progress->UpdateSlider(currentPart);
     if (CamManager* cams = CamManager::Instance()) {
         cams->AssignShootCam();
         cams->UpdateTargetCamera();
@@ -156,13 +156,13 @@ void GameManager::Update() {
 
 void GameManager::FingerDown(const Engine::Finger& finger) {
     if (finger.IsOverInterface()) return;
-    // Also ignored while the debug panel is open: LevelSetter::Instance() && LevelSetter::IsGUIOn.
+    if (DebugPanel::Get().IsOpen()) return;   // the panel takes the taps while it is open
 
     if (GetGameState() == GameState::GameRunning && waitingToGetToNextCheckpoint) {
         waitingToGetToNextCheckpoint = false;
         const std::optional<PlayerState> player = FlowPlayer::State();
         if (player && *player != PlayerState::Running) FlowPlayer::SetPlayerRunning();
-        if (UIManager* ui = UIManager::Instance()) ui->Toggle_TapToRun(false);
+        if (IGameScreens* ui = Screens::Game()) ui->Toggle_TapToRun(false);
     }
 
     TappedToStart();
@@ -171,7 +171,7 @@ void GameManager::FingerDown(const Engine::Finger& finger) {
     if (player && player->CurrentGunType == PlayerGunType::DeathMachineGun &&
         player->CurrPlayerState.Value() == PlayerState::Shooting && !player->isDeathMachineGunUsedFirstTime) {
         Log::Info(this, "DeathMachineGun rechargeSesi aktif edildi!");
-        // AudioController::Instance()->DeathMachineGunRecharge (no haptic).
+        Audio::Get().PlayClip("DeathMachineGunRecharge");
     }
 }
 
@@ -254,12 +254,12 @@ void GameManager::SetNextCheckpoint() {
         waitingToGetToNextCheckpoint = WaitForTapOnCheckpoints;
         currentPart += checkPart;
         CurrentCheckpoint.Reset(*std::next(it));
-        if (ProgressUpdater* progress = ProgressUpdater::Instance()) progress->UpdateSlider(currentPart);
+        if (ILevelProgressDisplay* progress = Screens::Progress()) progress->UpdateSlider(currentPart);
         if (CamManager* cams = CamManager::Instance()) cams->UpdateTargetCamera();
         SetDefaultPlayerValues();
     } else {
         SetGameEnd(true, false);
-        if (ProgressUpdater* progress = ProgressUpdater::Instance()) progress->UpdateSlider(1.0f);
+        if (ILevelProgressDisplay* progress = Screens::Progress()) progress->UpdateSlider(1.0f);
     }
 }
 
@@ -268,15 +268,15 @@ void GameManager::GameStateChanged() {
     Log::InfoBold(this, "Game State Changed : " + StateName(state));
     switch (state) {
     case GameState::GameSuccess:
-        // AudioController::Instance()->ConfettiPatlamaSesi (no haptic);
-        // FeedbackManager::Instance()->StartVibrating (the success haptic).
+        Audio::Get().PlayClip("ConfettiPatlamaSesi");
+        Haptics::Get().StartVibrating(HapticType::Success);
         ToggleSlowMotion(false);
         UserPrefs::SetDeathMachineGun(false);
         if (ADManager::Exists()) ADManager::Instance()->AdjustSendEvent(CurrentLevelNo());
         break;
     case GameState::GameFailed:
         UserPrefs::SetDeathMachineGun(false);
-        // FeedbackManager::Instance()->StartVibrating (the failure haptic).
+        Haptics::Get().StartVibrating(HapticType::Failure);
         ToggleSlowMotion(false);
         break;
     case GameState::GameRunning:
@@ -308,7 +308,7 @@ void GameManager::SetShootingSceneAgain() {
     shootingSceneRecreated = true;
 
     Quillon::Event("freeze_ended", CurrentLevelNo());
-    if (UIManager* ui = UIManager::Instance()) ui->Toggle_DragToShoot(false);
+    if (IGameScreens* ui = Screens::Game()) ui->Toggle_DragToShoot(false);
     if (Checkpoint* checkpoint = CurrentCheckpoint.Get())
         if (TriggerShooter* trigger = checkpoint->ShooterTrigger.Get()) trigger->CreateShootingScene();
     // PlayerController's current Gun::Reload();

@@ -26,10 +26,11 @@
 #include "engine/scene/TemplateRef.h"
 #include "game/GameStates.h"
 #include "game/gameplay/level/Checkpoint.h"
+#include "game/services/AdFlowState.h"
 
 class Level;
 
-class GameManager : public Tolvar::Core::Singleton<GameManager> {
+class GameManager : public Tolvar::Core::Singleton<GameManager>, public IAdFlowState {
 public:
     /// Raised with true when slow motion starts (before the time scale changes) and
     /// with false when it ends (after the time scale is back to 1).
@@ -114,6 +115,9 @@ public:
     // The level being played is LevelManager::Instance()->CurrentLevel.
 
     GameState GetGameState() const { return CurrentGameState.Value(); }
+    // What the ad manager asks of the run.
+    bool MatrixModeRunning() const override { return IsMatrixModeOn; }
+    bool WeaponOfferWatched() const override { return GunRewardedWatched; }
     /// The level of the level manager; null without one.
     Level* CurrentLevel() const;
     /// The level's checkpoints in play order; none without a level.

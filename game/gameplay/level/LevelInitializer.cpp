@@ -2,7 +2,7 @@
 
 #include "core/util/Log.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "game/gameplay/level/GameFlowLinks.h"
+#include "game/services/DebugPanel.h"
 
 EVADE_REGISTER_COMPONENT(LevelInitializer, "LevelInitializer")
 
@@ -13,16 +13,15 @@ void LevelInitializer::Start() {
 
 void LevelInitializer::OnMouseDown() {
     Tolvar::Core::Log::Info(this, "Mouse down on initializer");
-    const auto& links = GameFlowLinks::Get();
-    const std::optional<bool> open = links.debugPanelOpen ? links.debugPanelOpen() : std::nullopt;
-    if (!open || !links.setDebugPanelOpen) return;   // no debug panel in this build
-    if (!*open) {
+    if (!DebugPanel::IsInstalled()) return;   // no debug panel in this build
+    IDebugPanel& panel = DebugPanel::Get();
+    if (!panel.IsOpen()) {
         if (++i >= kPressesToOpen) {
-            links.setDebugPanelOpen(true);
+            panel.SetOpen(true);
             i = 0;
         }
     } else if (++k >= kPressesToClose) {
-        links.setDebugPanelOpen(false);
+        panel.SetOpen(false);
         k = 0;
     }
 }

@@ -11,13 +11,12 @@
 #include "engine/time/Routine.h"
 #include "engine/time/Scheduler.h"
 #include "game/Globals.h"
-#include "game/gameplay/level/GameFlowLinks.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/Level.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/ADManager.h"
 #include "game/services/Quillon.h"
-#include "game/ui/HudWidgets.h"
+#include "game/gameplay/level/Screens.h"
 
 using Tolvar::Core::Log;
 using Tolvar::Utils::UserPrefs;
@@ -143,7 +142,7 @@ bool BaseLevelManager::CreateLevel() {
                              LevelsFolder + "/" + LevelPrefix + ")");
         return false;
     }
-    if (ProgressUpdater* progress = ProgressUpdater::Instance()) progress->UpdateLevelText(n, false);
+    if (ILevelProgressDisplay* progress = Screens::Progress()) progress->UpdateLevelText(n, false);
     return true;
 }
 
@@ -158,7 +157,7 @@ bool BaseLevelManager::CreateMatrixModeLevel() {
     const std::string path = LevelsFolder + "/" + EventLevelPrefix + std::to_string(n);
     if (!PlaceLevel(path)) return false;
     CurrentLevelNo = CurrentMatrixLevelNo = n;
-    if (ProgressUpdater* progress = ProgressUpdater::Instance()) progress->UpdateMatrixModeLevelText(n);
+    if (ILevelProgressDisplay* progress = Screens::Progress()) progress->UpdateMatrixModeLevelText(n);
     return true;
 }
 

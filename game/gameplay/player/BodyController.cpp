@@ -16,10 +16,10 @@
 #include "game/gameplay/player/ControlPoint.h"
 #include "game/gameplay/player/ControlPointMaster.h"
 #include "game/gameplay/player/PlayerController.h"
-#include "game/gameplay/player/PlayerLinks.h"
+#include "game/gameplay/player/QuestEvent.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/Quillon.h"
-#include "game/ui/UIManager.h"
+#include "game/gameplay/level/Screens.h"
 
 using Tolvar::Core::Log;
 using Tolvar::Utils::UserPrefs;
@@ -48,8 +48,7 @@ bool IsMatrixRun() {
 }
 
 bool UnlimitedDodge() {
-    const auto& link = PlayerLinks::Get().isUnlimitedDodgeActive;
-    return link && link();
+    return QuestEvent::Get().IsUnlimitedDodgeActive();
 }
 
 } // namespace
@@ -236,7 +235,7 @@ void BodyController::ToggleWeights(bool isActive, bool wholeBodyOnDeactivate, bo
 void BodyController::DecreaseDodgeModeTimer() {
     const PlayerController* player = PlayerController::Instance();
     if (!(player && player->IsPlayerProtected()))
-        if (UIManager* ui = UIManager::Instance()) ui->ToggleDodgeTimer(true, DodgeModeDuration);
+        if (IGameScreens* ui = Screens::Game()) ui->ToggleDodgeTimer(true, DodgeModeDuration);
 
     if (IsTimerPending()) return;
 

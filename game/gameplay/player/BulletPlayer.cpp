@@ -4,11 +4,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/gameplay/enemies/Enemy.h"
-#include "game/gameplay/enemies/EnemyLinks.h"
+#include "game/gameplay/enemies/Props.h"
 #include "game/gameplay/enemies/Hostage.h"
 #include "game/gameplay/level/Checkpoint.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/player/PlayerShooter.h"
+#include "game/services/Sound.h"
 
 using Tolvar::Core::Log;
 
@@ -81,12 +82,12 @@ void BulletPlayer::OnCollisionEnter(const Engine::Collision& collision) {
     }
     if (other->CompareTag("ExplodableObject")) {
         Log::InfoBold("ExplodableDetected");
-        if (const auto& explode = EnemyLinks::Get().explodeProp) explode(other);
+        ExplodingProps::Get().Explode(other);
         PlayerShooter::FracturePropAt(other, point);
         Despawn(linger);
         return;
     }
-    EnemyLinks::PlayClip("ArrowHit");
+    Audio::Get().PlayClip("ArrowHit");
     if (BulletEffect.IsSet()) Despawn(kLingerSeconds);
     else Stick(collision, false);
 }

@@ -6,7 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/pool/ObjectPools.h"
 #include "engine/scene/TemplateRef.h"
-#include "game/gameplay/enemies/TransformObject.h"
+#include "game/TransformObject.h"
 
 class BulletPlayer : public RigidbodyObject, public Engine::IPoolable {
 public:

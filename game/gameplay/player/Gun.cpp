@@ -14,11 +14,10 @@
 #include "game/gameplay/level/TriggerShooter.h"
 #include "game/gameplay/player/BulletPlayer.h"
 #include "game/gameplay/player/PlayerController.h"
-#include "game/gameplay/player/PlayerLinks.h"
+#include "game/gameplay/player/QuestEvent.h"
 #include "game/gameplay/player/PlayerShooter.h"
 #include "game/persistence/UserPrefs.h"
-#include "game/ui/HudWidgets.h"
-#include "game/ui/UIManager.h"
+#include "game/gameplay/level/Screens.h"
 
 using Tolvar::Core::Log;
 using Tolvar::Utils::UserPrefs;
@@ -54,8 +53,7 @@ bool Gun::IsPlayerGun() const { return gameObject()->GetComponentInParent<Player
 
 bool Gun::AmmoIsFree() {
     if (Globals::IsGodModeOn) return true;
-    const auto& unlimited = PlayerLinks::Get().isUnlimitedBulletActive;
-    return unlimited && unlimited();
+    return QuestEvent::Get().IsUnlimitedBulletActive();
 }
 
 void Gun::Start() {
@@ -90,25 +88,25 @@ void Gun::OnDisable() {
 void Gun::PlayerStateChanged() {
     const PlayerController* player = PlayerController::Instance();
     if (!player || player->CurrPlayerState.Value() != PlayerState::Running) return;
-    if (UIManager* ui = UIManager::Instance()) ui->DeactivateLevelProgressUI();
+    if (IGameScreens* ui = Screens::Game()) ui->DeactivateLevelProgressUI();
     const GameManager* gm = _gameManager();
     // With checkpoint mode on, the bullets left carry over to the next checkpoint.
     if (gm && gm->IsCheckpointModeOn) return;
     Log::Info(this, "GUN RELOADING on RUNNING STATE");
     Reload();
     UpdateAmmoCount();
-    if (UIBulletUpdater* magazine = UIBulletUpdater::Instance()) magazine->UpdateUIWithBulletCount(TotalAmmoCount, 0);
+    if (IMagazineDisplay* magazine = Screens::Magazine()) magazine->UpdateUIWithBulletCount(TotalAmmoCount, 0);
 }
 
 void Gun::UpdateMagazineCount() {
     CurrentAmmoCount = TotalAmmoCount = initialAmmoCount + UserPrefs::GetIdleAmmoLevel();
-    if (UIBulletUpdater* magazine = UIBulletUpdater::Instance()) magazine->UpdateUIWithBulletCount(TotalAmmoCount, 0);
+    if (IMagazineDisplay* magazine = Screens::Magazine()) magazine->UpdateUIWithBulletCount(TotalAmmoCount, 0);
     UpdateAmmoCount();
     UpdateBossHealths();
 }
 
 void Gun::UpdateAmmoCount() {
-    if (UIManager* ui = UIManager::Instance()) ui->UpdateAmmoCount(CurrentAmmoCount);
+    if (IGameScreens* ui = Screens::Game()) ui->UpdateAmmoCount(CurrentAmmoCount);
 }
 
 void Gun::UpdateBossHealths() {
@@ -157,7 +155,7 @@ BulletPlayer* Gun::Launch(const Engine::TemplateRef& projectile, Engine::Transfo
     if (!AmmoIsFree()) {
         --CurrentAmmoCount;
         UpdateAmmoCount();
-        if (UIBulletUpdater* magazine = UIBulletUpdater::Instance()) magazine->DecreaseBullet();
+        if (IMagazineDisplay* magazine = Screens::Magazine()) magazine->DecreaseBullet();
     }
     if (bullet && target)
         Engine::StartRoutine(this, LaunchNextFrame(Engine::Ref<BulletPlayer>(bullet), Engine::Ref<Engine::Transform>(target)));
@@ -173,7 +171,7 @@ void Gun::ReloadWithPercentage(int percentage) {
     const int missing = TotalAmmoCount - CurrentAmmoCount;
     const int refill = std::max(1, percentage * missing / 100);
     CurrentAmmoCount = std::min(TotalAmmoCount, CurrentAmmoCount + refill);
-    if (UIBulletUpdater* magazine = UIBulletUpdater::Instance())
+    if (IMagazineDisplay* magazine = Screens::Magazine())
         magazine->UpdateUIWithBulletCount(TotalAmmoCount, CurrentAmmoCount);
     UpdateAmmoCount();
 }

@@ -10,6 +10,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/time/Time.h"
 #include "game/Globals.h"
+#include "game/cosmetics/Hat.h"
 #include "game/gameplay/enemies/BossManager.h"
 #include "game/gameplay/enemies/Enemy.h"
 #include "game/gameplay/level/Checkpoint.h"
@@ -21,12 +22,10 @@
 #include "game/gameplay/player/CamManager.h"
 #include "game/gameplay/player/ControlPointMaster.h"
 #include "game/gameplay/player/Gun.h"
-#include "game/gameplay/player/PlayerLinks.h"
 #include "game/gameplay/player/PlayerShooter.h"
 #include "game/persistence/UserPrefs.h"
-#include "game/ui/HudWidgets.h"
-#include "game/ui/UIManager.h"
 #include "game/services/Quillon.h"
+#include "game/gameplay/level/Screens.h"
 
 using Tolvar::Core::Enumeration;
 using Tolvar::Core::Log;
@@ -201,7 +200,6 @@ void PlayerController::Awake() {
         _puppet.Reset((parent ? parent : gameObject())->GetComponentInChildren<Engine::Ragdoll>(true));
     }
     CheckAndAssignObject(_playerShooter, true);
-    // The Hat is found by its own part (PlayerLinks).
 
     SetPlayerType();
     SetGunType();
@@ -415,7 +413,7 @@ void PlayerController::SetPlayerRunning() {
     if (IsGame(GameState::GameSuccess) || IsGame(GameState::GameFailed)) return;
 
     Log::Info(this, "Set Player Running");
-    if (UIManager* ui = UIManager::Instance()) ui->Toggle_DragToShoot(false);
+    if (IGameScreens* ui = Screens::Game()) ui->Toggle_DragToShoot(false);
     SetBodySpeed(1.0f);
     ShowHandModel(false);
     SetState(PlayerState::Running);
@@ -471,7 +469,7 @@ void PlayerController::SetPlayerOnCheckpoint() {
         const GameManager* gm = _gameManager();
         if (gm && gm->WaitForTapOnCheckpoints) {
             // The game flow's next tap sends the player running.
-            if (UIManager* ui = UIManager::Instance()) ui->Toggle_TapToRun(true);
+            if (IGameScreens* ui = Screens::Game()) ui->Toggle_TapToRun(true);
         } else {
             SetPlayerRunning();
         }
@@ -593,7 +591,7 @@ void PlayerController::SetPlayerShooting() {
     PlayRig(AnimName(Anim::equip_) + GunName());
     SetRigHolster(false);
 
-    if (UIBulletUpdater* magazine = UIBulletUpdater::Instance())
+    if (IMagazineDisplay* magazine = Screens::Magazine())
         if (const Gun* gun = CurrentGun()) magazine->UpdateUIWithBulletCount(gun->TotalAmmoCount, gun->CurrentAmmoCount);
 
     switch (CurrentGunType) {
@@ -627,7 +625,7 @@ void PlayerController::SetPlayerShooting() {
     }
 
     if (LevelNo() <= 5)
-        if (UIManager* ui = UIManager::Instance()) ui->Toggle_DragToShoot(true);
+        if (IGameScreens* ui = Screens::Game()) ui->Toggle_DragToShoot(true);
     if (CamManager* cams = CamManager::Instance()) {
         // Frame the checkpoint's living enemies now: when the player shoots first there
         // was no bullet camera to do it, and the group would still be empty.
@@ -852,9 +850,26 @@ void PlayerController::AssignGun() {
 }
 
 void PlayerController::SetHat() {
-    const auto& setHat = PlayerLinks::Get().setHat;
-    if (setHat) setHat(UserPrefs::GetPlayerHat());
+    if (Hat* hat = PlayerHat()) hat->SetHat(UserPrefs::GetPlayerHat());
 }
+
+Hat* PlayerController::PlayerHat() const { return gameObject()->GetComponentInChildren<Hat>(true); }
+
+std::optional<int> PlayerController::GunTotalAmmoCount() const {
+    const Gun* gun = CurrentGun();
+    return gun ? std::optional<int>(gun->TotalAmmoCount) : std::nullopt;
+}
+
+std::optional<int> PlayerController::GunLastAmmoCount() const {
+    const Gun* gun = CurrentGun();
+    return gun ? std::optional<int>(gun->LastAmmoCount) : std::nullopt;
+}
+
+void PlayerController::SubscribeState(std::function<void()> callback, const void* owner) {
+    CurrPlayerState.OnValueChange.Subscribe(std::move(callback), owner);
+}
+
+void PlayerController::UnsubscribeState(const void* owner) { CurrPlayerState.OnValueChange.Unsubscribe(owner); }
 
 void PlayerController::EquipCurrentGun() {
     ShowHandModel(true);

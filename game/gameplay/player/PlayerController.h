@@ -39,6 +39,8 @@
 #include "engine/time/Scheduler.h"
 #include "game/GameStates.h"
 #include "game/GameTypes.h"
+#include "game/gameplay/enemies/EnemyPlayer.h"
+#include "game/gameplay/level/FlowPlayer.h"
 
 class Checkpoint;
 class Gun;
@@ -52,7 +54,7 @@ class PlayerShooter;
     X(Negev) X(ElectricGun) X(DMG) X(Revolver2) X(Revolver3) X(SciFiRevolver) X(Akrep) X(SMG) X(AR01) X(MP7)    \
     X(Galil) X(UMP) X(Scar) X(MP9) X(AUG) X(Glock) X(Tec9) X(XM1014) X(Thompson)
 
-class PlayerController : public Tolvar::Core::Singleton<PlayerController> {
+class PlayerController : public Tolvar::Core::Singleton<PlayerController>, public IFlowPlayer, public IEnemyTarget {
 public:
     /// The names given to the animators (body triggers, rig states and bool).
     enum class Anim : int {
@@ -144,7 +146,7 @@ public:
     glm::vec3 Position() const;
     /// The checkpoint the game flow sends the player to; null without one.
     Checkpoint* _checkpointToGo() const;
-    bool OnBeam() const { return onBeam; }
+    bool OnBeam() const override { return onBeam; }
     void SetOnBeam(bool value);
     bool LeftFootFree() const { return _leftFootFree; }
     bool RightFootFree() const { return _rightFootFree; }
@@ -152,31 +154,31 @@ public:
     void SetRightFootFree(bool value);
 
     // --- States ------------------------------------------------------------------------------
-    void SetPlayerIdle();
+    void SetPlayerIdle() override;
     /// Ignored once the game has succeeded or failed.
-    void SetPlayerRunning();
+    void SetPlayerRunning() override;
     /// The player reached a checkpoint (the flow has already moved on to the next one).
-    void SetPlayerOnCheckpoint();
+    void SetPlayerOnCheckpoint() override;
     /// The checkpoint's start move before dodging.
-    void SetPlayerAnimationBeforeDodge();
+    void SetPlayerAnimationBeforeDodge() override;
     /// A bullet came within dodging distance (0: the game flow's dodging distance).
-    void SetPlayerDodging(float bulletDistance = 0.0f);
+    void SetPlayerDodging(float bulletDistance = 0.0f) override;
     /// The dodge time ran out or dodging ended early.
     void SetPlayerBulletCam();
     /// Every bullet of the shooting scene is gone.
-    void BulletTimeUp();
-    void SetPlayerShooting();
+    void BulletTimeUp() override;
+    void SetPlayerShooting() override;
     /// Shooting is skipped in a Matrix run: the player runs on.
     void SetPlayerMatrixMode();
     /// The level is won.
-    void SetPlayerDance();
+    void SetPlayerDance() override;
     void SetPlayerBreakDance();
     void SetPlayerTornado();
     void SetPlayerFighting();
     /// Fell off the beam. Dies once: a second call while dead does nothing.
     void SetPlayerDead();
     /// An enemy bullet hit the body part with this rigid body; dies once.
-    void SetPlayerDead(Engine::Rigidbody* collisionRigid);
+    void SetPlayerDead(Engine::Rigidbody* collisionRigid) override;
     /// The revival after a rewarded advertisement on the failure screen.
     void SetProtection();
 
@@ -205,10 +207,20 @@ public:
     void CheckFeet();
     void SwitchAnimatorUpdateMode(Engine::AnimatorUpdateMode updateMode, bool resetSpeed = true,
                                   bool keepSpeedWithTimeScale = false);
-    void OverrideAnimatorSpeedWhenShot(float speed);
+    void OverrideAnimatorSpeedWhenShot(float speed) override;
     /// Listener of the game flow's slow-motion event: the ragdoll stops dead.
     void BreakAllVelocities(bool isOn);
-    bool IsPlayerProtected() const { return isPlayerProtected; }
+    bool IsPlayerProtected() const override { return isPlayerProtected; }
+
+    // --- What the level flow and the enemies ask (FlowPlayer.h, EnemyPlayer.h) ----------------
+    PlayerState CurrentState() const override { return CurrPlayerState.Value(); }
+    std::optional<glm::vec3> TargetPosition() const override { return Position(); }
+    std::optional<int> GunTotalAmmoCount() const override;
+    std::optional<int> GunLastAmmoCount() const override;
+    /// The Hat on the character; null without one.
+    Hat* PlayerHat() const override;
+    void SubscribeState(std::function<void()> callback, const void* owner) override;
+    void UnsubscribeState(const void* owner) override;
 
     /// The hand and holstered models of a gun type (both empty for the M4A1Silenced).
     std::pair<Engine::GameObject*, Engine::GameObject*> GunModels(PlayerGunType type) const;

@@ -14,7 +14,7 @@
 #include "engine/time/Time.h"
 #include "engine/tween/Tweens.h"
 #include "game/gameplay/enemies/Enemy.h"
-#include "game/gameplay/enemies/EnemyLinks.h"
+#include "game/gameplay/enemies/Props.h"
 #include "game/gameplay/enemies/Hostage.h"
 #include "game/gameplay/enemies/Target.h"
 #include "game/gameplay/level/Checkpoint.h"
@@ -22,10 +22,8 @@
 #include "game/gameplay/level/TriggerShooter.h"
 #include "game/gameplay/player/Gun.h"
 #include "game/gameplay/player/PlayerController.h"
-#include "game/gameplay/player/PlayerLinks.h"
 #include "game/gameplay/player/UICrossair.h"
-#include "game/ui/UIManager.h"
-#include "game/ui/HudWidgets.h"
+#include "game/gameplay/level/Screens.h"
 
 using Tolvar::Core::Log;
 
@@ -98,9 +96,8 @@ Hostage* PlayerShooter::HostageOfCollider(const Engine::Collider* collider) {
 }
 
 bool PlayerShooter::FracturePropAt(Engine::GameObject* prop, const glm::vec3& worldPoint) {
-    const auto& fracture = EnemyLinks::Get().fractureProp;
-    if (!prop || !fracture) return false;
-    return fracture(prop, prop->transform()->InverseTransformPoint(worldPoint));
+    if (!prop) return false;
+    return MeshFracture::Get().Fracture(prop, prop->transform()->InverseTransformPoint(worldPoint));
 }
 
 Gun* PlayerShooter::FindGun() {
@@ -147,14 +144,14 @@ void PlayerShooter::Shoot() {
     else GunShotRay();
 
     OfferReload();
-    if (UIManager* ui = UIManager::Instance()) ui->Toggle_DragToShoot(false);
+    if (IGameScreens* ui = Screens::Game()) ui->Toggle_DragToShoot(false);
 }
 
 void PlayerShooter::OfferReload() {
     const GameManager* gm = _gameManager();
     const Gun* gun = CurrentGun.Get();
     if (!gm || gm->IsReloadFeatureOn == 0 || !gun) return;
-    UIManager* ui = UIManager::Instance();
+    IGameScreens* ui = Screens::Game();
     if (!ui) return;
     if (gun->CurrentAmmoCount >= 1 && gun->CurrentAmmoCount <= gm->MinReloadBulletCount) ui->Toggle_AmmoReloadButton(true);
     else if (gun->CurrentAmmoCount <= 0) ui->Toggle_AmmoReloadButton(false);
@@ -176,7 +173,7 @@ void PlayerShooter::GunShotRay() {
     if (Engine::CameraImpulseSource* impulse = impulseSource.Get()) impulse->GenerateImpulse();
 
     if (!Gun::AmmoIsFree())
-        if (UIBulletUpdater* magazine = UIBulletUpdater::Instance()) magazine->DecreaseBullet();
+        if (IMagazineDisplay* magazine = Screens::Magazine()) magazine->DecreaseBullet();
 
     const int pellets = std::max(1, gun->AmmoEffectOnEnemy);
     Checkpoint* cp = CurrentCheckpoint();
@@ -219,7 +216,7 @@ void PlayerShooter::GunShotRay() {
         if (go->CompareTag("DestroyableObject")) {
             FracturePropAt(go, hit.point);
         } else if (go->CompareTag("ExplodableObject")) {
-            if (const auto& explode = EnemyLinks::Get().explodeProp) explode(go);
+            ExplodingProps::Get().Explode(go);
             FracturePropAt(go, hit.point);
         }
     }

@@ -12,7 +12,7 @@
 #include "engine/scene/TemplateRef.h"
 #include "engine/time/Scheduler.h"
 #include "game/GameTypes.h"
-#include "game/gameplay/enemies/TransformObject.h"
+#include "game/TransformObject.h"
 
 class Checkpoint;
 class Enemy;

@@ -13,9 +13,8 @@
 #include "game/gameplay/enemies/Target.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/player/PlayerController.h"
-#include "game/gameplay/player/PlayerLinks.h"
 #include "game/persistence/UserPrefs.h"
-#include "game/ui/UIManager.h"
+#include "game/gameplay/level/Screens.h"
 
 using Tolvar::Utils::UserPrefs;
 
@@ -38,7 +37,7 @@ void Show(const Engine::Ref<Engine::GameObject>& look, bool on) {
 }
 
 void DontKillHostage(bool on) {
-    if (UIManager* ui = UIManager::Instance()) ui->Toggle_DontKillHostage(on);
+    if (IGameScreens* ui = Screens::Game()) ui->Toggle_DontKillHostage(on);
 }
 
 } // namespace

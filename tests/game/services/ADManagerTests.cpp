@@ -1,10 +1,13 @@
 #include "game/services/ADManager.h"
 
+#include <optional>
+
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/services/AdTestSupport.h"
 #include "game/services/AttributionService.h"
+#include "game/services/DebugPanel.h"
 
 using Tolvar::Utils::UserPrefs;
 
@@ -238,7 +241,10 @@ TEST_F(ADManagerTest, TheBannerFollowsTheRemoteSwitchAndTheDebugPanel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UserPrefs::SetRemote<bool>(Remote::banner_toggle, c.bannerToggle);
-        ADManager::SetDebugPanelSource([&] { return c.debugPanel; });
+        // Any installed panel counts, open or closed.
+        NoDebugPanel panel;
+        std::optional<DebugPanel::Scope> installed;
+        if (c.debugPanel) installed.emplace(panel);
         Engine::GameObject* canvas = Engine::GameObject::Create(ADManager::BannerFrameName);
         Engine::GameObject* frame = Engine::GameObject::Create("Frame", canvas->transform());
         frame->SetActive(false);

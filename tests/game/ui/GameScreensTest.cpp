@@ -20,7 +20,7 @@ class GameScreensTest : public LevelTesting::LevelFlowTest {
 protected:
     void SetUp() override {
         LevelFlowTest::SetUp();
-        GameFlowLinks::Reset();   // the scene's own player plays
+        player_.Uninstall();   // the scene's own player plays
     }
     static Engine::Button* ButtonNamed(const std::string& name) {
         for (Engine::Button* b : Engine::World::Get().FindObjectsOfType<Engine::Button>(true))

@@ -14,7 +14,6 @@
 #include "engine/platform/Log.h"
 #include "engine/time/Time.h"
 #include "game/gameplay/enemies/Bullet.h"
-#include "game/gameplay/enemies/EnemyLinks.h"
 #include "game/gameplay/enemies/HealthBar.h"
 #include "game/gameplay/enemies/Shooter.h"
 #include "engine/pool/ObjectPools.h"
@@ -31,11 +30,9 @@ class EnemyLevelTest : public LevelFlowTest {
 protected:
     void SetUp() override {
         LevelFlowTest::SetUp();
-        EnemyLinks::Reset();
         Engine::ObjectPools::Get().Forget();
     }
     void TearDown() override {
-        EnemyLinks::Reset();
         Engine::ObjectPools::Get().Forget();
         LevelFlowTest::TearDown();
     }

@@ -91,12 +91,11 @@ TEST_F(EnemyTest, HeadshotBulletSetsHowManyHeadshotsKill) {
 
 TEST_F(EnemyTest, ABossHasOneAndAHalfHitsPerRoundAndLosesFortyFivePerHeadshot) {
     MakeFlow();
-    int rounds = 10;
-    GameFlowLinks::Get().gunTotalAmmoCount = [&rounds] { return std::optional<int>(rounds); };
+    player_.totalAmmo = 10;
     BuiltEnemy boss = MakeEnemy({.boss = true});
     EXPECT_EQ(boss.enemy->enemyHealth, 450);
     EXPECT_EQ(boss.root->unpin, 1.5f);
-    rounds = 3;
+    player_.totalAmmo = 3;
     boss.root->UpdateHealth();
     EXPECT_EQ(boss.enemy->enemyHealth, 135);
     EXPECT_EQ(boss.root->maxHealth, 135);

@@ -32,17 +32,19 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateRef.h"
 #include "game/Globals.h"
+#include "game/PlayerStandIns.h"
 #include "game/cosmetics/Hat.h"
 #include "game/gameplay/enemies/Bullet.h"
 #include "game/gameplay/enemies/Enemy.h"
-#include "game/gameplay/enemies/EnemyLinks.h"
+#include "game/gameplay/enemies/EnemyPlayer.h"
 #include "game/gameplay/enemies/EnemyRig.h"
 #include "game/gameplay/enemies/EnemyRoot.h"
 #include "game/gameplay/enemies/HealthBar.h"
 #include "engine/pool/ObjectPools.h"
 #include "game/gameplay/enemies/Shooter.h"
 #include "game/gameplay/level/Checkpoint.h"
-#include "game/gameplay/level/GameFlowLinks.h"
+#include "game/gameplay/enemies/Tornado.h"
+#include "game/gameplay/level/FlowPlayer.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/level/LevelTestSupport.h"
@@ -105,31 +107,61 @@ protected:
 };
 
 /// What the enemies ask of the player, answered by a body of tagged colliders.
-struct PlayerSide {
+/// The tornado is theirs too, as it protects the player.
+struct PlayerSide : IFlowPlayer, IEnemyTarget, ITornado {
     PlayerState state = PlayerState::Idle;
     bool isProtected = false, onBeam = false, tornado = false;
+    /// The current gun's magazine size; none: no gun.
+    std::optional<int> totalAmmo;
     std::vector<Engine::Rigidbody*> deaths;
     std::map<BodyEffectors, Engine::Ref<Engine::Transform>> parts;
     Engine::Ref<Engine::GameObject> body;
     Engine::Ref<Hat> hat;
+    Engine::Ref<Engine::GameObject> flowStandIn, targetStandIn;
 
+    PlayerSide() = default;
+    PlayerSide(const PlayerSide&) = delete;
+    ~PlayerSide() override { Tornado::Remove(this); }
+
+    /// Stands in the scene for the player (again after a reset of the world).
     void Install() {
-        auto& g = GameFlowLinks::Get();
-        g.playerState = [this] { return std::optional<PlayerState>(state); };
-        auto& e = EnemyLinks::Get();
-        e.playerPosition = [this]() -> std::optional<glm::vec3> {
-            if (!body) return std::nullopt;
-            return body->transform()->position();
-        };
-        e.isPlayerProtected = [this] { return isProtected; };
-        e.onBeam = [this] { return onBeam; };
-        e.isTornadoOn = [this] { return tornado; };
-        e.setPlayerDead = [this](Engine::Rigidbody* part) {
-            deaths.push_back(part);
-            state = PlayerState::Dead;
-        };
-        e.playerHat = [this] { return hat.Get(); };
+        StandIns::Remove(flowStandIn);
+        StandIns::Remove(targetStandIn);
+        flowStandIn.Reset(StandIns::Place<IFlowPlayer>(*this));
+        targetStandIn.Reset(StandIns::Place<IEnemyTarget>(*this));
+        Tornado::Install(this);
     }
+
+    // The level flow's questions: only the state is asked of the player here.
+    PlayerState CurrentState() const override { return state; }
+    void SetPlayerRunning() override {}
+    void SetPlayerIdle() override {}
+    void SetPlayerDance() override {}
+    void SetPlayerOnCheckpoint() override {}
+    void SetPlayerShooting() override {}
+    void SetPlayerDodging(float) override {}
+    void SetPlayerAnimationBeforeDodge() override {}
+    void BulletTimeUp() override {}
+    void OverrideAnimatorSpeedWhenShot(float) override {}
+    std::optional<int> GunTotalAmmoCount() const override { return totalAmmo; }
+    std::optional<int> GunLastAmmoCount() const override { return std::nullopt; }
+
+    // The enemies'.
+    std::optional<glm::vec3> TargetPosition() const override {
+        if (!body) return std::nullopt;
+        return body->transform()->position();
+    }
+    bool IsPlayerProtected() const override { return isProtected; }
+    bool OnBeam() const override { return onBeam; }
+    void SetPlayerDead(Engine::Rigidbody* part) override {
+        deaths.push_back(part);
+        state = PlayerState::Dead;
+    }
+    Hat* PlayerHat() const override { return hat.Get(); }
+    void SubscribeState(std::function<void()>, const void*) override {}
+    void UnsubscribeState(const void*) override {}
+
+    bool IsTornadoOn() const override { return tornado; }
 
     /// A standing body at `at`: a head sphere and capsules for the spine, hands and feet.
     void Build(const glm::vec3& at) {

@@ -86,7 +86,7 @@ TEST_F(CheckpointFlowTest, ClearingEveryCheckpointWinsTheLevelAndAdvancesTheStor
     EXPECT_EQ(built_.checkpoints[1]->killedEnemies.size(), 1u) << "counted by its own checkpoint";
     EnterShooter(1);
     EXPECT_FALSE(built_.shooters[1]->ShotFired) << "nobody left to fire";
-    GameFlowLinks::Get().setPlayerRunning();   // what the player's guards do then
+    player_.SetPlayerRunning();   // what the player's guards do then
     EnterCheckpoint(1);
     EXPECT_EQ(gm_->GetGameState(), GameState::GameSuccess);
     EXPECT_EQ(UserPrefs::GetLevelNo(), 5);

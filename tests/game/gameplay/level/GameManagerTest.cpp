@@ -18,7 +18,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 #include "game/Globals.h"
-#include "game/gameplay/level/GameFlowLinks.h"
+#include "game/gameplay/level/LevelFlowFixture.h"
 #include "game/gameplay/level/LevelTestSupport.h"
 #include "game/GameRunFixture.h"
 #include "game/persistence/UserPrefs.h"
@@ -32,9 +32,12 @@ using Tolvar::Utils::UserPrefs;
 namespace {
 
 // A fresh launch for every test: an empty profile, an empty world at the start
-// of time, no touches, no analytics, and no level or player behind the links.
+// of time, no touches, no analytics, and no level; a test that needs the player
+// installs the stand-in.
 class GameFlowTest : public GameRunTest {
 protected:
+    LevelTesting::PlayerDouble player_;
+
     static GameManager* MakeManager() {
         return Engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
     }
@@ -92,11 +95,9 @@ TEST_F(GameFlowTest, ThreeCheckpointsMoveTheProgressByThirdsThenWinTheLevel) {
     SimpleSlider* slider = hud->AddComponent<SimpleSlider>();
     slider->SetValue(0.5f);   // the flow's first write shows
     hud->AddComponent<ProgressUpdater>()->Slider.Reset(slider);
-    int dances = 0;
-    auto& links = GameFlowLinks::Get();
     LevelTesting::StandInLevel(checkpoints);
-    links.setPlayerDance = [&] { ++dances; };
-    links.gunLastAmmoCount = [] { return std::optional<int>(7); };
+    player_.Install();
+    player_.lastAmmo = 7;
 
     GameManager* gm = RunningManager();
     EXPECT_EQ(slider->value(), 0.0f);
@@ -121,7 +122,7 @@ TEST_F(GameFlowTest, ThreeCheckpointsMoveTheProgressByThirdsThenWinTheLevel) {
     EXPECT_EQ(gm->GetGameState(), GameState::GameSuccess);
     EXPECT_EQ(slider->value(), 1.0f);
     EXPECT_EQ(UserPrefs::GetLevelNo(), 2);
-    EXPECT_EQ(dances, 1);
+    EXPECT_EQ(player_.dances, 1);
     const auto remaining = EventsNamed("remaining_ammo");
     ASSERT_EQ(remaining.size(), 1u);
     EXPECT_EQ(remaining[0].level, 1) << "the level just won, not the next one";
@@ -129,10 +130,9 @@ TEST_F(GameFlowTest, ThreeCheckpointsMoveTheProgressByThirdsThenWinTheLevel) {
 }
 
 TEST_F(GameFlowTest, TheRunStartsWithTheFirstTapAfterTheFirstFrameNotOverTheInterface) {
-    int runs = 0;
-    auto& links = GameFlowLinks::Get();
-    links.setPlayerRunning = [&] { ++runs; };
-    links.gunTotalAmmoCount = [] { return std::optional<int>(12); };
+    player_.Install();
+    player_.totalAmmo = 12;
+    const int& runs = player_.runs;
     bool overInterface = false;
     Engine::Touch::Get().SetOverInterfaceQuery([&](glm::vec2) { return overInterface; });
     Engine::LogCapture log;
@@ -181,9 +181,10 @@ TEST_F(GameFlowTest, OnlyARunningGameEnds) {
         ResetRun();
         UserPrefs::SetLevelNo(1, false);
         Quillon::ClearRecorded();
-        int dances = 0;
-        GameFlowLinks::Get().setPlayerDance = [&] { ++dances; };
-        GameFlowLinks::Get().gunLastAmmoCount = [] { return std::optional<int>(3); };
+        player_ = LevelTesting::PlayerDouble();
+        player_.Install();
+        player_.lastAmmo = 3;
+        const int& dances = player_.dances;
 
         GameManager* gm = RunningManager();
         for (int call : c.calls) {

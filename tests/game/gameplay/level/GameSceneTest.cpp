@@ -19,6 +19,7 @@
 #include "game/services/ADManager.h"
 #include "game/services/AdServices.h"
 #include "game/services/ControllerFirebase.h"
+#include "game/services/DebugPanel.h"
 #include "game/services/RevenueAnalytics.h"
 
 using Tolvar::Utils::UserPrefs;
@@ -298,11 +299,17 @@ TEST_F(GameSceneTest, SceneLoadersStartTheirLoadsAfterTheirWaits) {
 }
 
 TEST_F(GameSceneTest, TheInitializerOpensTheDebugPanelAfterFourPressesAndClosesItAfterTwo) {
-    bool open = false;
-    int switches = 0;
-    auto& links = GameFlowLinks::Get();
-    links.debugPanelOpen = [&] { return std::optional<bool>(open); };
-    links.setDebugPanelOpen = [&](bool v) { open = v; ++switches; };
+    struct Panel final : IDebugPanel {
+        bool open = false;
+        int switches = 0;
+        bool IsOpen() const override { return open; }
+        void SetOpen(bool v) override {
+            open = v;
+            ++switches;
+        }
+    } panel;
+    DebugPanel::Scope installed(panel);
+    const bool& open = panel.open;
     LevelInitializer* spot = Engine::GameObject::Create("Initializer")->AddComponent<LevelInitializer>();
     Frames(1);
     for (int i = 0; i < 3; ++i) spot->OnMouseDown();
@@ -315,7 +322,7 @@ TEST_F(GameSceneTest, TheInitializerOpensTheDebugPanelAfterFourPressesAndClosesI
     EXPECT_FALSE(open);
     for (int i = 0; i < 4; ++i) spot->OnMouseDown();
     EXPECT_TRUE(open) << "the count starts again";
-    EXPECT_EQ(switches, 3);
+    EXPECT_EQ(panel.switches, 3);
 }
 
 } // namespace

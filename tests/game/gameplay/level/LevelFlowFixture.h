@@ -1,11 +1,12 @@
 #pragma once
 // A fresh launch for the level tests: an empty profile and world at the start of
 // time, no analytics, the project's physics layers, and a stand-in for the player
-// behind the flow's links that moves between states as the real controller's
-// operations do (and ignores a second dodge while dodging, as it does).
+// in the scene that moves between states as the real controller's operations do
+// (and ignores a second dodge while dodging, as it does).
 #include <gtest/gtest.h>
 
 #include "game/GameRunFixture.h"
+#include "game/PlayerStandIns.h"
 
 #include <memory>
 #include <string>
@@ -25,7 +26,7 @@
 #include "game/gameplay/enemies/EnemyRoot.h"
 #include "game/gameplay/enemies/Hostage.h"
 #include "game/gameplay/level/Checkpoint.h"
-#include "game/gameplay/level/GameFlowLinks.h"
+#include "game/gameplay/level/FlowPlayer.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/Level.h"
 #include "game/gameplay/level/LevelManager.h"
@@ -43,30 +44,43 @@ public:
     void Shoot() override { ++shots; }
 };
 
-/// The player's side of the links.
-struct PlayerDouble {
+/// The player as the level flow sees it, placed in the scene by Install.
+struct PlayerDouble : IFlowPlayer {
     PlayerState state = PlayerState::Idle;
     int runs = 0, idles = 0, shootings = 0, onCheckpoint = 0, animations = 0, bulletTimeUps = 0, dances = 0;
     std::vector<float> dodges;
     std::vector<float> animatorSpeeds;
+    /// The current gun's magazine size and bullets before its last refill; none: no gun.
+    std::optional<int> totalAmmo, lastAmmo;
+    Engine::Ref<Engine::GameObject> standIn;
+
+    PlayerDouble() = default;
+    PlayerDouble(const PlayerDouble&) = delete;
+    /// A fresh double in the same place (the scene's stand-in keeps answering with it).
+    PlayerDouble& operator=(PlayerDouble&&) = default;
 
     void Install() {
-        auto& l = GameFlowLinks::Get();
-        l.playerState = [this] { return std::optional<PlayerState>(state); };
-        l.setPlayerRunning = [this] { ++runs; state = PlayerState::Running; };
-        l.setPlayerIdle = [this] { ++idles; state = PlayerState::Idle; };
-        l.setPlayerDance = [this] { ++dances; state = PlayerState::Idle; };
-        l.setPlayerOnCheckpoint = [this] { ++onCheckpoint; state = PlayerState::Idle; };
-        l.setPlayerShooting = [this] { ++shootings; state = PlayerState::Shooting; };
-        l.setPlayerAnimationBeforeDodge = [this] { ++animations; state = PlayerState::Idle; };
-        l.setPlayerDodging = [this](float d) {
-            if (state == PlayerState::Dodging) return;
-            dodges.push_back(d);
-            state = PlayerState::Dodging;
-        };
-        l.bulletTimeUp = [this] { ++bulletTimeUps; };
-        l.overrideAnimatorSpeedWhenShot = [this](float s) { animatorSpeeds.push_back(s); };
+        StandIns::Remove(standIn);
+        standIn.Reset(StandIns::Place<IFlowPlayer>(*this));
     }
+    void Uninstall() { StandIns::Remove(standIn); }
+
+    PlayerState CurrentState() const override { return state; }
+    void SetPlayerRunning() override { ++runs; state = PlayerState::Running; }
+    void SetPlayerIdle() override { ++idles; state = PlayerState::Idle; }
+    void SetPlayerDance() override { ++dances; state = PlayerState::Idle; }
+    void SetPlayerOnCheckpoint() override { ++onCheckpoint; state = PlayerState::Idle; }
+    void SetPlayerShooting() override { ++shootings; state = PlayerState::Shooting; }
+    void SetPlayerAnimationBeforeDodge() override { ++animations; state = PlayerState::Idle; }
+    void SetPlayerDodging(float d) override {
+        if (state == PlayerState::Dodging) return;
+        dodges.push_back(d);
+        state = PlayerState::Dodging;
+    }
+    void BulletTimeUp() override { ++bulletTimeUps; }
+    void OverrideAnimatorSpeedWhenShot(float s) override { animatorSpeeds.push_back(s); }
+    std::optional<int> GunTotalAmmoCount() const override { return totalAmmo; }
+    std::optional<int> GunLastAmmoCount() const override { return lastAmmo; }
 };
 
 /// A level built in code: checkpoint groups named so that string order is play

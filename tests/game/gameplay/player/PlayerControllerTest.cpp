@@ -14,6 +14,9 @@
 #include "engine/ik/AimIK.h"
 #include "engine/platform/Log.h"
 #include "engine/ragdoll/Ragdoll.h"
+#include "game/cosmetics/Hat.h"
+#include "game/gameplay/enemies/EnemyPlayer.h"
+#include "game/gameplay/level/FlowPlayer.h"
 #include "game/gameplay/player/BodyController.h"
 #include "game/gameplay/player/ControlPointMaster.h"
 #include "game/gameplay/player/Gun.h"
@@ -781,3 +784,43 @@ TEST_F(PlayerControllerTest, RunningOffTheEndOfTheTrackFailsTheLevelOnceAndAFull
         }
     }
 }
+
+namespace {
+
+// The controller is the player the enemies and the level flow talk to, and it wears
+// the profile's hat on its own Hat.
+TEST_F(PlayerControllerTest, WearsTheProfilesHatAndAnswersTheEnemiesAndTheFlowAsThePlayer) {
+    MakeGround();
+    Run run = MakeRun({MakeCheckpoint("01_Checkpoint", {0, 0, 12}, 2, /*withVolume=*/true)});
+    PlayerController* p = run.player;
+    ASSERT_NE(p, nullptr);
+    Engine::GameObject* holder = Engine::GameObject::Create("HatHolder", p->transform());
+    Hat* hat = holder->AddComponent<Hat>();
+    Engine::GameObject* models = Engine::GameObject::Create("Hats", holder->transform());
+    hat->HatParent.Reset(models->transform());
+    Engine::GameObject* cowboy = Engine::GameObject::Create("CowboyHat2", models->transform());
+    Engine::GameObject* pirate = Engine::GameObject::Create("PirateHat", models->transform());
+
+    UserPrefs::SetPlayerHat(HatType::PirateHat);
+    p->SetHat();
+    EXPECT_EQ(hat->CurrentHatType, HatType::PirateHat);
+    EXPECT_TRUE(pirate->activeSelf());
+    EXPECT_FALSE(cowboy->activeSelf());
+
+    EXPECT_EQ(EnemyPlayer::PlayerHat(), hat);
+    ASSERT_TRUE(EnemyPlayer::Position().has_value());
+    EXPECT_EQ(*EnemyPlayer::Position(), p->Position());
+    int changes = 0;
+    EnemyPlayer::SubscribeState([&] { ++changes; }, this);
+    run.gm->TappedToStart();
+    EXPECT_EQ(FlowPlayer::State(), std::optional<PlayerState>(PlayerState::Running));
+    EXPECT_EQ(changes, 1);
+    EnemyPlayer::UnsubscribeState(this);
+    FlowPlayer::SetPlayerIdle();
+    EXPECT_EQ(p->CurrPlayerState.Value(), PlayerState::Idle);
+    EXPECT_EQ(changes, 1) << "unsubscribed";
+    EXPECT_EQ(FlowPlayer::GunTotalAmmoCount(), p->CurrentGun() ? std::optional<int>(p->CurrentGun()->TotalAmmoCount)
+                                                               : std::nullopt);
+}
+
+} // namespace

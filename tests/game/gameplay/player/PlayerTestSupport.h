@@ -27,13 +27,11 @@
 #include "game/gameplay/enemies/Enemy.h"
 #include "game/gameplay/enemies/EnemyRoot.h"
 #include "game/gameplay/level/Checkpoint.h"
-#include "game/gameplay/level/GameFlowLinks.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/LevelTestSupport.h"
 #include "game/gameplay/level/TriggerShooter.h"
 #include "game/gameplay/player/CamManager.h"
 #include "game/gameplay/player/PlayerController.h"
-#include "game/gameplay/player/PlayerLinks.h"
 #include "game/services/Quillon.h"
 #include "game/services/RemoteConfig.h"
 

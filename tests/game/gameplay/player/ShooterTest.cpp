@@ -12,12 +12,11 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/pool/ObjectPools.h"
 #include "game/Globals.h"
-#include "game/gameplay/enemies/EnemyLinks.h"
+#include "game/gameplay/enemies/Props.h"
 #include "game/gameplay/enemies/Target.h"
 #include "game/gameplay/level/LevelFlowFixture.h"
 #include "game/gameplay/player/BulletPlayer.h"
 #include "game/gameplay/player/Gun.h"
-#include "game/gameplay/player/PlayerLinks.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/RemoteSettings.h"
 #include "game/ui/ScreensProbe.h"
@@ -192,7 +191,6 @@ TEST_F(ShooterTest, GodModeNeverSpendsAmmunitionWithRaysOrProjectiles) {
         // The next gun's screens are new ones.
         Engine::Destroy(screens.ui->gameObject());
         Frames(1);
-        PlayerLinks::Reset();
     }
 }
 
@@ -348,11 +346,15 @@ TEST_F(ShooterTest, ShotsHitOnlyTheCurrentCheckpointsEnemies) {
 TEST_F(ShooterTest, AShotHostageFailsTheLevelAndAFragilePropBreaksAtAPointInItsOwnSpace) {
     StartRun({1});
     MakeShooter();
-    std::vector<std::pair<Engine::GameObject*, glm::vec3>> fractured;
-    EnemyLinks::Get().fractureProp = [&](Engine::GameObject* go, const glm::vec3& p) {
-        fractured.emplace_back(go, p);
-        return true;
-    };
+    struct Fractures final : IMeshFracture {
+        std::vector<std::pair<Engine::GameObject*, glm::vec3>> calls;
+        bool Fracture(Engine::GameObject* go, const glm::vec3& p) override {
+            calls.emplace_back(go, p);
+            return true;
+        }
+    } fracture;
+    MeshFracture::Scope installed(fracture);
+    const auto& fractured = fracture.calls;
 
     // A fragile prop, moved and turned: the point handed over is in its own space.
     Engine::GameObject* prop = Engine::GameObject::Create("Vase");

@@ -1,4 +1,4 @@
-#include "game/gameplay/level/MatrixMode.h"
+#include "game/persistence/MatrixMode.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "game/gameplay/enemies/TransformObject.h"
+#include "game/TransformObject.h"
 
 #include "engine/core/GameObject.h"
 

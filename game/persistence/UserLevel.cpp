@@ -1,4 +1,4 @@
-#include "game/gameplay/level/UserLevel.h"
+#include "game/persistence/UserLevel.h"
 
 #include <limits>
 
