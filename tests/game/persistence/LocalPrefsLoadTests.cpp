@@ -1,11 +1,14 @@
 // What loading does with every combination of files it may meet, and what
 // survives a save that fails part way or a file that is damaged.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/platform/Log.h"
 #include "game/persistence/LocalPrefs.h"
 #include "game/persistence/PrefsTestSupport.h"
 #include "game/persistence/SaveFixtures.h"
+
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -291,7 +294,7 @@ TEST(RijndaelTest, ArgumentsAndFailuresAreReportedNotThrown) {
             Rijndael::EncryptStringToBytes(c.text, c.key, c.iv);
             ADD_FAILURE() << c.name;
         } catch (const std::invalid_argument& e) {
-            EXPECT_NE(std::string(e.what()).find("'" + c.name + "'"), std::string::npos);
+            EXPECT_THAT(std::string(e.what()), HasSubstr("'" + c.name + "'"));
         }
     }
     EXPECT_THROW(Rijndael::DecryptStringFromBytes("", key, iv), std::invalid_argument);

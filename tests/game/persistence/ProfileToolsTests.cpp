@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,9 @@
 #include "game/persistence/SaveFixtures.h"
 
 using namespace SaveFixtures;
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -19,9 +23,9 @@ TEST_F(ProfileToolsTest, ShowAndExportAFileMadeWithTheOpensslTool) {
     WriteRaw(EncPath(), cipher);
     auto shown = ProfileTools::Show();
     ASSERT_TRUE(shown.ok) << shown.message;
-    EXPECT_NE(shown.message.find("\"Money\",\n      \"IdleAmmoLevel\""), std::string::npos) << shown.message;
-    EXPECT_NE(shown.message.find("15250"), std::string::npos);
-    EXPECT_NE(shown.message.find("\"fbi_mavi,neo,\""), std::string::npos);
+    EXPECT_THAT(shown.message, HasSubstr("\"Money\",\n      \"IdleAmmoLevel\"")) << shown.message;
+    EXPECT_THAT(shown.message, HasSubstr("15250"));
+    EXPECT_THAT(shown.message, HasSubstr("\"fbi_mavi,neo,\""));
 
     auto exported = ProfileTools::Export(data_.File("out.json"));
     ASSERT_TRUE(exported.ok) << exported.message;
@@ -33,13 +37,13 @@ TEST_F(ProfileToolsTest, ShowAndExportAFileMadeWithTheOpensslTool) {
 TEST_F(ProfileToolsTest, ShowReportsAMissingOrDamagedProfileAndTouchesNothing) {
     auto none = ProfileTools::Show();
     EXPECT_FALSE(none.ok);
-    EXPECT_NE(none.message.find("There is no profile"), std::string::npos);
+    EXPECT_THAT(none.message, HasSubstr("There is no profile"));
     EXPECT_TRUE(FilesWith("PlayerData").empty());
 
     WriteRaw(EncPath(), "damaged!");
     auto damaged = ProfileTools::Show();
     EXPECT_FALSE(damaged.ok);
-    EXPECT_NE(damaged.message.find("cannot be read"), std::string::npos);
+    EXPECT_THAT(damaged.message, HasSubstr("cannot be read"));
     EXPECT_EQ(ReadRaw(EncPath()), "damaged!");
     EXPECT_FALSE(ProfileTools::Export(data_.File("out.json")).ok);
 }
@@ -56,7 +60,7 @@ TEST_F(ProfileToolsTest, ImportKeepsThePreviousSaveAndSavesEnciphered) {
     const auto backups = FilesWith(".backup-");
     ASSERT_EQ(backups.size(), 1u);
     EXPECT_EQ(ReadRaw(backups[0]), previous);
-    EXPECT_EQ(ReadRaw(EncPath()), Bytes(kMadeProfileCipher, sizeof kMadeProfileCipher))
+    EXPECT_TRUE(SameCipher(ReadRaw(EncPath()), Bytes(kMadeProfileCipher, sizeof kMadeProfileCipher)))
         << "the imported profile, enciphered exactly as the openssl tool does";
     Relaunch();
     EXPECT_EQ(LocalPrefs::GetInt("Money", 0), 15250);
@@ -70,7 +74,7 @@ TEST_F(ProfileToolsTest, ImportRefusesWhatIsNoProfile) {
         WriteRaw(data_.File("in.json"), text);
         auto result = ProfileTools::Import(data_.File("in.json"));
         EXPECT_FALSE(result.ok) << text;
-        EXPECT_NE(result.message.find("is not a profile"), std::string::npos) << text;
+        EXPECT_THAT(result.message, HasSubstr("is not a profile")) << text;
     }
     EXPECT_FALSE(ProfileTools::Import(data_.File("missing.json")).ok);
     EXPECT_EQ(ReadRaw(EncPath()), previous);
@@ -120,8 +124,8 @@ TEST_F(ProfileToolsTest, ImportRefusesAnythingLessThanAWholeProfileAndSaysWhereI
         WriteRaw(data_.File("in.json"), profile.dump());
         auto result = ProfileTools::Import(data_.File("in.json"));
         EXPECT_FALSE(result.ok);
-        EXPECT_NE(result.message.find(c.says), std::string::npos) << result.message;
-        EXPECT_EQ(result.message.find('\n'), std::string::npos) << result.message;
+        EXPECT_THAT(result.message, HasSubstr(c.says)) << result.message;
+        EXPECT_THAT(result.message, Not(HasSubstr("\n"))) << result.message;
     }
     // Numbers no reader can hold are refused too, not thrown.
     for (const char* text : {R"({"enableEncryption":true,"x":1e400})", R"({"ints":{"keys":["Money"],"values":[1)"
@@ -133,7 +137,7 @@ TEST_F(ProfileToolsTest, ImportRefusesAnythingLessThanAWholeProfileAndSaysWhereI
         WriteRaw(data_.File("in.json"), text);
         auto result = ProfileTools::Import(data_.File("in.json"));
         EXPECT_FALSE(result.ok);
-        EXPECT_NE(result.message.find("not JSON"), std::string::npos) << result.message;
+        EXPECT_THAT(result.message, HasSubstr("not JSON")) << result.message;
     }
     EXPECT_EQ(ReadRaw(EncPath()), previous) << "the save's bytes are unchanged";
     EXPECT_TRUE(FilesWith(".backup-").empty());
@@ -146,7 +150,7 @@ TEST_F(ProfileToolsTest, AnExportImportsBackUnchanged) {
     ASSERT_TRUE(ProfileTools::Export(data_.File("out.json")).ok);
     auto result = ProfileTools::Import(data_.File("out.json"));
     ASSERT_TRUE(result.ok) << result.message;
-    EXPECT_EQ(ReadRaw(EncPath()), cipher);
+    EXPECT_TRUE(SameCipher(ReadRaw(EncPath()), cipher));
 }
 
 } // namespace
