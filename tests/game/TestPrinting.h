@@ -1,10 +1,14 @@
 #pragma once
-// Test output names the game's enumeration values: "GameRunning (1)" instead of
-// "1" or raw bytes. Every game test program includes this first (the build adds
-// it to each source), so EXPECT_EQ(state, GameState::GameSuccess) reads well
-// when it fails. Only enumerations with a name table are covered; a value the
-// table does not know is printed as its number with a note.
+// Test output names the game's enumeration values, "GameRunning (1)" instead of
+// "1", and prints vectors as "(0.53, 1, 0.25)" instead of their raw bytes. Every
+// game test program includes this first (the build adds it to each source), so
+// EXPECT_EQ(state, GameState::GameSuccess) reads well when it fails. Only
+// enumerations with a name table are covered; a value the table does not know is
+// printed as its number with a note.
 #include <ostream>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "core/util/EnumNames.h"
 
@@ -30,3 +34,16 @@ namespace Tolvar::Utils {
 template <Tolvar::Core::NamedEnum E>
 void PrintTo(const E& value, std::ostream* os) { Tolvar::Testing::PrintEnum(value, os); }
 } // namespace Tolvar::Utils
+
+namespace glm {
+template <length_t N, typename T, qualifier Q>
+void PrintTo(const vec<N, T, Q>& v, std::ostream* os) {
+    *os << '(';
+    for (length_t i = 0; i < N; ++i) *os << (i ? ", " : "") << v[i];
+    *os << ')';
+}
+template <typename T, qualifier Q>
+void PrintTo(const qua<T, Q>& q, std::ostream* os) {
+    *os << "quat(w " << q.w << ", " << q.x << ", " << q.y << ", " << q.z << ')';
+}
+} // namespace glm
