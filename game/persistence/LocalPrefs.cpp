@@ -10,12 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include "core/util/Log.h"
+#include "engine/core/Systems.h"
 #include "engine/core/World.h"
+#include "engine/loop/Loop.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Settings.h"
-#include "engine/core/Systems.h"
-#include "engine/loop/Loop.h"
 #include "game/persistence/KeptCopies.h"
 
 using namespace Pellworth::LocalPreferences;
@@ -304,10 +304,11 @@ void ReadStore(const Json& root, const char* member, std::optional<Store>& out, 
         Log::Warning(Log::Of<LocalPrefs>(), where + " has " + std::to_string(keys.size()) + " keys and " +
                            std::to_string(values.size()) + " values; only the pairs are read");
     const DeserializeReport report = store.OnAfterDeserialize();
-    if (report.duplicateKeys) lossy = true;
-    if (report.duplicateKeys)
+    if (report.duplicateKeys) {
+        lossy = true;
         Log::Warning(Log::Of<LocalPrefs>(), where + " names " + std::to_string(report.duplicateKeys) +
                            " key(s) more than once; the later value wins");
+    }
     out = std::move(store);
 }
 
