@@ -60,7 +60,8 @@ std::optional<std::string> CheckInt(const Json& v, const std::string& key) {
                       : v.is_number_integer() ? v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX
                                               : v.get<double>() >= INT32_MIN && v.get<double>() <= INT32_MAX;
     if (!fits) return std::string("is out of range (") + std::to_string(INT32_MIN) + " to " + std::to_string(INT32_MAX) + ")";
-    if (key == Tolvar::Core::EnumName(PrefType::Money) && v.get<double>() < 0) return std::string("is negative: money cannot be");
+    if (key == Tolvar::Core::EnumName(PrefType::Money) && v.get<double>() < 0)
+        return "is " + v.dump() + ": money cannot be negative";
     return std::nullopt;
 }
 

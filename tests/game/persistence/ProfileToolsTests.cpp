@@ -106,7 +106,7 @@ TEST_F(ProfileToolsTest, ImportRefusesAnythingLessThanAWholeProfileAndSaysWhereI
         {"a fraction for an int", [](OrderedJson& j) { j["ints"]["values"][1] = 2.5; }, "ints.values[1] (key \"IdleAmmoLevel\") is not a whole number"},
         {"a float out of range", [](OrderedJson& j) { j["floats"]["values"][0] = 1e39; },
          "floats.values[0] (key \"MoveSensitivity\") is out of range for a 32-bit float"},
-        {"negative money", [](OrderedJson& j) { j["ints"]["values"][0] = -1; }, "ints.values[0] (key \"Money\") is negative"},
+        {"negative money", [](OrderedJson& j) { j["ints"]["values"][0] = -1; }, "ints.values[0] (key \"Money\") is -1: money cannot be negative"},
         {"a key twice", [](OrderedJson& j) { j["ints"]["keys"][1] = "Money"; }, "ints.keys[1] \"Money\" is there twice"},
         {"a key that is no text", [](OrderedJson& j) { j["bools"]["keys"][0] = 7; }, "bools.keys[0] is number, not text"},
         {"a value of the wrong type", [](OrderedJson& j) { j["bools"]["values"][0] = 1; }, "bools.values[0] (key \"Sound\") is number"},
