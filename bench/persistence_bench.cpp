@@ -1,6 +1,7 @@
 // Cost of the profile's saves: one durable enciphered save of a full profile
-// (about 300 entries), the start-up burst of a hundred saves in a row (one per
-// cached remote setting), the same burst held in a SaveBatch, and a load.
+// (about 300 entries), a burst of a hundred saves in a row (one per cached remote
+// setting) as the game issues them, inside a frame, the same burst outside the
+// loop (a durable write each) and held in a SaveBatch, and a load.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include "core/util/Enumeration.h"
+#include "engine/core/Systems.h"
+#include "engine/loop/Loop.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Log.h"
 #include "game/persistence/LocalPrefs.h"
@@ -100,14 +103,34 @@ void BM_SaveFullProfile(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveFullProfile)->Unit(benchmark::kMicrosecond)->Repetitions(9)->DisplayAggregatesOnly(true);
 
+/// The hundred saves made by the game's own code in one frame, and the frame around them.
 void BM_HundredSavesInARow(benchmark::State& state) {
+    BenchFolder folder;
+    if (!folder.Ok()) return state.SkipWithError("no temp folder");
+    FillProfile();
+    struct Burst : Engine::ISystem {
+        const char* SystemName() const override { return "bench burst"; }
+        void OnInput() override {
+            for (int i = 0; i < 100; ++i) UserPrefs::SetRemote(static_cast<Remote>(i), i);
+        }
+    } burst;
+    Engine::Systems::Register(&burst);
+    Engine::Loop::Reset();
+    for (auto _ : state) Engine::Loop::Tick(1.0 / 60.0);
+    Engine::Systems::Unregister(&burst);
+    Engine::Loop::Reset();
+}
+BENCHMARK(BM_HundredSavesInARow)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+
+/// The same burst outside the loop, where every save is its own durable write.
+void BM_HundredSavesOutsideAFrame(benchmark::State& state) {
     BenchFolder folder;
     if (!folder.Ok()) return state.SkipWithError("no temp folder");
     FillProfile();
     for (auto _ : state)
         for (int i = 0; i < 100; ++i) UserPrefs::SetRemote(static_cast<Remote>(i), i);
 }
-BENCHMARK(BM_HundredSavesInARow)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_HundredSavesOutsideAFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 void BM_HundredSavesInABatch(benchmark::State& state) {
     BenchFolder folder;

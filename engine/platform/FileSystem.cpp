@@ -1,14 +1,18 @@
 #include "engine/platform/FileSystem.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <mutex>
+#include <string_view>
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,15 +22,15 @@ namespace Engine {
 
 namespace {
 
-using Fault = FaultyFileSystem::Fault;
+using Fault = FaultInjectingCalls::Fault;
 
 std::string ErrorText(int err) { return std::strerror(err); }
 
 /// Writes all of `size` bytes, riding out partial writes and signals.
 /// Returns 0 or the errno of the failure.
-int WriteAll(int fd, const char* data, size_t size) {
+int WriteAll(IFileCalls& sys, int fd, const char* data, size_t size) {
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
+        const ssize_t n = sys.Write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR) continue;
             return errno;
@@ -38,17 +42,16 @@ int WriteAll(int fd, const char* data, size_t size) {
     return 0;
 }
 
-int CloseChecked(int fd) {
+int CloseChecked(IFileCalls& sys, int fd) {
     // Linux closes the descriptor even when close() reports EINTR, so never retry.
-    if (::close(fd) != 0 && errno != EINTR) return errno;
+    if (sys.Close(fd) != 0 && errno != EINTR) return errno;
     return 0;
 }
 
 std::atomic<unsigned> gTempCounter{0};
 
-/// The atomic save itself. `fault` injects one failure at the named step, so the
-/// tests exercise exactly the clean-up paths a real failure would take.
-bool AtomicWrite(const std::string& path, const std::string& bytes, Fault fault, size_t shortBytes) {
+/// The atomic save itself, one call at a time through `sys`.
+bool AtomicWrite(IFileCalls& sys, const std::string& path, const std::string& bytes) {
     namespace fs = std::filesystem;
     const fs::path target(path);
     const std::string name = target.filename().string();
@@ -60,7 +63,7 @@ bool AtomicWrite(const std::string& path, const std::string& bytes, Fault fault,
     const std::string temp = (folder / ("." + name + ".tmp." + std::to_string(::getpid()) + "." +
                                         std::to_string(gTempCounter.fetch_add(1)))).string();
 
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = sys.Open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         LogWarning("Cannot save " + path + ": " + ErrorText(errno));
         return false;
@@ -68,48 +71,44 @@ bool AtomicWrite(const std::string& path, const std::string& bytes, Fault fault,
 
     // Everything from here on must remove the temp file when it fails.
     auto fail = [&](const char* step, int err, bool closeFd) {
-        if (closeFd) ::close(fd);
-        ::unlink(temp.c_str());
+        if (closeFd) sys.Close(fd);
+        sys.Unlink(temp.c_str());
         LogWarning("Cannot save " + path + " (" + step + "): " + ErrorText(err));
         return false;
     };
 
-    int err = 0;
-    if (fault == Fault::FailWrite) {
-        err = ENOSPC;
-    } else if (fault == Fault::ShortWrite) {
-        err = WriteAll(fd, bytes.data(), std::min(shortBytes, bytes.size()));
-        if (err == 0) err = ENOSPC;
-    } else {
-        err = WriteAll(fd, bytes.data(), bytes.size());
-    }
+    int err = WriteAll(sys, fd, bytes.data(), bytes.size());
     if (err != 0) return fail("write", err, true);
 
-    if (fault == Fault::FailFsync) err = EIO;
-    else if (::fsync(fd) != 0) err = errno;
-    if (err != 0) return fail("fsync", err, true);
+    // Without this the rename can reach the disk before the data does, and a power
+    // cut leaves an empty file where the old save was.
+    if (sys.Fsync(fd) != 0) return fail("fsync", errno, true);
 
-    if ((err = CloseChecked(fd)) != 0) return fail("close", err, false);
+    if ((err = CloseChecked(sys, fd)) != 0) return fail("close", err, false);
 
-    if (fault == Fault::FailRename) err = EIO;
-    else if (::rename(temp.c_str(), path.c_str()) != 0) err = errno;
-    if (err != 0) return fail("rename", err, false);
+    if (sys.Rename(temp.c_str(), path.c_str()) != 0) return fail("rename", errno, false);
 
     // The rename is only durable once the folder entry itself is on disk.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = sys.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (dirFd < 0) {
         LogWarning("Saved " + path + " but cannot open its folder to sync it: " + ErrorText(errno));
         return false;
     }
-    if (::fsync(dirFd) != 0 && errno != EINVAL && errno != ENOTSUP) {
+    if (sys.Fsync(dirFd) != 0 && errno != EINVAL && errno != ENOTSUP) {
         // EINVAL/ENOTSUP: the file system has no folder sync; nothing more can be done.
         const int syncErr = errno;
-        ::close(dirFd);
+        sys.Close(dirFd);
         LogWarning("Saved " + path + " but syncing its folder failed: " + ErrorText(syncErr));
         return false;
     }
-    ::close(dirFd);
+    sys.Close(dirFd);
     return true;
+}
+
+bool ProcessRuns(long pid) {
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
+    // EPERM: it runs, under another user.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 std::mutex gPathsMutex;
@@ -197,7 +196,7 @@ std::optional<std::string> RealFileSystem::Read(const std::string& path) {
 }
 
 bool RealFileSystem::WriteAtomic(const std::string& path, const std::string& bytes) {
-    return AtomicWrite(path, bytes, Fault::None, 0);
+    return AtomicWrite(*calls_, path, bytes);
 }
 
 bool RealFileSystem::Append(const std::string& path, const std::string& bytes) {
@@ -208,8 +207,8 @@ bool RealFileSystem::Append(const std::string& path, const std::string& bytes) {
         LogWarning("Cannot append to " + path + ": " + ErrorText(errno));
         return false;
     }
-    int err = WriteAll(fd, bytes.data(), bytes.size());
-    const int closeErr = CloseChecked(fd);
+    int err = WriteAll(PosixCalls(), fd, bytes.data(), bytes.size());
+    const int closeErr = CloseChecked(PosixCalls(), fd);
     if (err == 0) err = closeErr;
     if (err != 0) {
         LogWarning("Cannot append to " + path + ": " + ErrorText(err));
@@ -230,6 +229,115 @@ bool RealFileSystem::CreateDirectories(const std::string& path) {
     if (std::error_code dirEc; std::filesystem::is_directory(path, dirEc)) return true;
     LogWarning("Cannot create folder " + path + ": " + (ec ? ec.message() : std::string("not a folder")));
     return false;
+}
+
+std::vector<std::string> RealFileSystem::List(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// --- POSIX calls ------------------------------------------------------------
+
+int PosixFileCalls::Open(const char* path, int flags, mode_t mode) {
+    int fd;
+    do fd = ::open(path, flags, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+ssize_t PosixFileCalls::Write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
+int PosixFileCalls::Fsync(int fd) { return ::fsync(fd); }
+int PosixFileCalls::Close(int fd) { return ::close(fd); }
+int PosixFileCalls::Rename(const char* from, const char* to) { return ::rename(from, to); }
+int PosixFileCalls::Unlink(const char* path) { return ::unlink(path); }
+
+IFileCalls& PosixCalls() {
+    static PosixFileCalls calls;
+    return calls;
+}
+
+// --- Leftovers of writes that never finished ----------------------------------
+
+std::optional<TempFileName> ParseTempFileName(const std::string& name) {
+    // "." target ".tmp." pid "." counter, where the target itself may hold dots.
+    if (name.size() < 2 || name[0] != '.') return std::nullopt;
+    const size_t lastDot = name.rfind('.');
+    if (lastDot == std::string::npos || lastDot == 0) return std::nullopt;
+    const size_t pidDot = name.rfind('.', lastDot - 1);
+    if (pidDot == std::string::npos || pidDot < 5) return std::nullopt;
+    auto digits = [](std::string_view s) {
+        return !s.empty() && s.size() <= 18 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::string_view counter(name.data() + lastDot + 1, name.size() - lastDot - 1);
+    const std::string_view pid(name.data() + pidDot + 1, lastDot - pidDot - 1);
+    if (!digits(counter) || !digits(pid)) return std::nullopt;
+    constexpr std::string_view kTmp = ".tmp";
+    if (pidDot < 1 + kTmp.size() || name.compare(pidDot - kTmp.size(), kTmp.size(), kTmp) != 0) return std::nullopt;
+    TempFileName out;
+    out.target = name.substr(1, pidDot - kTmp.size() - 1);
+    if (out.target.empty()) return std::nullopt;
+    out.pid = std::stol(std::string(pid));
+    return out;
+}
+
+size_t RemoveStaleTempFiles(IFileSystem& fs, const std::string& folder) {
+    size_t removed = 0;
+    const long self = static_cast<long>(::getpid());
+    for (const std::string& name : fs.List(folder)) {
+        const auto temp = ParseTempFileName(name);
+        if (!temp || temp->pid == self || ProcessRuns(temp->pid)) continue;
+        if (fs.Delete(folder + "/" + name)) ++removed;
+    }
+    if (removed) LogInfo("Removed " + std::to_string(removed) + " unfinished temporary file(s) from " + folder);
+    return removed;
+}
+
+// --- Faults -----------------------------------------------------------------
+
+void FaultInjectingCalls::Set(Fault fault, size_t shortBytes) {
+    fault_ = fault;
+    shortBytes_ = shortBytes;
+    budget_.reset();
+}
+
+ssize_t FaultInjectingCalls::Write(int fd, const void* data, size_t size) {
+    if (fault_ == Fault::FailWrite) {
+        errno = ENOSPC;
+        return -1;
+    }
+    if (fault_ == Fault::ShortWrite) {
+        // The first call sees the whole of the data: a cut must leave at least its last byte out.
+        if (!budget_) budget_ = std::min(shortBytes_, size > 0 ? size - 1 : 0);
+        if (*budget_ == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const size_t n = std::min(size, *budget_);
+        const ssize_t written = inner_.Write(fd, data, n);
+        if (written > 0) *budget_ -= static_cast<size_t>(written);
+        return written;
+    }
+    return inner_.Write(fd, data, size);
+}
+
+int FaultInjectingCalls::Fsync(int fd) {
+    if (fault_ == Fault::FailFsync) {
+        fault_ = Fault::None;  // only the temporary file's sync; the folder's comes later
+        errno = EIO;
+        return -1;
+    }
+    return inner_.Fsync(fd);
+}
+
+int FaultInjectingCalls::Rename(const char* from, const char* to) {
+    if (fault_ == Fault::FailRename) {
+        errno = EIO;
+        return -1;
+    }
+    return inner_.Rename(from, to);
 }
 
 // --- FaultyFileSystem -------------------------------------------------------
@@ -258,12 +366,12 @@ void FaultyFileSystem::Disarm() {
 
 bool FaultyFileSystem::WriteAtomic(const std::string& path, const std::string& bytes) {
     ++writes_;
-    Fault fault = Fault::None;
-    if (fault_ != Fault::None && writes_ == armedAt_) {
-        fault = fault_;
-        Disarm();
-    }
-    return AtomicWrite(path, bytes, fault, shortBytes_);
+    if (fault_ == Fault::None || writes_ != armedAt_) return RealFileSystem::WriteAtomic(path, bytes);
+    faults_.Set(fault_, shortBytes_);
+    Disarm();
+    const bool ok = RealFileSystem::WriteAtomic(path, bytes);
+    faults_.Clear();
+    return ok;
 }
 
 // --- Process-wide access ----------------------------------------------------

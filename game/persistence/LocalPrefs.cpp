@@ -10,10 +10,13 @@
 #include <nlohmann/json.hpp>
 
 #include "core/util/Log.h"
+#include "engine/core/Systems.h"
 #include "engine/core/World.h"
+#include "engine/loop/Loop.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Settings.h"
+#include "game/persistence/KeptCopies.h"
 
 using namespace Pellworth::LocalPreferences;
 using Json = nlohmann::json;
@@ -39,7 +42,8 @@ struct FileState {
     // nothing may overwrite or delete them.
     std::set<std::string> protectedPaths;
     bool keyWarned = false;
-    int quitHook = 0;  // the application's quit hook, while the data object exists
+    int quitHook = 0;     // the application's quit hook, while the data object exists
+    int flushHook = 0;    // the quit hook that writes saves still held for the end of the frame
 };
 
 FileState& State() {
@@ -64,26 +68,26 @@ std::string StripBom(std::string text) {
     return text;
 }
 
-std::string TimeStamp() {
-    Engine::DateTime t = Engine::WallClock().UtcNow();
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
-    return buf;
-}
-
-/// Copies a file to "<path>.<tag>-<time>" and then removes the original. Returns the
+/// Copies a file aside (see KeptCopies) and then removes the original. Returns the
 /// copy's path, or nothing when no copy could be made (the original is then untouched).
 std::optional<std::string> KeepAside(const std::string& path, const char* tag) {
-    Engine::IFileSystem& fs = Engine::Files();
-    std::optional<std::string> bytes = fs.Read(path);
-    if (!bytes) return std::nullopt;
-    const std::string base = path + "." + tag + "-" + TimeStamp();
-    std::string target = base;
-    for (int i = 2; fs.Exists(target); ++i) target = base + "-" + std::to_string(i);
-    if (!fs.WriteAtomic(target, *bytes)) return std::nullopt;
-    fs.Delete(path);  // should this fail the copy still holds the content
+    std::optional<std::string> copy = KeptCopies::Keep(path, tag);
+    if (!copy) return std::nullopt;
+    Engine::Files().Delete(path);  // should this fail the copy still holds the content
     State().protectedPaths.erase(path);
-    return target;
+    return copy;
+}
+
+/// A file that was read, but not all of it: the memory holds what could be read and the
+/// file stays in use, but the next save would lose the rest, so a copy goes aside first.
+void KeepPartlyReadable(const std::string& path) {
+    if (auto copy = KeptCopies::Keep(path, "unreadable")) {
+        Log::Warning(Log::Of<LocalPrefs>(), path + " holds entries that could not be read; the file was kept as " + *copy);
+    } else {
+        State().protectedPaths.insert(path);
+        Log::Error(Log::Of<LocalPrefs>(), path + " holds entries that could not be read, and no copy could be made; "
+                                               "it will not be overwritten until one can");
+    }
 }
 
 /// A file that could be read in no way: it goes aside before a save could replace it.
@@ -240,6 +244,7 @@ bool Convert(const Json& j, glm::vec4& out) { return ConvertVector<4>(j, out); }
 
 /// What a file holds, before it is committed to the data object.
 struct Parsed {
+    bool lossy = false;  // something in the text could not be read and would be lost by a save
     std::optional<bool> enableEncryption, autoSaveOnQuit;
     std::optional<PrefsBool> bools;
     std::optional<PrefsInt> ints;
@@ -251,12 +256,13 @@ struct Parsed {
 };
 
 template <typename Store>
-void ReadStore(const Json& root, const char* member, std::optional<Store>& out, const std::string& source) {
+void ReadStore(const Json& root, const char* member, std::optional<Store>& out, const std::string& source, bool& lossy) {
     auto it = root.find(member);
     if (it == root.end()) return;  // absent: the store stays as it was
     const std::string where = source + ": " + member;
     if (!it->is_object()) {
         Log::Warning(Log::Of<LocalPrefs>(), where + " is not an object; that store is left as it was");
+        lossy = true;
         return;
     }
     static const Json emptyArray = Json::array();
@@ -265,6 +271,7 @@ void ReadStore(const Json& root, const char* member, std::optional<Store>& out, 
         if (a == it->end()) return emptyArray;
         if (!a->is_array()) {
             Log::Warning(Log::Of<LocalPrefs>(), where + "." + name + " is not an array; it is read as empty");
+            lossy = true;
             return emptyArray;
         }
         return *a;
@@ -288,6 +295,7 @@ void ReadStore(const Json& root, const char* member, std::optional<Store>& out, 
         store.keys.push_back(keys[i].get<std::string>());
         store.values.push_back(typed);
     }
+    if (skipped || keys.size() != values.size()) lossy = true;
     if (skipped)
         Log::Warning(Log::Of<LocalPrefs>(), source + ": " + std::to_string(skipped) + " entr" +
                                               (skipped == 1 ? "y" : "ies") + " of " + member + " could not be read and " +
@@ -296,9 +304,11 @@ void ReadStore(const Json& root, const char* member, std::optional<Store>& out, 
         Log::Warning(Log::Of<LocalPrefs>(), where + " has " + std::to_string(keys.size()) + " keys and " +
                            std::to_string(values.size()) + " values; only the pairs are read");
     const DeserializeReport report = store.OnAfterDeserialize();
-    if (report.duplicateKeys)
+    if (report.duplicateKeys) {
+        lossy = true;
         Log::Warning(Log::Of<LocalPrefs>(), where + " names " + std::to_string(report.duplicateKeys) +
                            " key(s) more than once; the later value wins");
+    }
     out = std::move(store);
 }
 
@@ -309,18 +319,22 @@ std::optional<Parsed> Parse(const std::string& text, const std::string& source) 
     auto readFlag = [&](const char* name, std::optional<bool>& out) {
         auto it = root.find(name);
         if (it == root.end()) return;
-        if (it->is_boolean()) out = it->get<bool>();
-        else Log::Warning(Log::Of<LocalPrefs>(), source + ": " + name + " is not true or false; it is left as it was");
+        if (it->is_boolean()) {
+            out = it->get<bool>();
+        } else {
+            Log::Warning(Log::Of<LocalPrefs>(), source + ": " + name + " is not true or false; it is left as it was");
+            p.lossy = true;
+        }
     };
     readFlag("enableEncryption", p.enableEncryption);
     readFlag("autoSaveOnQuit", p.autoSaveOnQuit);
-    ReadStore(root, "bools", p.bools, source);
-    ReadStore(root, "ints", p.ints, source);
-    ReadStore(root, "floats", p.floats, source);
-    ReadStore(root, "vector2", p.vector2, source);
-    ReadStore(root, "vector3", p.vector3, source);
-    ReadStore(root, "vector4", p.vector4, source);
-    ReadStore(root, "strings", p.strings, source);
+    ReadStore(root, "bools", p.bools, source, p.lossy);
+    ReadStore(root, "ints", p.ints, source, p.lossy);
+    ReadStore(root, "floats", p.floats, source, p.lossy);
+    ReadStore(root, "vector2", p.vector2, source, p.lossy);
+    ReadStore(root, "vector3", p.vector3, source, p.lossy);
+    ReadStore(root, "vector4", p.vector4, source, p.lossy);
+    ReadStore(root, "strings", p.strings, source, p.lossy);
     return p;
 }
 
@@ -344,6 +358,8 @@ LocalPrefsData& LocalPrefs::Data() {
     FileState& s = State();
     if (!s.data) {
         s.data = std::make_unique<LocalPrefsData>();
+        // A kill inside an earlier save leaves its temporary file; nothing else ever removes it.
+        Engine::RemoveStaleTempFiles(Engine::Files(), Engine::DataFolder());
         Load(defaultFileName, false);
         if (s.data->autoSaveOnQuit) s.quitHook = Engine::Application::AddQuitHook([] { LocalPrefs::SaveOnQuit(); });
         Initialize();
@@ -423,11 +439,28 @@ std::optional<std::string> LocalPrefs::ReadProfileText(const std::string& fileNa
     return std::nullopt;
 }
 
-bool LocalPrefs::Deserialize(const std::string& jsonText, const std::string& sourceName) {
+namespace {
+/// Deserialize, also telling whether anything in the text could not be read.
+bool Apply(const std::string& jsonText, const std::string& sourceName, bool& lossy) {
     std::optional<Parsed> parsed = Parse(StripBom(jsonText), sourceName);
     if (!parsed) return false;
-    Commit(std::move(*parsed), Data());
+    lossy = parsed->lossy;
+    Commit(std::move(*parsed), LocalPrefs::Data());
     return true;
+}
+
+/// Loads a file's text into the data object; a file read only in part is copied aside first.
+bool LoadText(const std::string& jsonText, const std::string& path) {
+    bool lossy = false;
+    if (!Apply(jsonText, path, lossy)) return false;
+    if (lossy) KeepPartlyReadable(path);
+    return true;
+}
+} // namespace
+
+bool LocalPrefs::Deserialize(const std::string& jsonText, const std::string& sourceName) {
+    bool lossy = false;
+    return Apply(jsonText, sourceName, lossy);
 }
 
 bool LocalPrefs::Save(const std::string& fileName) { return Save(fileName, Data().enableEncryption); }
@@ -439,16 +472,15 @@ bool LocalPrefs::Save(const std::string& fileName, bool encrypt) {
         Log::Error(Log::Of<LocalPrefs>(), "a save needs a file name; nothing was written");
         return false;
     }
-    if (s.batchDepth > 0) {
-        for (auto& p : s.pendingSaves)
-            if (p.first == name) {
-                p.second = encrypt;
-                return true;
-            }
-        s.pendingSaves.emplace_back(name, encrypt);
+    if (s.batchDepth > 0 || HoldsForEndOfFrame()) {
+        NotePending(name, encrypt);
         return true;
     }
+    return WriteNow(name, encrypt);
+}
 
+bool LocalPrefs::WriteNow(const std::string& name, bool encrypt) {
+    FileState& s = State();
     std::string bytes = Serialize();
     if (encrypt) {
         std::optional<std::string> cipher = s.crypto.Encrypt(bytes, EncryptionKey());
@@ -496,7 +528,7 @@ void LocalPrefs::Load(const std::string& fileName, bool encrypt) {
         const bool previousFlag = data.enableEncryption;
         data.enableEncryption = false;
         std::optional<std::string> text = fs.Read(plainPath);
-        if (text && Deserialize(*text, plainPath)) {
+        if (text && LoadText(*text, plainPath)) {
             plainLoaded = true;
             s.currentFile = name;
             if (encrypt) {
@@ -515,7 +547,7 @@ void LocalPrefs::Load(const std::string& fileName, bool encrypt) {
             }
         } else {
             const std::string deciphered = Decrypt(plainPath);
-            if (!deciphered.empty() && Deserialize(deciphered, plainPath)) {
+            if (!deciphered.empty() && LoadText(deciphered, plainPath)) {
                 plainLoaded = true;
                 s.currentFile = name;
                 onLoadFinish.Raise();
@@ -540,9 +572,9 @@ void LocalPrefs::Load(const std::string& fileName, bool encrypt) {
         }
         data.enableEncryption = true;
         const std::string deciphered = Decrypt(encPath);
-        if (deciphered.empty() || !Deserialize(deciphered, encPath)) {
+        if (deciphered.empty() || !LoadText(deciphered, encPath)) {
             std::optional<std::string> text = fs.Read(encPath);
-            if (!text || !Deserialize(*text, encPath)) {
+            if (!text || !LoadText(*text, encPath)) {
                 onLoadError.Raise(EncryptedName(name), plainPath);
                 Quarantine(encPath);
             }
@@ -659,7 +691,12 @@ void LocalPrefs::ReportUnsupportedAccess(const char* access, std::type_index t) 
 }
 
 bool LocalPrefs::SaveOnQuit() {
-    Save(State().currentFile, Data().enableEncryption);
+    FileState& s = State();
+    const std::string file = s.currentFile;
+    // A held save of the same file is this one: it is written once, not twice.
+    std::erase_if(s.pendingSaves, [&](const auto& p) { return p.first == file; });
+    FlushPendingSaves();
+    Save(file, Data().enableEncryption);
     return true;
 }
 
@@ -668,14 +705,56 @@ LocalPrefs::SaveBatch::SaveBatch() { ++State().batchDepth; }
 LocalPrefs::SaveBatch::~SaveBatch() {
     FileState& s = State();
     if (--s.batchDepth > 0) return;
+    // Inside a frame the saves wait on for its end, with any made after the batch.
+    if (!HoldsForEndOfFrame()) FlushPendingSaves();
+}
+
+namespace {
+/// Writes the saves held during a frame once, at its end. It runs after every other
+/// system, so what they save in their own end-of-frame work is in this write too.
+class EndOfFrameSaves final : public Engine::ISystem {
+public:
+    static constexpr int Order = std::numeric_limits<int>::max();
+    const char* SystemName() const override { return "LocalPrefs end-of-frame saves"; }
+    void OnEndOfFrame() override { LocalPrefs::FlushPendingSaves(); }
+};
+EndOfFrameSaves gEndOfFrameSaves;
+} // namespace
+
+bool LocalPrefs::HoldsForEndOfFrame() { return Engine::Loop::InFrame() && !Engine::Application::IsQuitting(); }
+
+void LocalPrefs::NotePending(const std::string& name, bool encrypt) {
+    FileState& s = State();
+    // Registered on first use, as the systems list is the engine's and must not be
+    // touched by static initialisation.
+    Engine::Systems::Register(&gEndOfFrameSaves, EndOfFrameSaves::Order);
+    if (!s.flushHook) s.flushHook = Engine::Application::AddQuitHook([] { LocalPrefs::FlushPendingSaves(); });
+    for (auto& p : s.pendingSaves)
+        if (p.first == name) {
+            p.second = encrypt;
+            return;
+        }
+    s.pendingSaves.emplace_back(name, encrypt);
+}
+
+bool LocalPrefs::FlushPendingSaves() {
+    FileState& s = State();
+    if (s.batchDepth > 0 || s.pendingSaves.empty() || !s.data) return true;
     auto pending = std::move(s.pendingSaves);
     s.pendingSaves.clear();
-    for (const auto& [name, encrypt] : pending) Save(name, encrypt);
+    bool ok = true;
+    for (const auto& [name, encrypt] : pending) ok = WriteNow(name, encrypt) && ok;
+    return ok;
 }
 
 void LocalPrefs::Unload() {
     FileState& s = State();
+    // What was saved but not yet written is written now: the next launch must see it.
+    s.batchDepth = 0;
+    FlushPendingSaves();
     if (s.quitHook) Engine::Application::RemoveQuitHook(s.quitHook);
+    if (s.flushHook) Engine::Application::RemoveQuitHook(s.flushHook);
+    s.flushHook = 0;
     s.quitHook = 0;
     s.data.reset();
     s.currentFile.clear();

@@ -8,7 +8,12 @@
 // temporary file, synced and renamed over the old one, and only then is the
 // other variant deleted. A failed save keeps the old file and the memory.
 // A file that can be read in no way is moved aside (a name with the time in
-// it) before anything could overwrite it.
+// it) before anything could overwrite it; one read only in part is copied
+// aside. Temporary files of saves that a kill interrupted are removed at load.
+//
+// Saves made during a frame are held and written once at the frame's end
+// (a button press can change five values, each of which "saves"): one durable
+// write per frame however many were asked for, and one more on quit.
 //
 // Everything runs on the main thread; there is no locking.
 #include <functional>
@@ -84,7 +89,8 @@ public:
     static std::string EncryptionKey();
 
     /// Saves; false (logged, no onSaveFinish) when nothing was written. Inside a SaveBatch
-    /// the save is only noted and done once when the outermost batch ends.
+    /// the save is only noted and done once when the outermost batch ends; inside a frame
+    /// of the loop it is noted and done once at the end of the frame (true: it is held).
     static bool Save(const std::string& fileName, bool encrypt);
     static bool Save(const std::string& fileName);
     static void Load(const std::string& fileName, bool encrypt);
@@ -160,8 +166,9 @@ public:
     static std::optional<std::string> ReadProfileText(const std::string& fileName);
 
     /// Holds saves while it lives: each Save is noted and the last one per file is written
-    /// once when the outermost batch ends. For bursts that can be redone (the cached remote
-    /// settings written at start-up), not for the player's own actions.
+    /// once when the outermost batch ends (or at the end of the frame, inside one). For
+    /// bursts outside the loop that can be redone (the cached remote settings written at
+    /// start-up), not for the player's own actions.
     class SaveBatch {
     public:
         SaveBatch();
@@ -170,10 +177,19 @@ public:
         SaveBatch& operator=(const SaveBatch&) = delete;
     };
 
-    /// Drops the data object, its quit hook and the file state, as a fresh launch sees them (tests, tools).
+    /// Writes the saves held for the end of the frame (or a batch's end) now. The frame's
+    /// end, the quit and Unload call it; false when one of the writes failed.
+    static bool FlushPendingSaves();
+
+    /// Writes what is held, then drops the data object, its quit hook and the file state,
+    /// as a fresh launch sees them (tests, tools).
     static void Unload();
 
 private:
+    static bool HoldsForEndOfFrame();
+    static void NotePending(const std::string& name, bool encrypt);
+    /// The save itself: serialise, encipher, write atomically, then delete the other variant.
+    static bool WriteNow(const std::string& name, bool encrypt);
     static std::optional<std::reference_wrapper<Pellworth::LocalPreferences::IPrefs>> StoreFor(std::type_index t);
     template <typename T> static Pellworth::LocalPreferences::Prefs<T>* TypedStore();
     /// Log the misuse of a generic accessor with a type no store serves.

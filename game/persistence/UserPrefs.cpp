@@ -38,6 +38,19 @@ size_t WrapIndex(int order, size_t size) {
     return static_cast<size_t>(((order % n) + n) % n);
 }
 
+/// The entry an unlock order points at; the index is checked before it is used, so a
+/// wrong order reads as nothing (logged) rather than as memory outside the list.
+std::optional<std::string> EntryAt(const std::vector<std::string>& list, int order, const char* what) {
+    if (list.empty()) return std::nullopt;
+    const size_t index = WrapIndex(order, list.size());
+    if (index >= list.size()) {
+        Log::Error(Log::Of<UserPrefs>(), std::string("the ") + what + " order " + std::to_string(order) + " points at entry " +
+                                             std::to_string(index) + " of " + std::to_string(list.size()));
+        return std::nullopt;
+    }
+    return list[index];
+}
+
 /// Whether the inventory text has `item` as one of its entries.
 bool HasEntry(const std::string& inventory, const std::string& item) {
     if (item.empty()) return false;
@@ -244,15 +257,13 @@ void UserPrefs::IncreaseHatUnlockOrder() {
 }
 
 std::optional<std::string> UserPrefs::GetUnlockableWeapon() {
-    const auto left = Without(GetProgressionRewardWeaponOrderAsList(), Get_Inventory_Weapons());
-    if (left.empty()) return std::nullopt;
-    return left[WrapIndex(GetNewWeaponOrder(), left.size())];
+    return EntryAt(Without(GetProgressionRewardWeaponOrderAsList(), Get_Inventory_Weapons()), GetNewWeaponOrder(), "weapon");
 }
 
 std::optional<std::string> UserPrefs::GetUnlockableChar() {
-    const auto left = Without(GetProgressionCharsOrderAsList(), Get_Inventory_PlayerSkin());
-    if (left.empty()) return std::nullopt;
-    return Trim(left[WrapIndex(GetCharUnlockOrder(), left.size())]);
+    const auto entry = EntryAt(Without(GetProgressionCharsOrderAsList(), Get_Inventory_PlayerSkin()), GetCharUnlockOrder(), "character");
+    if (!entry) return std::nullopt;
+    return Trim(*entry);
 }
 
 HatType UserPrefs::GetUnlockableHat() {

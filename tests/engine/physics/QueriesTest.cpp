@@ -51,6 +51,31 @@ TEST_F(Queries, RayNearestAndAllAgainstBoxAndCapsuleSortedByDistance) {
     EXPECT_NEAR(hit.distance, 10.0f - std::sqrt(0.25f - 0.09f), 1e-4f);
 }
 
+TEST_F(Queries, RaycastAllOrdersManyHitsByDistanceAndEqualDistancesByCreation) {
+    // Twelve thin boxes along the ray, made in a scrambled order of distance, so neither
+    // the creation order nor the broadphase's own order can pass for the sort.
+    const int order[] = {7, 2, 11, 0, 9, 4, 6, 1, 10, 3, 8, 5};
+    std::vector<BoxCollider*> byDistance(12, nullptr);
+    for (int slot : order)
+        byDistance[static_cast<size_t>(slot)] =
+            Box("Box" + std::to_string(slot), {0, 0, 3.0f + 2.0f * static_cast<float>(slot)}, {4, 4, 0.5f});
+    auto all = Physics::RaycastAll(Ray({0, 0, 0}, {0, 0, 1}));
+    ASSERT_EQ(all.size(), 12u);
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].collider, byDistance[i]) << "hit " << i << " is " << all[i].collider->gameObject()->name();
+        EXPECT_NEAR(all[i].distance, 2.75f + 2.0f * static_cast<float>(i), 1e-3f) << "hit " << i;
+    }
+
+    // Two faces at the same distance: the one made first comes first, whatever their places.
+    BoxCollider* right = Box("Right", {0.5f, 0, -5}, {2, 2, 2});
+    BoxCollider* left = Box("Left", {-0.5f, 0, -5}, {2, 2, 2});
+    auto tie = Physics::RaycastAll(Ray({0, 0, -1}, {0, 0, -1}), 6.0f);
+    ASSERT_EQ(tie.size(), 2u);
+    EXPECT_NEAR(tie[0].distance, tie[1].distance, 1e-6f);
+    EXPECT_EQ(tie[0].collider, right) << "first is " << tie[0].collider->gameObject()->name();
+    EXPECT_EQ(tie[1].collider, left);
+}
+
 TEST_F(Queries, TriggersAreSeenUnlessTheQueryOrTheGlobalFlagSaysNo) {
     BoxCollider* trigger = Box("Trigger", {0, 0, 3}, {1, 1, 1}, true);
     BoxCollider* wall = Box("Wall", {0, 0, 6}, {1, 1, 1});

@@ -1,19 +1,24 @@
 #include "engine/platform/FileSystem.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "engine/TestDataDir.h"
 #include "engine/platform/Clock.h"
+#include "engine/platform/FileCallRecorder.h"
 #include "engine/platform/Log.h"
 
 namespace Engine {
 namespace {
 
 using Fault = FaultyFileSystem::Fault;
+using Testing::FileCallRecorder;
 using Testing::TestDataDir;
 
 const std::string kOld = "{\"money\": 100}\n";
@@ -64,6 +69,69 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return std::string(FaultyFileSystem::FaultName(info.param.fault)) + std::to_string(info.index);
     });
+
+TEST(AtomicWriteTest, WritesSyncsRenamesThenSyncsTheFolder) {
+    TestDataDir dir;
+    auto calls = std::make_shared<FileCallRecorder>();
+    auto fs = calls->FileSystem();
+    const std::string path = dir.File("profile.json");
+    ASSERT_TRUE(fs->WriteAtomic(path, kOld));
+    ASSERT_TRUE(fs->WriteAtomic(path, kNew));
+    EXPECT_EQ(calls->DurabilityOf(path), FileCallRecorder::kDurable);
+    EXPECT_EQ(fs->Read(path), kNew);
+
+    // The last call syncs the folder the file is in, not some other one.
+    ASSERT_FALSE(calls->Calls().empty());
+    EXPECT_EQ(calls->Calls()[calls->Calls().size() - 2].name, "fsync");
+    EXPECT_EQ(calls->Calls()[calls->Calls().size() - 2].path, dir.Path());
+}
+
+TEST(AtomicWriteTest, AnInjectedFaultStopsAtItsOwnCall) {
+    // The faults act on the calls themselves: the failed sync never reaches the OS,
+    // nothing is renamed after it, and the temporary file is unlinked.
+    TestDataDir dir;
+    auto recorder = std::make_shared<FileCallRecorder>();
+    FaultInjectingCalls faults(*recorder);
+    RealFileSystem fs(faults);
+    const std::string path = dir.File("profile.json");
+    faults.Set(Fault::FailFsync, 0);
+    LogCapture capture;
+    EXPECT_FALSE(fs.WriteAtomic(path, kNew));
+    std::vector<std::string> names;
+    for (const auto& c : recorder->Calls()) names.push_back(c.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"open", "write", "close", "unlink"}));
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
+TEST(StaleTempFilesTest, OnlyThoseOfDeadProcessesGo) {
+    TestDataDir dir;
+    RealFileSystem fs;
+    // A process id that cannot run: above the kernel's maximum.
+    const std::string dead = ".PlayerData\xE4\x95\xA1.xg.tmp.4194305.0";
+    const std::string mine = ".settings.json.tmp." + std::to_string(::getpid()) + ".3";
+    const std::string other = ".settings.json.tmp.1.0";  // init always runs
+    for (const std::string& name : {dead, mine, other, std::string("PlayerData.xg"),
+                                    std::string(".x.tmp.12x.0"), std::string("a.tmp.4194305.0")})
+        ASSERT_TRUE(fs.WriteAtomic(dir.File(name), "x"));
+    EXPECT_EQ(RemoveStaleTempFiles(fs, dir.Path()), 1u);
+    auto left = dir.Entries();
+    EXPECT_EQ(std::count(left.begin(), left.end(), dead), 0);
+    EXPECT_EQ(left.size(), 5u);
+}
+
+TEST(StaleTempFilesTest, NamesAreReadBackExactly) {
+    struct Case { const char* name; const char* target; long pid; };
+    for (const Case& c : {Case{".a.tmp.12.3", "a", 12}, Case{".settings.json.tmp.99.0", "settings.json", 99},
+                          Case{".x.tmp.tmp.5.1", "x.tmp", 5}}) {
+        auto parsed = ParseTempFileName(c.name);
+        ASSERT_TRUE(parsed) << c.name;
+        EXPECT_EQ(parsed->target, c.target) << c.name;
+        EXPECT_EQ(parsed->pid, c.pid) << c.name;
+    }
+    for (const char* name : {"a.tmp.1.2", ".tmp.1.2", "..tmp.1.2", ".a.tmp.1.", ".a.tmp..2", ".a.tmp.-1.2", ".a.tmpx.1.2",
+                             ".a.tmp.1.2.backup-20250101-000000"})
+        EXPECT_FALSE(ParseTempFileName(name)) << name;
+}
 
 TEST(FaultyFileSystemTest, ArmsTheNthWriteFromNow) {
     TestDataDir dir;

@@ -3,12 +3,15 @@
 #include <sstream>
 #include <thread>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/TestDataDir.h"
 #include "engine/platform/FileSystem.h"
 
 namespace Engine {
+using ::testing::HasSubstr;
+
 namespace {
 
 // Restores the sink's shared settings whatever a test changed.
@@ -56,7 +59,7 @@ TEST_F(LogTest, FileGetsEveryLineEvenWhenQuiet) {
 
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(LogSink::Get().SetFile(dir.File("missing/folder/run.log")));
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("missing/folder/run.log"), std::string::npos);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("missing/folder/run.log"));
 }
 
 TEST_F(LogTest, CaptureSeesLevelsCountsAndStopsWhenGone) {
@@ -87,7 +90,7 @@ TEST_F(LogTest, ListenerThatLogsDoesNotDeadlockOrRecurse) {
     LogInfo("trigger");
     const std::string err = ::testing::internal::GetCapturedStderr();
     LogSink::Get().RemoveListener(id);
-    EXPECT_NE(err.find("[warning] echo from listener\n"), std::string::npos);
+    EXPECT_THAT(err, HasSubstr("[warning] echo from listener\n"));
     EXPECT_EQ(capture.Count("trigger"), 1u);
 }
 

@@ -97,6 +97,24 @@ TEST_F(EconomyTest, LevelMoney) {
     EXPECT_EQ(EarnedAt(1), 1050) << "level 1 pays the starting money exactly";
 }
 
+TEST_F(EconomyTest, FarLevelsPayWhat32BitFloatsGiveNotWhatDoublesWould) {
+    // Players' balances were made with float arithmetic; these are the first levels
+    // where double arithmetic would pay another amount (in brackets).
+    struct Case { float factor; int level; int money; };
+    const Case cases[] = {
+        {1.05f, 139, 2600900},     // (2601000)
+        {1.05f, 260, 953639000},   // (953639800)
+        {1.03f, 245, 6008400},     // the default factor (6008500)
+        {1.03f, 244, 5833300},     // float and double agree just before
+    };
+    for (const Case& c : cases) {
+        UserPrefs::SetRemote(Remote::level_coin_katsayi, c.factor);
+        EXPECT_EQ(EarnedAt(c.level), c.money) << "level " << c.level << " with factor " << c.factor;
+    }
+    LocalPrefs::RemoveKey<float>("level_coin_katsayi");
+    EXPECT_EQ(EarnedAt(245), 6008400) << "1.03 is the default";
+}
+
 TEST_F(EconomyTest, LevelMoneyWithIncomeLevels) {
     UserPrefs::SetRemote(Remote::income_upgrade_katsayi, 1.05f);
     UserPrefs::SetLevelNo(1, false);

@@ -1,11 +1,14 @@
 // What loading does with every combination of files it may meet, and what
 // survives a save that fails part way or a file that is damaged.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/platform/Log.h"
 #include "game/persistence/LocalPrefs.h"
 #include "game/persistence/PrefsTestSupport.h"
 #include "game/persistence/SaveFixtures.h"
+
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -184,6 +187,65 @@ TEST_F(LoadTest, AnUnreadableFileThatCannotBeCopiedAsideIsNeverOverwritten) {
     EXPECT_EQ(LocalPrefs::GetInt("Money", 0), 5);
 }
 
+TEST_F(LoadTest, AFileReadOnlyInPartIsCopiedAsideBeforeASaveDropsTheRest) {
+    const std::string partly =
+        R"({"enableEncryption":true,"autoSaveOnQuit":true,"ints":{"keys":["Money","IdleAmmoLevel"],"values":["abc",3]}})";
+    struct Row {
+        const char* name;
+        bool enciphered;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"an unreadable entry, enciphered", true, partly},
+        {"an unreadable entry, plain", false, partly},
+        {"a store that is no object", true, R"({"enableEncryption":true,"autoSaveOnQuit":true,"ints":null,"bools":{"keys":["a"],"values":[true]}})"},
+        {"unequal arrays", true, R"({"enableEncryption":true,"autoSaveOnQuit":true,"ints":{"keys":["Money","IdleAmmoLevel"],"values":[3]}})"},
+        {"a flag of the wrong type", true, R"({"enableEncryption":1,"autoSaveOnQuit":true,"ints":{"keys":["IdleAmmoLevel"],"values":[3]}})"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ClearFolder();
+        LocalPrefs::Unload();
+        const std::string path = r.enciphered ? EncPath() : PlainPath();
+        const std::string bytes = r.enciphered ? CipherOf(r.text) : r.text;
+        WriteRaw(path, bytes);
+        Engine::LogCapture log;
+        LocalPrefs::Data();
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, path + " holds entries that could not be read; the file was kept as " +
+                                                               path + ".unreadable-"));
+        LocalPrefs::SetInt("IdleAmmoLevel", 4);
+        ASSERT_TRUE(LocalPrefs::Save("PlayerData", true));
+        const auto aside = FilesWith(".unreadable-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(ReadRaw(aside[0]), bytes) << "the copy holds what the save could not carry";
+        Relaunch();
+        EXPECT_EQ(LocalPrefs::GetInt("IdleAmmoLevel", 0), 4) << "what could be read is in use";
+        EXPECT_EQ(FilesWith(".unreadable-").size(), 1u) << "a save the game wrote is whole: no second copy";
+    }
+}
+
+TEST_F(LoadTest, AFileReadOnlyInPartThatCannotBeCopiedIsNotOverwritten) {
+    struct NoRoom : Engine::RealFileSystem {
+        bool full = true;
+        bool WriteAtomic(const std::string& p, const std::string& b) override {
+            return full ? false : RealFileSystem::WriteAtomic(p, b);
+        }
+    };
+    auto fs = std::make_shared<NoRoom>();
+    Engine::SetFiles(fs);
+    const std::string bytes = CipherOf(R"({"ints":{"keys":["Money","IdleAmmoLevel"],"values":["abc",3]}})");
+    WriteRaw(EncPath(), bytes);
+    LocalPrefs::Data();
+    fs->full = false;
+    // The copy is made by the save that would lose the entry, before it writes.
+    ASSERT_TRUE(LocalPrefs::Save("PlayerData", true));
+    const auto aside = FilesWith(".unreadable-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadRaw(aside[0]), bytes);
+    Relaunch();
+    EXPECT_EQ(LocalPrefs::GetInt("IdleAmmoLevel", 0), 3);
+}
+
 TEST_F(LoadTest, EveryTruncationAndByteFlipOfARealSaveIsKeptAndNeverCrashes) {
     LocalPrefs::SetInt("Money", 123456);
     LocalPrefs::SetString("Inventory_Skin", "fbi_mavi,neo,joker,");
@@ -206,7 +268,8 @@ TEST_F(LoadTest, EveryTruncationAndByteFlipOfARealSaveIsKeptAndNeverCrashes) {
         } else {
             ASSERT_EQ(aside.size(), 1u) << what;
             EXPECT_EQ(ReadRaw(aside[0]), damaged) << what;
-            EXPECT_FALSE(LocalPrefs::HasKey("Money")) << what;
+            if (Exists(EncPath())) EXPECT_EQ(ReadRaw(EncPath()), damaged) << what << ": read in part, copied and kept in use";
+            else EXPECT_FALSE(LocalPrefs::HasKey("Money")) << what;
         }
     };
     for (size_t len = 0; len < good.size(); ++len) check(good.substr(0, len), "length " + std::to_string(len));
@@ -231,7 +294,7 @@ TEST(RijndaelTest, ArgumentsAndFailuresAreReportedNotThrown) {
             Rijndael::EncryptStringToBytes(c.text, c.key, c.iv);
             ADD_FAILURE() << c.name;
         } catch (const std::invalid_argument& e) {
-            EXPECT_NE(std::string(e.what()).find("'" + c.name + "'"), std::string::npos);
+            EXPECT_THAT(std::string(e.what()), HasSubstr("'" + c.name + "'"));
         }
     }
     EXPECT_THROW(Rijndael::DecryptStringFromBytes("", key, iv), std::invalid_argument);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/core/World.h"
@@ -10,6 +11,9 @@
 #include "game/persistence/SaveFixtures.h"
 
 using namespace SaveFixtures;
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -26,7 +30,7 @@ TEST_F(PrefsTest, FirstLaunchWritesThePlainEmptyProfileAndTheFirstSaveTheKnownCi
     EXPECT_FALSE(Exists(PlainPath()));
     const std::string cipher = ReadRaw(EncPath());
     EXPECT_EQ(cipher.size() % 16, 0u);
-    EXPECT_EQ(cipher, kEmptyCipher);
+    EXPECT_TRUE(SameCipher(cipher, kEmptyCipher));
 }
 
 TEST_F(PrefsTest, AFileMadeWithTheOpensslToolReadsAndWritesBackByteForByte) {
@@ -39,7 +43,7 @@ TEST_F(PrefsTest, AFileMadeWithTheOpensslToolReadsAndWritesBackByteForByte) {
     EXPECT_EQ(LocalPrefs::GetString("SelectedChar", ""), "neo");
     EXPECT_EQ(LocalPrefs::Serialize(), kMadeProfileJson);
     ASSERT_TRUE(LocalPrefs::Save("PlayerData", true));
-    EXPECT_EQ(ReadRaw(EncPath()), kMadeCipher);
+    EXPECT_TRUE(SameCipher(ReadRaw(EncPath()), kMadeCipher));
 }
 
 TEST_F(PrefsTest, EveryStoreSurvivesARelaunch) {
@@ -74,9 +78,9 @@ TEST_F(PrefsTest, EveryStoreSurvivesARelaunch) {
     EXPECT_EQ(LocalPrefs::GetString("s", ""), tricky);
     EXPECT_TRUE(LocalPrefs::HasKey("\xE4\x95\xA1 key \"q\""));
     // The shortest form of each float, and the value forms of the file.
-    EXPECT_NE(before.find(R"("values":[0.1,0.33333334,1e-40,3.4028235e+38,-0.0,16777216,1.15])"), std::string::npos);
-    EXPECT_NE(before.find(R"("vector2":{"keys":["v2"],"values":[{"x":0.5,"y":-2.25}]})"), std::string::npos);
-    EXPECT_NE(before.find(R"({"x":-1,"y":0.7,"z":1e+10,"w":4})"), std::string::npos);
+    EXPECT_THAT(before, HasSubstr(R"("values":[0.1,0.33333334,1e-40,3.4028235e+38,-0.0,16777216,1.15])"));
+    EXPECT_THAT(before, HasSubstr(R"("vector2":{"keys":["v2"],"values":[{"x":0.5,"y":-2.25}]})"));
+    EXPECT_THAT(before, HasSubstr(R"({"x":-1,"y":0.7,"z":1e+10,"w":4})"));
 }
 
 TEST_F(PrefsTest, AMissingKeyStoresTheFirstDefaultRead) {
@@ -207,8 +211,8 @@ TEST_F(PrefsTest, TheEncryptionKeyIsASettingWhoseDefaultOpensExistingFilesAndIsN
     Engine::Settings::Get().SetString(LocalPrefs::EncryptionKeySetting, other);
     LocalPrefs::SetInt("Money", 7);
     ASSERT_TRUE(LocalPrefs::Save("PlayerData", true));
-    EXPECT_NE(Rijndael().Decrypt(ReadRaw(EncPath()), other).find(R"("keys":["Money"],"values":[7])"), std::string::npos);
-    EXPECT_EQ(Rijndael().Decrypt(ReadRaw(EncPath()), builtIn).find("Money"), std::string::npos)
+    EXPECT_THAT(Rijndael().Decrypt(ReadRaw(EncPath()), other), HasSubstr(R"("keys":["Money"],"values":[7])"));
+    EXPECT_THAT(Rijndael().Decrypt(ReadRaw(EncPath()), builtIn), Not(HasSubstr("Money")))
         << "not made with the built-in key";
 
     Engine::Settings::Get().SetString(LocalPrefs::EncryptionKeySetting, "too short");
@@ -218,9 +222,9 @@ TEST_F(PrefsTest, TheEncryptionKeyIsASettingWhoseDefaultOpensExistingFilesAndIsN
     EXPECT_EQ(LocalPrefs::GetInt("Money", 0), 15250);
 
     for (const auto& line : log.Lines()) {
-        EXPECT_EQ(line.text.find(builtIn), std::string::npos) << line.text;
-        EXPECT_EQ(line.text.find(other), std::string::npos) << line.text;
-        EXPECT_EQ(line.text.find("too short"), std::string::npos) << line.text;
+        EXPECT_THAT(line.text, Not(HasSubstr(builtIn))) << line.text;
+        EXPECT_THAT(line.text, Not(HasSubstr(other))) << line.text;
+        EXPECT_THAT(line.text, Not(HasSubstr("too short"))) << line.text;
     }
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "LocalPrefs.EncryptionKey is not 32 bytes long"));
 }

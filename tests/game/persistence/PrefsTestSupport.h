@@ -1,5 +1,7 @@
 #pragma once
 // A fresh data folder and a fresh preference file state per test, as a new launch sees them.
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +15,36 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Settings.h"
 #include "game/persistence/LocalPrefs.h"
+
+/// Compares two enciphered saves. On a difference it shows each as its size and a short
+/// hex prefix, and what each deciphers to from the first differing character on,
+/// rather than hundreds of raw bytes.
+///   EXPECT_TRUE(SameCipher(ReadRaw(EncPath()), kMadeCipher));
+inline ::testing::AssertionResult SameCipher(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    auto hex = [](const std::string& bytes) {
+        std::string out;
+        char buf[4];
+        for (size_t i = 0; i < std::min<size_t>(bytes.size(), 16); ++i) {
+            std::snprintf(buf, sizeof buf, "%02x", static_cast<unsigned char>(bytes[i]));
+            out += buf;
+        }
+        return out + (bytes.size() > 16 ? "..." : "");
+    };
+    Rijndael cipher;
+    const std::string a = cipher.Decrypt(actual, LocalPrefs::EncryptionKey());
+    const std::string e = cipher.Decrypt(expected, LocalPrefs::EncryptionKey());
+    const size_t at = std::mismatch(a.begin(), a.begin() + static_cast<long>(std::min(a.size(), e.size())), e.begin()).first - a.begin();
+    auto from = [&](const std::string& text) {
+        if (text.empty()) return std::string("(does not decipher)");
+        const size_t start = at > 20 ? at - 20 : 0;
+        return "..." + text.substr(start, 80) + (start + 80 < text.size() ? "..." : "");
+    };
+    return ::testing::AssertionFailure() << "the ciphertexts differ\n  actual:   " << actual.size() << " bytes " << hex(actual)
+                                         << "\n  expected: " << expected.size() << " bytes " << hex(expected)
+                                         << "\n  deciphered, they part at character " << at << ":\n  actual:   " << from(a)
+                                         << "\n  expected: " << from(e);
+}
 
 class PrefsTest : public ::testing::Test {
 protected:

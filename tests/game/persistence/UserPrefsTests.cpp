@@ -156,20 +156,20 @@ TEST_F(UserPrefsTest, UnlockOrders) {
     // Weapons: the progression list without owned ones, indexed by the order.
     UserPrefs::SetProgressionRewardWeapons("DesertEagle, M4A1 ,AK47,Famas");
     UserPrefs::AddTo_Inventory_Weapon(PlayerGunType::DesertEagle);
-    EXPECT_EQ(UserPrefs::GetUnlockableWeapon(), "AK47");  // order 1 of M4A1, AK47, Famas
+    EXPECT_EQ(UserPrefs::GetUnlockableWeapon(), std::string("AK47"));  // order 1 of M4A1, AK47, Famas
     UserPrefs::DecreaseWeaponOrder();
     UserPrefs::DecreaseWeaponOrder();
     EXPECT_EQ(UserPrefs::GetNewWeaponOrder(), -1);
-    EXPECT_EQ(UserPrefs::GetUnlockableWeapon(), "Famas") << "a negative order wraps from the end";
+    EXPECT_EQ(UserPrefs::GetUnlockableWeapon(), std::string("Famas")) << "a negative order wraps from the end";
     UserPrefs::Set_Inventory_PlayerSkin("fbi_mavi,");
     for (auto w : {PlayerGunType::M4A1, PlayerGunType::AK47, PlayerGunType::Famas}) UserPrefs::AddTo_Inventory_Weapon(w);
     EXPECT_EQ(UserPrefs::GetUnlockableWeapon(), std::nullopt);
 
     // Skins.
-    EXPECT_EQ(UserPrefs::GetUnlockableChar(), "kill_bill");
+    EXPECT_EQ(UserPrefs::GetUnlockableChar(), std::string("kill_bill"));
     UserPrefs::IncreaseCharUnlockOrder();
     UserPrefs::AddTo_PlayerSkin_Inventory(PlayerType::kill_bill);
-    EXPECT_EQ(UserPrefs::GetUnlockableChar(), "trump");
+    EXPECT_EQ(UserPrefs::GetUnlockableChar(), std::string("trump"));
 
     // Hats: owned ones are not skipped; past the end is None.
     EXPECT_EQ(UserPrefs::GetUnlockableHat(), HatType::UncleSamHat);

@@ -72,6 +72,7 @@ TEST_F(LevelChoiceTest, TheStoredLevelPicksItsTemplateAndThePlayerSeesTheStoredN
         const char* order;   // nullptr: the default order 1..70
         const char* placed;
         int shown;
+        int count = 25;      // the stored number of templates the game wraps over
     };
     const Case cases[] = {
         {1, nullptr, "Level1", 1},
@@ -84,12 +85,25 @@ TEST_F(LevelChoiceTest, TheStoredLevelPicksItsTemplateAndThePlayerSeesTheStoredN
         {3, "9,0,12", "Level12", 3},
         {2, "9,0,12", "Level2", 2},      // template 0 does not exist: 2 mod 25
         {1, "99", "Level1", 1},          // template 99 does not exist: 1 mod 25
+        // No order, or one with no number in it: the level wraps over the stored count
+        // although templates up to 70 exist.
+        {26, "", "Level1", 26},
+        {30, "", "Level5", 30},
+        {50, "", "Level25", 50},
+        {70, "", "Level20", 70},
+        {30, "x, ,y", "Level5", 30},
+        {25, "x, ,y", "Level25", 25},
+        {71, "", "Level1", 71, 70},
+        {100, "x,y", "Level30", 100, 70},
+        {70, "", "Level70", 70, 70},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.stored) + " / " + (c.order ? c.order : "default order"));
+        SCOPED_TRACE("level " + std::to_string(c.stored) + ", order \"" + (c.order ? c.order : "default") + "\", " +
+                     std::to_string(c.count) + " templates");
         ResetRun();
         MakeLevelLabel();
         UserPrefs::SetLevelNo(c.stored, false);
+        LocalPrefs::SetInt("TotalLevelCount", c.count);
         if (c.order) UserPrefs::SetLevelOrder(c.order);
         else UserPrefs::SetLevelOrder(UserPrefs::defaultLevels());
 
@@ -99,7 +113,7 @@ TEST_F(LevelChoiceTest, TheStoredLevelPicksItsTemplateAndThePlayerSeesTheStoredN
         EXPECT_EQ(Shown(), "LEVEL " + std::to_string(c.shown));
         ASSERT_NE(m->CurrentLevel.Get(), nullptr);
         EXPECT_EQ(m->CurrentLevel->gameObject(), m->CurrentLevelGO.Get());
-        EXPECT_EQ(m->TotalLevelCount, 25);
+        EXPECT_EQ(m->TotalLevelCount, c.count);
         EXPECT_EQ(m->CurrentLevelGO->transform()->position(), glm::vec3(0.0f));
     }
 }

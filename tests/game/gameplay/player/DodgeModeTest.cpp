@@ -79,6 +79,11 @@ TEST_F(DodgeModeTest, EachPointMovesUpToItsLimitAndAFootIsFreeOnlyBeyondOneFifth
         {"Head", 0.5f, true},      {"Head", 0.6f, false},      {"Spine", 0.375f, true},
         {"Spine", 0.45f, false},   {"RightHand", 1.0f, true},  {"LeftHand", 1.125f, false},
         {"RightFoot", 0.5f, true}, {"LeftFoot", 1.25f, false},
+        // At each limit and just past it (5-6% out), so a limit loosened by a tenth shows.
+        {"Head", 0.5f, true},      {"Head", 0.53f, false},     {"Spine", 0.395f, true},
+        {"Spine", 0.42f, false},   {"RightHand", 1.0f, true},  {"RightHand", 1.05f, false},
+        {"LeftHand", 1.0f, true},  {"LeftHand", 1.05f, false}, {"RightFoot", 1.0f, true},
+        {"RightFoot", 1.05f, false}, {"LeftFoot", 1.0f, true}, {"LeftFoot", 1.05f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tag) + " " + std::to_string(c.offset));
