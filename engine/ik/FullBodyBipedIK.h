@@ -90,7 +90,6 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    unsigned Passes() const override { return 0; }
 
 private:
     void BuildGuard();

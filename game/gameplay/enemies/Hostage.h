@@ -18,7 +18,4 @@ public:
     /// Shot by the player in the body part with this rigid body (may be null): dies
     /// once, and the level fails with the hostage killed.
     virtual void KillHostage(Engine::Rigidbody* bodyPart);
-
-protected:
-    unsigned Passes() const override { return 0; }
 };
