@@ -26,7 +26,7 @@
 namespace Engine {
 
 enum class FullBodyEffector { Body, LeftShoulder, RightShoulder, LeftHand, RightHand, LeftFoot, RightFoot };
-inline constexpr int kFullBodyEffectorCount = 7;
+inline constexpr int kFullBodyEffectorCount = static_cast<int>(FullBodyEffector::RightFoot) + 1;
 /// "Body", "LeftShoulder", "RightShoulder", "LeftHand", "RightHand", "LeftFoot", "RightFoot".
 const char* FullBodyEffectorName(FullBodyEffector effector);
 std::optional<FullBodyEffector> FullBodyEffectorFromName(std::string_view name);
