@@ -7,7 +7,8 @@
 //              (even if the behaviour itself is disabled)
 //   OnEnable   each time it becomes enabled and active in the hierarchy
 //   Start      once, before its first Update / FixedUpdate, if enabled
-//   FixedUpdate, Update, LateUpdate   while enabled and active
+//   FixedUpdate, Update, LateUpdate   while enabled and active; a type is only
+//              dispatched in the passes whose method it overrides (PassesOf)
 //   OnDisable  each time it stops being enabled and active (also before destruction)
 //   OnDestroy  once, when freed, if Awake ran
 // Destroy() marks at once (references read empty, no more callbacks but the
