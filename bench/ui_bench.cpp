@@ -8,12 +8,12 @@
 #include "engine/core/World.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/Tweens.h"
-#include "engine/tween/UiTweens.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UISystem.h"
+#include "engine/ui/UiTweens.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/state/Clock.h"
 #include "core/state/StateTracker.h"
-#include "core/util/Clock.h"
 #include "core/util/Exceptions.h"
 
 namespace Tolvar::Core {

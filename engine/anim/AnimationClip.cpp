@@ -6,6 +6,7 @@
 
 #include "engine/anim/HumanBones.h"
 #include "engine/core/Transform.h"
+#include "engine/platform/NameTables.h"
 
 namespace Engine {
 
@@ -17,15 +18,10 @@ namespace {
 constexpr const char* kInterpolationNames[] = {"linear", "smooth"};
 }
 
-const char* ClipInterpolationName(ClipInterpolation value) {
-    int i = static_cast<int>(value);
-    return i >= 0 && i < 2 ? kInterpolationNames[i] : "";
-}
+const char* ClipInterpolationName(ClipInterpolation value) { return NameIn(kInterpolationNames, value); }
 
 std::optional<ClipInterpolation> ClipInterpolationFromName(std::string_view name) {
-    for (int i = 0; i < 2; ++i)
-        if (name == kInterpolationNames[i]) return static_cast<ClipInterpolation>(i);
-    return std::nullopt;
+    return ValueIn<ClipInterpolation>(kInterpolationNames, name);
 }
 
 std::string MirrorName(const std::string& name) {
@@ -359,13 +355,9 @@ private:
 };
 
 namespace {
-std::map<std::string, std::shared_ptr<const ClipBank>>& Cache() {
-    static std::map<std::string, std::shared_ptr<const ClipBank>> cache;
+AssetCache<ClipBank>& Cache() {
+    static AssetCache<ClipBank> cache;
     return cache;
-}
-std::set<std::string>& Loading() {
-    static std::set<std::string> loading;
-    return loading;
 }
 } // namespace
 
@@ -383,24 +375,10 @@ std::shared_ptr<const ClipBank> ClipBank::FromJson(const nlohmann::json& json, c
 }
 
 std::shared_ptr<const ClipBank> ClipBank::Load(const std::string& resourcePath) {
-    if (auto it = Cache().find(resourcePath); it != Cache().end()) return it->second;
-    if (Loading().count(resourcePath)) throw AssetError(resourcePath + ".json: included by itself");
-    std::string label;
-    Json json = ReadResource(resourcePath, &label);
-    Loading().insert(resourcePath);
-    std::shared_ptr<const ClipBank> bank;
-    try {
-        bank = FromJson(json, label);
-    } catch (...) {
-        Loading().erase(resourcePath);
-        throw;
-    }
-    Loading().erase(resourcePath);
-    Cache()[resourcePath] = bank;
-    return bank;
+    return Cache().Load(resourcePath, &ClipBank::FromJson);
 }
 
-void ClipBank::ClearCache() { Cache().clear(); }
+void ClipBank::ClearCache() { Cache().Clear(); }
 
 const AnimationClip* ClipBank::Find(const std::string& name) const {
     auto it = clips_.find(name);

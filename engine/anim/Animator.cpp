@@ -7,6 +7,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/NameTables.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace Engine {
@@ -29,15 +30,10 @@ glm::quat Slerp(const glm::quat& a, const glm::quat& b, float u) {
 
 } // namespace
 
-const char* AnimatorUpdateModeName(AnimatorUpdateMode mode) {
-    int i = static_cast<int>(mode);
-    return i >= 0 && i < 3 ? kUpdateModeNames[i] : "";
-}
+const char* AnimatorUpdateModeName(AnimatorUpdateMode mode) { return NameIn(kUpdateModeNames, mode); }
 
 std::optional<AnimatorUpdateMode> AnimatorUpdateModeFromName(std::string_view name) {
-    for (int i = 0; i < 3; ++i)
-        if (name == kUpdateModeNames[i]) return static_cast<AnimatorUpdateMode>(i);
-    return std::nullopt;
+    return ValueIn<AnimatorUpdateMode>(kUpdateModeNames, name);
 }
 
 Animator::Animator(const std::string& controllerPath) { SetControllerPath(controllerPath); }
@@ -544,7 +540,4 @@ EVADE_REGISTER_COMPONENT(Engine::Animator, "Animator",
     field(&Engine::Animator::controllerAsset, "controller"),
     field(&Engine::Animator::speed, "speed"),
     field(&Engine::Animator::applyRootMotion, "applyRootMotion"),
-    field(&Engine::Animator::updateMode, "updateMode",
-          {{Engine::AnimatorUpdateMode::Normal, "Normal"},
-           {Engine::AnimatorUpdateMode::AnimatePhysics, "AnimatePhysics"},
-           {Engine::AnimatorUpdateMode::UnscaledTime, "UnscaledTime"}}))
+    field(&Engine::Animator::updateMode, "updateMode", Engine::NamePairs(&Engine::AnimatorUpdateModeName)))

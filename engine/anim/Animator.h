@@ -105,7 +105,6 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    unsigned Passes() const override { return 0; }
 
 private:
     enum class FromKind { None, Live, Frozen };

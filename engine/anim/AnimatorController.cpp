@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "engine/platform/Log.h"
+#include "engine/platform/NameTables.h"
 
 namespace Engine {
 
@@ -13,14 +14,11 @@ constexpr const char* kParameterTypeNames[] = {"Float", "Bool", "Trigger"};
 }
 
 const char* AnimatorParameterTypeName(AnimatorParameterType type) {
-    int i = static_cast<int>(type);
-    return i >= 0 && i < 3 ? kParameterTypeNames[i] : "";
+    return NameIn(kParameterTypeNames, type);
 }
 
 std::optional<AnimatorParameterType> AnimatorParameterTypeFromName(std::string_view name) {
-    for (int i = 0; i < 3; ++i)
-        if (name == kParameterTypeNames[i]) return static_cast<AnimatorParameterType>(i);
-    return std::nullopt;
+    return ValueIn<AnimatorParameterType>(kParameterTypeNames, name);
 }
 
 class ControllerParser {
@@ -301,8 +299,8 @@ private:
 };
 
 namespace {
-std::map<std::string, std::shared_ptr<const AnimatorController>>& Cache() {
-    static std::map<std::string, std::shared_ptr<const AnimatorController>> cache;
+AssetCache<AnimatorController>& Cache() {
+    static AssetCache<AnimatorController> cache;
     return cache;
 }
 } // namespace
@@ -322,15 +320,10 @@ std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const nlo
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::string& resourcePath) {
-    if (auto it = Cache().find(resourcePath); it != Cache().end()) return it->second;
-    std::string label;
-    Json json = ReadResource(resourcePath, &label);
-    auto c = FromJson(json, label);
-    Cache()[resourcePath] = c;
-    return c;
+    return Cache().Load(resourcePath, &AnimatorController::FromJson);
 }
 
-void AnimatorController::ClearCache() { Cache().clear(); }
+void AnimatorController::ClearCache() { Cache().Clear(); }
 
 int AnimatorController::FindParameter(std::string_view name) const {
     auto it = parameterIndex_.find(name);

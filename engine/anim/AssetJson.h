@@ -3,7 +3,10 @@
 // Every value is read with its JSON path so that a rejected file says exactly
 // where it went wrong: "Animations/Player.json: /clips/Run/keys/2/t: expected a number".
 #include <cmath>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -91,6 +94,38 @@ inline void OnlyKeys(const Json& obj, std::initializer_list<const char*> known, 
 /// Reads data/resources/<resourcePath>.json from the content folder and parses it.
 /// Throws AssetError naming the file when it is missing or not JSON.
 Json ReadResource(const std::string& resourcePath, std::string* fileLabel = nullptr);
+
+/// The loaded assets of one kind, by resource path: each file is read and parsed
+/// once. A file reached again while it is still being parsed (a bank that
+/// includes itself, directly or through others) is refused with an AssetError
+/// instead of recursing without end; a file that failed is not kept, so a later
+/// load tries it again.
+template <class Asset>
+class AssetCache {
+public:
+    /// `parse(json, label)` builds the asset; `label` names the file for messages.
+    template <class Parse>
+    std::shared_ptr<const Asset> Load(const std::string& resourcePath, Parse&& parse) {
+        if (auto it = loaded_.find(resourcePath); it != loaded_.end()) return it->second;
+        if (loading_.count(resourcePath)) throw AssetError(resourcePath + ".json: included by itself");
+        std::string label;
+        const Json json = ReadResource(resourcePath, &label);
+        loading_.insert(resourcePath);
+        struct Finished {
+            std::set<std::string>& loading;
+            const std::string& path;
+            ~Finished() { loading.erase(path); }
+        } finished{loading_, resourcePath};
+        std::shared_ptr<const Asset> asset = parse(json, label);
+        loaded_[resourcePath] = asset;
+        return asset;
+    }
+    void Clear() { loaded_.clear(); }
+
+private:
+    std::map<std::string, std::shared_ptr<const Asset>> loaded_;
+    std::set<std::string> loading_;
+};
 
 } // namespace AssetJson
 } // namespace Engine

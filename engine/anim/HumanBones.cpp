@@ -1,25 +1,23 @@
 #include "engine/anim/HumanBones.h"
 
+#include <iterator>
+
+#include "engine/platform/NameTables.h"
+
 namespace Engine {
 
 namespace {
-constexpr const char* kNames[kHumanBoneCount] = {
+constexpr const char* kNames[] = {
     "Hips",          "Spine",         "Chest",        "Neck",          "Head",          "LeftUpperArm",
     "LeftLowerArm",  "LeftHand",      "RightUpperArm", "RightLowerArm", "RightHand",     "LeftUpperLeg",
     "LeftLowerLeg",  "LeftFoot",      "RightUpperLeg", "RightLowerLeg", "RightFoot",
 };
+static_assert(std::size(kNames) == kHumanBoneCount, "one name for every bone");
 } // namespace
 
-const char* HumanBoneName(HumanBone bone) {
-    int i = static_cast<int>(bone);
-    return i >= 0 && i < kHumanBoneCount ? kNames[i] : "";
-}
+const char* HumanBoneName(HumanBone bone) { return NameIn(kNames, bone); }
 
-std::optional<HumanBone> HumanBoneFromName(std::string_view name) {
-    for (int i = 0; i < kHumanBoneCount; ++i)
-        if (name == kNames[i]) return static_cast<HumanBone>(i);
-    return std::nullopt;
-}
+std::optional<HumanBone> HumanBoneFromName(std::string_view name) { return ValueIn<HumanBone>(kNames, name); }
 
 HumanBone MirrorBone(HumanBone bone) {
     switch (bone) {

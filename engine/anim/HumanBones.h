@@ -26,7 +26,7 @@ enum class HumanBone {
     RightFoot,
 };
 
-inline constexpr int kHumanBoneCount = 17;
+inline constexpr int kHumanBoneCount = static_cast<int>(HumanBone::RightFoot) + 1;
 
 /// "Hips", "Spine", ... (the bone object's name).
 const char* HumanBoneName(HumanBone bone);

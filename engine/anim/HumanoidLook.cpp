@@ -87,13 +87,8 @@ std::shared_ptr<const HumanoidLooks> HumanoidLooks::FromJson(const nlohmann::jso
 }
 
 std::shared_ptr<const HumanoidLooks> HumanoidLooks::Load(const std::string& resourcePath) {
-    static std::map<std::string, std::shared_ptr<const HumanoidLooks>> cache;
-    if (auto it = cache.find(resourcePath); it != cache.end()) return it->second;
-    std::string label;
-    Json json = ReadResource(resourcePath, &label);
-    auto looks = FromJson(json, label);
-    cache[resourcePath] = looks;
-    return looks;
+    static AssetCache<HumanoidLooks> cache;
+    return cache.Load(resourcePath, &HumanoidLooks::FromJson);
 }
 
 const HumanoidLook* HumanoidLooks::Find(const std::string& name) const {

@@ -5,6 +5,7 @@
 #include "engine/anim/AssetJson.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/NameTables.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace Engine {
@@ -15,15 +16,10 @@ namespace {
 constexpr const char* kShapeNames[] = {"box", "sphere", "capsule"};
 }
 
-const char* RigShapeTypeName(RigShapeType type) {
-    int i = static_cast<int>(type);
-    return i >= 0 && i < 3 ? kShapeNames[i] : "";
-}
+const char* RigShapeTypeName(RigShapeType type) { return NameIn(kShapeNames, type); }
 
 std::optional<RigShapeType> RigShapeTypeFromName(std::string_view name) {
-    for (int i = 0; i < 3; ++i)
-        if (name == kShapeNames[i]) return static_cast<RigShapeType>(i);
-    return std::nullopt;
+    return ValueIn<RigShapeType>(kShapeNames, name);
 }
 
 // --- Definition ---------------------------------------------------------------------
@@ -122,13 +118,8 @@ std::shared_ptr<const RigDefinition> RigDefinition::FromJson(const nlohmann::jso
 }
 
 std::shared_ptr<const RigDefinition> RigDefinition::Load(const std::string& resourcePath) {
-    static std::map<std::string, std::shared_ptr<const RigDefinition>> cache;
-    if (auto it = cache.find(resourcePath); it != cache.end()) return it->second;
-    std::string label;
-    Json json = ReadResource(resourcePath, &label);
-    auto def = FromJson(json, label);
-    cache[resourcePath] = def;
-    return def;
+    static AssetCache<RigDefinition> cache;
+    return cache.Load(resourcePath, &RigDefinition::FromJson);
 }
 
 // --- Component ------------------------------------------------------------------------

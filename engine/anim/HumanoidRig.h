@@ -113,7 +113,6 @@ public:
 
 protected:
     void Awake() override { Build(); }
-    unsigned Passes() const override { return 0; }
 
 private:
     std::shared_ptr<const RigDefinition> def_;

@@ -37,7 +37,6 @@ protected:
     void OnEnable() override { Show(true); }
     void OnDisable() override { Show(false); }
     void OnDestroy() override;
-    unsigned Passes() const override { return 0; }
 
 private:
     void Show(bool visible);

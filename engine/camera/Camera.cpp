@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/Finite.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Touch.h"
 #include "engine/platform/Log.h"
@@ -18,8 +19,6 @@ std::vector<Camera*>& Cameras() {
     static std::vector<Camera*> cameras;
     return cameras;
 }
-
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Depths this close to the camera plane would divide by nothing.
 float SafeDepth(float z) { return std::abs(z) < 1e-6f ? (z < 0.0f ? -1e-6f : 1e-6f) : z; }
@@ -74,7 +73,7 @@ void Camera::SetTargetSize(int width, int height) {
 void Camera::ClearTargetSize() { targetWidth_ = targetHeight_ = 0; }
 
 glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const {
-    if (!Finite(world)) {
+    if (!IsFinite(world)) {
         WarnBadPoint(*this, "WorldToViewportPoint");
         return {0.5f, 0.5f, 0.0f};
     }
@@ -89,7 +88,7 @@ glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const {
 
 glm::vec3 Camera::ViewportToWorldPoint(const glm::vec3& v) const {
     const Transform* t = transform();
-    if (!Finite(v)) {
+    if (!IsFinite(v)) {
         WarnBadPoint(*this, "ViewportToWorldPoint");
         return t->position();
     }

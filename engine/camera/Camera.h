@@ -62,7 +62,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    unsigned Passes() const override { return 0; }
 
 private:
     friend struct CameraRegistration;

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/camera/Camera.h"
+#include "engine/core/Finite.h"
 #include "engine/core/GameObject.h"
+#include "engine/platform/NameTables.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/time/Time.h"
 
@@ -46,11 +48,7 @@ ImpulseState& Impulses() {
 } // namespace
 
 std::span<const std::pair<BlendStyle, const char*>> BlendStyleNames() { return kBlendStyles; }
-const char* BlendStyleName(BlendStyle v) {
-    for (auto& [value, name] : kBlendStyles)
-        if (value == v) return name;
-    return "";
-}
+const char* BlendStyleName(BlendStyle v) { return NameIn(kBlendStyles, v); }
 
 EVADE_REGISTER_COMPONENT(CameraBrain, "CameraBrain",
                          field(&CameraBrain::defaultBlendStyle, "defaultBlendStyle", BlendStyleNames()),
@@ -120,8 +118,7 @@ void CameraImpulseSource::GenerateImpulse(const glm::vec3& velocity) {
 }
 
 void CameraImpulses::Add(const glm::vec3& velocity, float duration, float frequencyGain) {
-    bool finite = std::isfinite(velocity.x) && std::isfinite(velocity.y) && std::isfinite(velocity.z) &&
-                  std::isfinite(duration) && std::isfinite(frequencyGain);
+    bool finite = IsFinite(velocity) && std::isfinite(duration) && std::isfinite(frequencyGain);
     if (!finite || !(duration > 0.0f)) return;
     Impulses().active.push_back(Impulse{Impulses().now, duration, velocity, kImpulseFrequency * frequencyGain});
     CameraSystem::Get();

@@ -47,7 +47,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    unsigned Passes() const override { return 0; }
 
 private:
     Ref<VirtualCamera> live_;
@@ -74,9 +73,6 @@ public:
     void GenerateImpulse() { GenerateImpulse(defaultVelocity); }
     void GenerateImpulse(float force) { GenerateImpulse(defaultVelocity * force); }
     void GenerateImpulse(const glm::vec3& velocity);
-
-protected:
-    unsigned Passes() const override { return 0; }
 };
 
 /// The impulses in flight, summed into one displacement.

@@ -5,8 +5,9 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/camera/CameraBrain.h"
-#include "engine/input/Touch.h"
 #include "engine/core/GameObject.h"
+#include "engine/input/Touch.h"
+#include "engine/platform/NameTables.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace Engine {
@@ -35,13 +36,6 @@ constexpr std::pair<GroupPositionMode, const char*> kGroupModes[] = {
     {GroupPositionMode::GroupCenter, "GroupCenter"},
     {GroupPositionMode::GroupAverage, "GroupAverage"},
 };
-
-template <class E, size_t N>
-const char* NameOf(const std::pair<E, const char*> (&table)[N], E value) {
-    for (auto& [v, n] : table)
-        if (v == value) return n;
-    return "";
-}
 
 std::vector<VirtualCamera*>& Cameras() {
     static std::vector<VirtualCamera*> list;
@@ -78,10 +72,10 @@ std::span<const std::pair<CameraBody, const char*>> CameraBodyNames() { return k
 std::span<const std::pair<CameraAim, const char*>> CameraAimNames() { return kAims; }
 std::span<const std::pair<BindingMode, const char*>> BindingModeNames() { return kBindings; }
 std::span<const std::pair<GroupPositionMode, const char*>> GroupPositionModeNames() { return kGroupModes; }
-const char* CameraBodyName(CameraBody v) { return NameOf(kBodies, v); }
-const char* CameraAimName(CameraAim v) { return NameOf(kAims, v); }
-const char* BindingModeName(BindingMode v) { return NameOf(kBindings, v); }
-const char* GroupPositionModeName(GroupPositionMode v) { return NameOf(kGroupModes, v); }
+const char* CameraBodyName(CameraBody v) { return NameIn(kBodies, v); }
+const char* CameraAimName(CameraAim v) { return NameIn(kAims, v); }
+const char* BindingModeName(BindingMode v) { return NameIn(kBindings, v); }
+const char* GroupPositionModeName(GroupPositionMode v) { return NameIn(kGroupModes, v); }
 
 EVADE_REGISTER_COMPONENT(VirtualCamera, "VirtualCamera", field(&VirtualCamera::priority, "priority"),
                          field(&VirtualCamera::follow, "follow"), field(&VirtualCamera::lookAt, "lookAt"),

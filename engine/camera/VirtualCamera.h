@@ -108,7 +108,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    unsigned Passes() const override { return 0; }
 
 private:
     friend class CameraBrain;
@@ -149,7 +148,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    unsigned Passes() const override { return 0; }
 
 private:
     bool Collect(glm::vec3& average, std::vector<std::pair<glm::vec3, float>>& points) const;

@@ -7,13 +7,18 @@
 //              (even if the behaviour itself is disabled)
 //   OnEnable   each time it becomes enabled and active in the hierarchy
 //   Start      once, before its first Update / FixedUpdate, if enabled
-//   FixedUpdate, Update, LateUpdate   while enabled and active
+//   FixedUpdate, Update, LateUpdate   while enabled and active; a type is only
+//              dispatched in the passes whose method it overrides (PassesOf)
 //   OnDisable  each time it stops being enabled and active (also before destruction)
 //   OnDestroy  once, when freed, if Awake ran
 // Destroy() marks at once (references read empty, no more callbacks but the
 // final OnDisable/OnDestroy) and frees at the end of the frame.
 #include <any>
+#include <concepts>
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "engine/core/Component.h"
 
@@ -53,23 +58,55 @@ public:
     /// Return true when handled.
     virtual bool OnMessage(const std::string& /*name*/, const std::any& /*arg*/) { return false; }
 
+    /// The per-frame passes, as flags: the world calls a behaviour only in the
+    /// passes its type takes part in (see PassesOf below).
+    enum Pass : unsigned { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAll = 7 };
+    unsigned passes() const { return passes_; }
+
 protected:
     Behaviour() = default;
-
-    /// Which per-frame passes this type wants; the world skips the rest cheaply.
-    /// Override to return a mix of the flags when not all are needed.
-    enum Pass : unsigned { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAll = 7 };
-    virtual unsigned Passes() const { return kAll; }
 
 private:
     friend class World;
     friend class GameObject;
+    template <class T, class... Args>
+    friend std::unique_ptr<T> MakeComponent(Args&&... args);
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool startQueued_ = false;
     bool enabledCalled_ = false;   // OnEnable delivered and not yet matched by OnDisable
-    unsigned passes_ = kAll;
+    unsigned passes_ = kAll;   // set by MakeComponent; all passes is the safe default
 };
+
+/// The passes a behaviour type takes part in: those whose method the type, or a
+/// class between it and Behaviour, declares again. A type that does not declare
+/// Update names Behaviour's own, `void (Behaviour::*)()`; any declaration on the
+/// way down gives the member another class, and one the type keeps protected or
+/// private cannot be named here at all. Both count as overriding, so the check
+/// can only err towards calling a method that does nothing, never towards
+/// skipping one that does. (Comparing the pointers' values would not work: a
+/// pointer to a virtual member holds the vtable slot, the same for every override.)
+template <class T>
+constexpr unsigned PassesOf() {
+    static_assert(std::is_base_of_v<Behaviour, T>);
+    using Own = void (Behaviour::*)();
+    unsigned passes = 0;
+    if constexpr (!requires { { &T::FixedUpdate } -> std::same_as<Own>; }) passes |= Behaviour::kFixedUpdate;
+    if constexpr (!requires { { &T::Update } -> std::same_as<Own>; }) passes |= Behaviour::kUpdate;
+    if constexpr (!requires { { &T::LateUpdate } -> std::same_as<Own>; }) passes |= Behaviour::kLateUpdate;
+    return passes;
+}
+
+/// Makes a component of type T. Every component the engine creates comes from
+/// here (AddComponent, templates, Instantiate), so a behaviour's passes are
+/// always those of the type it was made as.
+template <class T, class... Args>
+std::unique_ptr<T> MakeComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto c = std::unique_ptr<T>(new T(std::forward<Args>(args)...));
+    if constexpr (std::is_base_of_v<Behaviour, T>) c->passes_ = PassesOf<T>();
+    return c;
+}
 
 } // namespace Engine

@@ -47,7 +47,7 @@ public:
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
-        auto c = std::unique_ptr<T>(new T(std::forward<Args>(args)...));
+        auto c = MakeComponent<T>(std::forward<Args>(args)...);
         T* raw = c.get();
         Attach(std::move(c));
         return raw;

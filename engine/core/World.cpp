@@ -73,7 +73,6 @@ void World::RegisterComponent(Component* c) {
     c->componentIndex_ = components_.size();
     components_.push_back(c);
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
-        b->passes_ = b->Passes();
         b->behaviourIndex_ = behaviours_.size();
         behaviours_.push_back(b);
     }

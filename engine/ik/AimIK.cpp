@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/anim/HumanoidRig.h"
+#include "engine/platform/NameTables.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace Engine {
@@ -12,15 +13,10 @@ namespace {
 constexpr const char* kChainNames[] = {"UpperBody", "Head", "Custom"};
 }
 
-const char* AimChainName(AimChain chain) {
-    int i = static_cast<int>(chain);
-    return i >= 0 && i < 3 ? kChainNames[i] : "";
-}
+const char* AimChainName(AimChain chain) { return NameIn(kChainNames, chain); }
 
 std::optional<AimChain> AimChainFromName(std::string_view name) {
-    for (int i = 0; i < 3; ++i)
-        if (name == kChainNames[i]) return static_cast<AimChain>(i);
-    return std::nullopt;
+    return ValueIn<AimChain>(kChainNames, name);
 }
 
 void AimIK::Awake() {
@@ -109,5 +105,4 @@ EVADE_REGISTER_COMPONENT(Engine::AimIK, "AimIK",
     field(&Engine::AimIK::weight, "weight"),
     field(&Engine::AimIK::axis, "axis"),
     field(&Engine::AimIK::iterations, "iterations"),
-    field(&Engine::AimIK::chain, "chain",
-          {{Engine::AimChain::UpperBody, "UpperBody"}, {Engine::AimChain::Head, "Head"}, {Engine::AimChain::Custom, "Custom"}}))
+    field(&Engine::AimIK::chain, "chain", Engine::NamePairs(&Engine::AimChainName)))

@@ -61,7 +61,6 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    unsigned Passes() const override { return 0; }
 
 private:
     PoseGuard guard_;

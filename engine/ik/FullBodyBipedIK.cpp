@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/GameObject.h"
+#include "engine/platform/NameTables.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace Engine {
 
 namespace {
-constexpr const char* kEffectorNames[kFullBodyEffectorCount] = {"Body",      "LeftShoulder", "RightShoulder", "LeftHand",
-                                                                 "RightHand", "LeftFoot",     "RightFoot"};
+constexpr const char* kEffectorNames[] = {"Body",      "LeftShoulder", "RightShoulder", "LeftHand",
+                                           "RightHand", "LeftFoot",     "RightFoot"};
+static_assert(std::size(kEffectorNames) == kFullBodyEffectorCount, "one name for every effector");
 
 glm::quat SlerpTo(const glm::quat& a, const glm::quat& b, float u) {
     if (u <= 0) return a;
@@ -21,15 +24,10 @@ glm::quat SlerpTo(const glm::quat& a, const glm::quat& b, float u) {
 glm::quat Partial(const glm::quat& q, float u) { return SlerpTo(glm::quat(1, 0, 0, 0), q, u); }
 } // namespace
 
-const char* FullBodyEffectorName(FullBodyEffector effector) {
-    int i = static_cast<int>(effector);
-    return i >= 0 && i < kFullBodyEffectorCount ? kEffectorNames[i] : "";
-}
+const char* FullBodyEffectorName(FullBodyEffector effector) { return NameIn(kEffectorNames, effector); }
 
 std::optional<FullBodyEffector> FullBodyEffectorFromName(std::string_view name) {
-    for (int i = 0; i < kFullBodyEffectorCount; ++i)
-        if (name == kEffectorNames[i]) return static_cast<FullBodyEffector>(i);
-    return std::nullopt;
+    return ValueIn<FullBodyEffector>(kEffectorNames, name);
 }
 
 glm::vec3 IKEffector::GoalPosition() const {

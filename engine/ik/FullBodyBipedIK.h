@@ -26,7 +26,7 @@
 namespace Engine {
 
 enum class FullBodyEffector { Body, LeftShoulder, RightShoulder, LeftHand, RightHand, LeftFoot, RightFoot };
-inline constexpr int kFullBodyEffectorCount = 7;
+inline constexpr int kFullBodyEffectorCount = static_cast<int>(FullBodyEffector::RightFoot) + 1;
 /// "Body", "LeftShoulder", "RightShoulder", "LeftHand", "RightHand", "LeftFoot", "RightFoot".
 const char* FullBodyEffectorName(FullBodyEffector effector);
 std::optional<FullBodyEffector> FullBodyEffectorFromName(std::string_view name);
@@ -90,7 +90,6 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    unsigned Passes() const override { return 0; }
 
 private:
     void BuildGuard();

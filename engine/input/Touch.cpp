@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/Finite.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/NameTables.h"
 #include "engine/time/Time.h"
 
 namespace Engine {
@@ -18,8 +20,6 @@ constexpr int kTouchSystemOrder = -1000;
 
 int gScreenWidth = 1080;
 int gScreenHeight = 1920;
-
-bool Finite(glm::vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 } // namespace
 
@@ -39,15 +39,10 @@ void Screen::SetSize(int width, int height) {
 
 // --- Names --------------------------------------------------------------------------
 
-const char* TouchPhaseName(TouchPhase phase) {
-    const int i = static_cast<int>(phase);
-    return (i >= 0 && i < 4) ? kPhaseNames[i] : "unknown";
-}
+const char* TouchPhaseName(TouchPhase phase) { return NameIn(kPhaseNames, phase, "unknown"); }
 
 std::optional<TouchPhase> TouchPhaseFromName(std::string_view name) {
-    for (int i = 0; i < 4; ++i)
-        if (name == kPhaseNames[i]) return static_cast<TouchPhase>(i);
-    return std::nullopt;
+    return ValueIn<TouchPhase>(kPhaseNames, name);
 }
 
 // --- Finger --------------------------------------------------------------------------
@@ -80,7 +75,7 @@ void Touch::Inject(EventKind kind, int index, glm::vec2 position, bool hasPositi
         LogWarning("Touch: ignoring an event for finger " + std::to_string(index) + " (fingers count from 0)");
         return;
     }
-    if (hasPosition && !Finite(position)) {
+    if (hasPosition && !IsFinite(position)) {
         LogWarning("Touch: ignoring an event for finger " + std::to_string(index) + " at a position that is not a number");
         return;
     }

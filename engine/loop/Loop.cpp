@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/NameTables.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Routine.h"
 #include "engine/time/Scheduler.h"
@@ -88,16 +89,9 @@ void PacedFrame() {
 
 } // namespace
 
-const char* PacingName(Pacing pacing) {
-    const int i = static_cast<int>(pacing);
-    return (i >= 0 && i < 2) ? kPacingNames[i] : "unknown";
-}
+const char* PacingName(Pacing pacing) { return NameIn(kPacingNames, pacing, "unknown"); }
 
-std::optional<Pacing> PacingFromName(std::string_view name) {
-    for (int i = 0; i < 2; ++i)
-        if (name == kPacingNames[i]) return static_cast<Pacing>(i);
-    return std::nullopt;
-}
+std::optional<Pacing> PacingFromName(std::string_view name) { return ValueIn<Pacing>(kPacingNames, name); }
 
 void Loop::Tick(double realSeconds) {
     LoopState& s = L();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/Finite.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Log.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -16,8 +17,6 @@ using detail::ToBt;
 using detail::ToGlm;
 
 namespace {
-
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 btTransform At(const glm::vec3& p) { return btTransform(btQuaternion::getIdentity(), ToBt(p)); }
 
@@ -58,7 +57,7 @@ float CharacterController::InnerRadius(const glm::vec3& absScale) const {
 }
 
 CollisionFlags CharacterController::Move(const glm::vec3& motion) {
-    if (!Finite(motion)) {
+    if (!IsFinite(motion)) {
         LogWarning("CharacterController on '" + GetName() + "': motion is not finite; not moved");
         return CollisionFlags::None;
     }
@@ -159,7 +158,7 @@ bool CharacterController::SimpleMove(const glm::vec3& speed) { return SimpleMove
 
 bool CharacterController::SimpleMove(const glm::vec3& speed, double deltaTime) {
     if (!(deltaTime > 0.0) || !std::isfinite(deltaTime)) return isGrounded_;
-    if (!Finite(speed)) {
+    if (!IsFinite(speed)) {
         LogWarning("CharacterController on '" + GetName() + "': speed is not finite; not moved");
         return isGrounded_;
     }

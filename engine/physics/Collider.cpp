@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/Finite.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Log.h"
 #include "engine/physics/CharacterController.h"
@@ -21,8 +22,6 @@ std::string Fmt(float v) {
     std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
     return buf;
 }
-
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Box margins round the corners; keep them small against the box itself.
 float BoxMargin(const btVector3& half) {
@@ -52,7 +51,7 @@ void Collider::SetIsTrigger(bool value) {
 }
 
 void Collider::SetCenter(const glm::vec3& c) {
-    if (!Finite(c)) {
+    if (!IsFinite(c)) {
         LogWarning(std::string(TypeName()) + " on '" + GetName() + "': centre is not finite; kept as it was");
         return;
     }

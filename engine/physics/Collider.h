@@ -57,7 +57,6 @@ protected:
     Collider();
     void OnEnable() override;
     void OnDisable() override;
-    unsigned Passes() const override { return 0; }
     /// A size field changed: the world rebuilds the shape before its next use.
     void ShapeChanged();
 

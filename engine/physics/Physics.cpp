@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/Finite.h"
 #include "engine/platform/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -13,12 +14,10 @@ using detail::PhysicsWorld;
 
 namespace {
 
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 /// Refuses broken rays loudly; the caller answers "no hit".
 bool ValidRay(const char* query, const Ray& ray, float maxDistance) {
     float len = glm::length(ray.direction);
-    if (!Finite(ray.origin) || !Finite(ray.direction) || std::isnan(maxDistance) || !(len > 1e-6f)) {
+    if (!IsFinite(ray.origin) || !IsFinite(ray.direction) || std::isnan(maxDistance) || !(len > 1e-6f)) {
         LogWarning(std::string("Physics.") + query + ": the ray has a non-finite origin or direction, a zero "
                    "direction or a NaN distance; no hit");
         return false;
@@ -73,7 +72,7 @@ std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, L
 std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& position, float radius, LayerMask mask,
                                               QueryTriggerInteraction triggers) {
     std::vector<Collider*> out;
-    if (!Finite(position) || !std::isfinite(radius) || radius < 0.0f) {
+    if (!IsFinite(position) || !std::isfinite(radius) || radius < 0.0f) {
         LogWarning("Physics.OverlapSphere: a non-finite position or a negative or non-finite radius; nothing found");
         return out;
     }
@@ -92,7 +91,7 @@ void Physics::SetQueriesHitTriggers(bool value) { PhysicsWorld::Get().queriesHit
 glm::vec3 Physics::gravity() { return PhysicsWorld::Get().gravity(); }
 
 void Physics::SetGravity(const glm::vec3& g) {
-    if (!Finite(g)) {
+    if (!IsFinite(g)) {
         LogWarning("Physics.SetGravity: gravity is not finite; kept as it was");
         return;
     }

@@ -5,24 +5,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/platform/NameTables.h"
 
 namespace Engine {
 
 namespace {
-
-template <class E, size_t N>
-const char* NameOf(const std::pair<E, const char*> (&table)[N], E value) {
-    for (auto& [v, n] : table)
-        if (v == value) return n;
-    return "";
-}
-
-template <class E, size_t N>
-std::optional<E> ValueOf(const std::pair<E, const char*> (&table)[N], std::string_view name) {
-    for (auto& [v, n] : table)
-        if (name == n) return v;
-    return std::nullopt;
-}
 
 constexpr std::pair<ForceMode, const char*> kForceModes[] = {
     {ForceMode::Force, "Force"},
@@ -89,20 +76,20 @@ std::span<const std::pair<QueryTriggerInteraction, const char*>> QueryTriggerInt
 }
 std::span<const std::pair<CollisionFlags, const char*>> CollisionFlagsNames() { return kCollisionFlags; }
 
-const char* ForceModeName(ForceMode m) { return NameOf(kForceModes, m); }
-std::optional<ForceMode> ForceModeFromName(std::string_view n) { return ValueOf(kForceModes, n); }
+const char* ForceModeName(ForceMode m) { return NameIn(kForceModes, m); }
+std::optional<ForceMode> ForceModeFromName(std::string_view n) { return ValueIn(kForceModes, n); }
 
-const char* RigidbodyConstraintsName(RigidbodyConstraints c) { return NameOf(kConstraints, c); }
+const char* RigidbodyConstraintsName(RigidbodyConstraints c) { return NameIn(kConstraints, c); }
 std::optional<RigidbodyConstraints> RigidbodyConstraintsFromName(std::string_view n) {
-    return ValueOf(kConstraints, n);
+    return ValueIn(kConstraints, n);
 }
 
-const char* QueryTriggerInteractionName(QueryTriggerInteraction q) { return NameOf(kQueryTriggers, q); }
+const char* QueryTriggerInteractionName(QueryTriggerInteraction q) { return NameIn(kQueryTriggers, q); }
 std::optional<QueryTriggerInteraction> QueryTriggerInteractionFromName(std::string_view n) {
-    return ValueOf(kQueryTriggers, n);
+    return ValueIn(kQueryTriggers, n);
 }
 
-const char* CollisionFlagsName(CollisionFlags f) { return NameOf(kCollisionFlags, f); }
-std::optional<CollisionFlags> CollisionFlagsFromName(std::string_view n) { return ValueOf(kCollisionFlags, n); }
+const char* CollisionFlagsName(CollisionFlags f) { return NameIn(kCollisionFlags, f); }
+std::optional<CollisionFlags> CollisionFlagsFromName(std::string_view n) { return ValueIn(kCollisionFlags, n); }
 
 } // namespace Engine

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/Finite.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Log.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -14,7 +15,6 @@ using detail::ToBt;
 using detail::ToGlm;
 
 namespace {
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 std::string Fmt(float v) {
     char buf[32];
@@ -31,7 +31,7 @@ void Rigidbody::OnOwnerActivated() { PhysicsWorld::Get().SetBodyRegistered(this,
 void Rigidbody::OnOwnerDeactivated() { PhysicsWorld::Get().SetBodyRegistered(this, false); }
 
 bool Rigidbody::RejectNonFinite(const glm::vec3& v, const char* what) const {
-    if (Finite(v)) return false;
+    if (IsFinite(v)) return false;
     LogWarning("Rigidbody on '" + (gameObject() ? gameObject()->name() : std::string("?")) + "': " + what +
                " is not finite; ignored");
     return true;
@@ -229,7 +229,7 @@ void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& posi
 void Rigidbody::AddExplosionForce(float force, const glm::vec3& position, float radius, float upwardsModifier,
                                   ForceMode mode) {
     if (!std::isfinite(force) || !std::isfinite(radius) || !std::isfinite(upwardsModifier) || radius < 0.0f ||
-        !Finite(position)) {
+        !IsFinite(position)) {
         LogWarning("Rigidbody on '" + (gameObject() ? gameObject()->name() : std::string("?")) +
                    "': explosion with a non-finite value or a negative radius; ignored");
         return;

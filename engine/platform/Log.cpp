@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/platform/NameTables.h"
+
 namespace Engine {
 
 namespace {
@@ -20,15 +22,10 @@ void WriteLine(std::FILE* out, LogLevel level, std::string_view text) {
 
 } // namespace
 
-const char* LogLevelName(LogLevel level) {
-    const int i = static_cast<int>(level);
-    return (i >= 0 && i < 3) ? kLevelNames[i] : "unknown";
-}
+const char* LogLevelName(LogLevel level) { return NameIn(kLevelNames, level, "unknown"); }
 
 std::optional<LogLevel> LogLevelFromName(std::string_view name) {
-    for (int i = 0; i < 3; ++i)
-        if (name == kLevelNames[i]) return static_cast<LogLevel>(i);
-    return std::nullopt;
+    return ValueIn<LogLevel>(kLevelNames, name);
 }
 
 LogSink& LogSink::Get() {

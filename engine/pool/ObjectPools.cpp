@@ -237,26 +237,18 @@ bool ObjectPools::IsPooled(const GameObject* copy) const {
     return IsAlive(copy) && copies_.count(copy->GetInstanceID()) > 0;
 }
 
-int ObjectPools::SpawnedCount(const GameObject* prototype) const {
-    if (!prototype) return 0;
-    auto p = pools_.find(prototype->GetInstanceID());
-    if (p == pools_.end()) return 0;
-    int n = 0;
-    for (uint64_t id : p->second.copies) {
-        auto c = copies_.find(id);
-        if (c != copies_.end() && c->second.spawned && c->second.object.Get()) ++n;
-    }
-    return n;
-}
+int ObjectPools::SpawnedCount(const GameObject* prototype) const { return CountCopies(prototype, true); }
 
-int ObjectPools::AvailableCount(const GameObject* prototype) const {
+int ObjectPools::AvailableCount(const GameObject* prototype) const { return CountCopies(prototype, false); }
+
+int ObjectPools::CountCopies(const GameObject* prototype, bool spawned) const {
     if (!prototype) return 0;
     auto p = pools_.find(prototype->GetInstanceID());
     if (p == pools_.end()) return 0;
     int n = 0;
     for (uint64_t id : p->second.copies) {
         auto c = copies_.find(id);
-        if (c != copies_.end() && !c->second.spawned && c->second.object.Get()) ++n;
+        if (c != copies_.end() && c->second.spawned == spawned && c->second.object.Get()) ++n;
     }
     return n;
 }

@@ -86,6 +86,8 @@ public:
 
 private:
     ObjectPools();
+    /// Live copies of `prototype` that are out in the scene (spawned) or waiting in the pool.
+    int CountCopies(const GameObject* prototype, bool spawned) const;
     struct Copy {
         Ref<GameObject> object;
         uint64_t prototypeId = 0;

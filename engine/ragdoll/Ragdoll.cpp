@@ -6,11 +6,13 @@
 #include <BulletDynamics/ConstraintSolver/btConeTwistConstraint.h>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Finite.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/NameTables.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace Engine {
@@ -83,23 +85,13 @@ Collider* MakeCollider(GameObject* go, const RigShape& s) {
 
 } // namespace
 
-const char* RagdollModeName(RagdollMode mode) {
-    int i = static_cast<int>(mode);
-    return i >= 0 && i < 2 ? kModeNames[i] : "";
-}
+const char* RagdollModeName(RagdollMode mode) { return NameIn(kModeNames, mode); }
 std::optional<RagdollMode> RagdollModeFromName(std::string_view name) {
-    for (int i = 0; i < 2; ++i)
-        if (name == kModeNames[i]) return static_cast<RagdollMode>(i);
-    return std::nullopt;
+    return ValueIn<RagdollMode>(kModeNames, name);
 }
-const char* RagdollStateName(RagdollState state) {
-    int i = static_cast<int>(state);
-    return i >= 0 && i < 2 ? kStateNames[i] : "";
-}
+const char* RagdollStateName(RagdollState state) { return NameIn(kStateNames, state); }
 std::optional<RagdollState> RagdollStateFromName(std::string_view name) {
-    for (int i = 0; i < 2; ++i)
-        if (name == kStateNames[i]) return static_cast<RagdollState>(i);
-    return std::nullopt;
+    return ValueIn<RagdollState>(kStateNames, name);
 }
 
 // --- Hit receiver ------------------------------------------------------------------------
@@ -254,8 +246,7 @@ void Ragdoll::ClearVelocities() {
 
 void Ragdoll::Hit(int muscle, float unpin, const glm::vec3& force, const glm::vec3& point) {
     if (muscle < 0 || muscle >= static_cast<int>(muscles_.size())) return;
-    if (!std::isfinite(unpin) || !std::isfinite(force.x + force.y + force.z) || !std::isfinite(point.x + point.y + point.z))
-        return;
+    if (!std::isfinite(unpin) || !IsFinite(force) || !IsFinite(point)) return;
     Muscle& m = muscles_[muscle];
     if (state_ == RagdollState::Dead) {
         if (Rigidbody* body = m.rigidbody.Get()) body->AddForceAtPosition(force, point, ForceMode::Force);

@@ -76,9 +76,6 @@ public:
     void Hit(float unpin, const glm::vec3& force, const glm::vec3& point);
     Ragdoll* ragdoll() const { return ragdoll_.Get(); }
 
-protected:
-    unsigned Passes() const override { return 0; }
-
 private:
     friend class Ragdoll;
     Ref<Ragdoll> ragdoll_;
@@ -148,7 +145,6 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
-    unsigned Passes() const override { return 0; }
 
 private:
     void HoldAnimation(bool held);

@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/InstanceList.h"
+#include "engine/platform/NameTables.h"
 #include "engine/platform/Random.h"
 #include "engine/render/RenderEffects.h"
 
@@ -27,30 +28,12 @@ glm::vec3 RandomUnit() {
 }
 } // namespace
 
-const char* ParticleShapeName(ParticleShape s) {
-    auto i = static_cast<size_t>(s);
-    return i < std::size(kShapes) ? kShapes[i] : "";
-}
-bool ParticleShapeFromName(std::string_view name, ParticleShape& out) {
-    for (size_t i = 0; i < std::size(kShapes); ++i)
-        if (name == kShapes[i]) {
-            out = static_cast<ParticleShape>(i);
-            return true;
-        }
-    return false;
-}
+const char* ParticleShapeName(ParticleShape s) { return NameIn(kShapes, s); }
+bool ParticleShapeFromName(std::string_view name, ParticleShape& out) { return ValueIn(kShapes, name, out); }
 
-const char* ParticlePresetName(ParticlePreset p) {
-    auto i = static_cast<size_t>(p);
-    return i < std::size(kPresets) ? kPresets[i] : "";
-}
+const char* ParticlePresetName(ParticlePreset p) { return NameIn(kPresets, p); }
 bool ParticlePresetFromName(std::string_view name, ParticlePreset& out) {
-    for (size_t i = 0; i < std::size(kPresets); ++i)
-        if (name == kPresets[i]) {
-            out = static_cast<ParticlePreset>(i);
-            return true;
-        }
-    return false;
+    return ValueIn(kPresets, name, out);
 }
 
 void ParticleSystem::Awake() {

@@ -90,7 +90,6 @@ public:
 protected:
     void Awake() override;
     void OnEnable() override;
-    unsigned Passes() const override { return 0; }
 
 private:
     void EmitOne();

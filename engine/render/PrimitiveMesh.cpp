@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "engine/platform/NameTables.h"
+
 namespace Engine {
 
 namespace {
@@ -108,19 +110,9 @@ MeshData Cone() {
 
 } // namespace
 
-const char* PrimitiveTypeName(PrimitiveType type) {
-    auto i = static_cast<size_t>(type);
-    return i < std::size(kNames) ? kNames[i] : "";
-}
+const char* PrimitiveTypeName(PrimitiveType type) { return NameIn(kNames, type); }
 
-bool PrimitiveTypeFromName(std::string_view name, PrimitiveType& out) {
-    for (size_t i = 0; i < std::size(kNames); ++i)
-        if (name == kNames[i]) {
-            out = static_cast<PrimitiveType>(i);
-            return true;
-        }
-    return false;
-}
+bool PrimitiveTypeFromName(std::string_view name, PrimitiveType& out) { return ValueIn(kNames, name, out); }
 
 void MeshData::ComputeBounds() {
     if (positions.empty()) {

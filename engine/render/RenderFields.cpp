@@ -27,7 +27,7 @@ namespace {
 [[maybe_unused]] const bool kRenderFieldsRegistered = [] {
     using namespace FieldDecls;
     ComponentRegistry::Register<MeshRenderer>(
-        "MeshRenderer", field(&MeshRenderer::mesh, "mesh", NameTable(&PrimitiveTypeName, 8)),
+        "MeshRenderer", field(&MeshRenderer::mesh, "mesh", NamePairs(&PrimitiveTypeName)),
         field(&MeshRenderer::material, "material"), field(&MeshRenderer::meshOffset, "meshOffset"),
         field(&MeshRenderer::meshRotation, "meshRotation"), field(&MeshRenderer::meshScale, "meshScale"));
     ComponentRegistry::Register<LineRenderer>(
@@ -39,16 +39,16 @@ namespace {
         field(&TrailRenderer::endWidth, "endWidth"), field(&TrailRenderer::startColor, "startColor"),
         field(&TrailRenderer::endColor, "endColor"), field(&TrailRenderer::minVertexDistance, "minVertexDistance"),
         field(&TrailRenderer::emitting, "emitting"));
-    ComponentRegistry::Register<Light>("Light", field(&Light::type, "lightType", NameTable(&LightTypeName, 2)),
+    ComponentRegistry::Register<Light>("Light", field(&Light::type, "lightType", NamePairs(&LightTypeName)),
                                        field(&Light::color, "color"), field(&Light::intensity, "intensity"),
                                        field(&Light::range, "range"));
     ComponentRegistry::Register<ParticleSystem>(
-        "ParticleSystem", field(&ParticleSystem::preset, "preset", NameTable(&ParticlePresetName, 4)),
+        "ParticleSystem", field(&ParticleSystem::preset, "preset", NamePairs(&ParticlePresetName)),
         field(&ParticleSystem::duration, "duration"), field(&ParticleSystem::looping, "looping"),
         field(&ParticleSystem::playOnAwake, "playOnAwake"), field(&ParticleSystem::startLifetime, "startLifetime"),
         field(&ParticleSystem::startSpeed, "startSpeed"), field(&ParticleSystem::startSize, "startSize"),
         field(&ParticleSystem::startColors, "startColors"), field(&ParticleSystem::gravityModifier, "gravityModifier"),
-        field(&ParticleSystem::drag, "drag"), field(&ParticleSystem::shape, "shape", NameTable(&ParticleShapeName, 4)),
+        field(&ParticleSystem::drag, "drag"), field(&ParticleSystem::shape, "shape", NamePairs(&ParticleShapeName)),
         field(&ParticleSystem::shapeAngle, "shapeAngle"), field(&ParticleSystem::shapeRadius, "shapeRadius"),
         field(&ParticleSystem::rateOverTime, "rateOverTime"), field(&ParticleSystem::bursts, "bursts"),
         field(&ParticleSystem::maxParticles, "maxParticles"), field(&ParticleSystem::endSizeScale, "endSizeScale"),

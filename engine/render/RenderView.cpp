@@ -7,6 +7,7 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
+#include "engine/platform/NameTables.h"
 
 namespace Engine {
 
@@ -18,18 +19,8 @@ CameraProvider& Provider() {
 }
 } // namespace
 
-const char* FogModeName(FogMode m) {
-    auto i = static_cast<size_t>(m);
-    return i < std::size(kFogModes) ? kFogModes[i] : "";
-}
-bool FogModeFromName(std::string_view name, FogMode& out) {
-    for (size_t i = 0; i < std::size(kFogModes); ++i)
-        if (name == kFogModes[i]) {
-            out = static_cast<FogMode>(i);
-            return true;
-        }
-    return false;
-}
+const char* FogModeName(FogMode m) { return NameIn(kFogModes, m); }
+bool FogModeFromName(std::string_view name, FogMode& out) { return ValueIn(kFogModes, name, out); }
 
 RenderSettings& RenderSettings::Current() {
     static RenderSettings s;

@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/InstanceList.h"
+#include "engine/platform/NameTables.h"
 #include "engine/render/RenderEffects.h"
 
 namespace Engine {
@@ -101,17 +102,7 @@ bool TrailRenderer::IsVisible() const { return Shows(this) && points_.size() >= 
 Light::Light() { InstanceList<Light>::Add(this); }
 Light::~Light() { InstanceList<Light>::Remove(this); }
 
-const char* LightTypeName(LightType t) {
-    auto i = static_cast<size_t>(t);
-    return i < std::size(kLightTypes) ? kLightTypes[i] : "";
-}
-bool LightTypeFromName(std::string_view name, LightType& out) {
-    for (size_t i = 0; i < std::size(kLightTypes); ++i)
-        if (name == kLightTypes[i]) {
-            out = static_cast<LightType>(i);
-            return true;
-        }
-    return false;
-}
+const char* LightTypeName(LightType t) { return NameIn(kLightTypes, t); }
+bool LightTypeFromName(std::string_view name, LightType& out) { return ValueIn(kLightTypes, name, out); }
 
 } // namespace Engine

@@ -47,9 +47,6 @@ public:
     bool IsVisible() const;
     /// World-space box around the mesh.
     void WorldBounds(glm::vec3& min, glm::vec3& max) const;
-
-protected:
-    unsigned Passes() const override { return 0; }
 };
 
 /// A strip through points, `startWidth` wide at the first and `endWidth` at the
@@ -74,9 +71,6 @@ public:
     glm::vec3 GetPosition(int index) const;
     std::vector<glm::vec3> WorldPositions() const;
     bool IsVisible() const;
-
-protected:
-    unsigned Passes() const override { return 0; }
 };
 
 /// Points left behind by a moving object; each lives `time` seconds.
@@ -106,7 +100,6 @@ public:
 
 protected:
     void OnDisable() override { points_.clear(); }
-    unsigned Passes() const override { return 0; }
 
 private:
     std::vector<Point> points_;
@@ -127,9 +120,6 @@ public:
     Color color = Color::White();
     float intensity = 1.0f;
     float range = 10.0f;   // point lights
-
-protected:
-    unsigned Passes() const override { return 0; }
 };
 
 } // namespace Engine

@@ -549,7 +549,7 @@ public:
         static_assert(std::is_default_constructible_v<C>, "a registered component must be default-constructible");
         auto type = std::make_unique<ComponentType>(name, std::type_index(typeid(C)));
         type->isBehaviour = std::is_base_of_v<Behaviour, C>;
-        type->create = []() -> std::unique_ptr<Component> { return std::make_unique<C>(); };
+        type->create = []() -> std::unique_ptr<Component> { return MakeComponent<C>(); };
         (type->fields.push_back(MakeField<C>(std::forward<Decls>(decls))), ...);
         return Add(std::move(type));
     }

@@ -29,7 +29,6 @@ public:
 
 protected:
     void Awake() override;
-    unsigned Passes() const override { return 0; }
 
 private:
     Ref<GameObject> instance_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/platform/Log.h"
+#include "engine/platform/NameTables.h"
 #include "engine/time/Time.h"
 
 namespace Engine {
@@ -18,15 +19,10 @@ bool Reached(double clock, double due) { return clock >= due - 1e-12 * std::fabs
 
 } // namespace
 
-const char* WaitKindName(WaitKind kind) {
-    const int i = static_cast<int>(kind);
-    return (i >= 0 && i < 6) ? kWaitKindNames[i] : "unknown";
-}
+const char* WaitKindName(WaitKind kind) { return NameIn(kWaitKindNames, kind, "unknown"); }
 
 std::optional<WaitKind> WaitKindFromName(std::string_view name) {
-    for (int i = 0; i < 6; ++i)
-        if (name == kWaitKindNames[i]) return static_cast<WaitKind>(i);
-    return std::nullopt;
+    return ValueIn<WaitKind>(kWaitKindNames, name);
 }
 
 // --- Routine --------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/platform/Log.h"
+#include "engine/platform/NameTables.h"
 #include "engine/time/Time.h"
 
 namespace Engine {
@@ -27,26 +28,16 @@ uint64_t Pack(ObjectHandle h) { return Pack(h.slot, h.gen); }
 
 } // namespace
 
-const char* UpdateSegmentName(UpdateSegment segment) {
-    const int i = static_cast<int>(segment);
-    return (i >= 0 && i < 4) ? kSegmentNames[i] : "unknown";
-}
+const char* UpdateSegmentName(UpdateSegment segment) { return NameIn(kSegmentNames, segment, "unknown"); }
 
 std::optional<UpdateSegment> UpdateSegmentFromName(std::string_view name) {
-    for (int i = 0; i < 4; ++i)
-        if (name == kSegmentNames[i]) return static_cast<UpdateSegment>(i);
-    return std::nullopt;
+    return ValueIn<UpdateSegment>(kSegmentNames, name);
 }
 
-const char* TimeModeName(TimeMode mode) {
-    const int i = static_cast<int>(mode);
-    return (i >= 0 && i < 2) ? kTimeModeNames[i] : "unknown";
-}
+const char* TimeModeName(TimeMode mode) { return NameIn(kTimeModeNames, mode, "unknown"); }
 
 std::optional<TimeMode> TimeModeFromName(std::string_view name) {
-    for (int i = 0; i < 2; ++i)
-        if (name == kTimeModeNames[i]) return static_cast<TimeMode>(i);
-    return std::nullopt;
+    return ValueIn<TimeMode>(kTimeModeNames, name);
 }
 
 Scheduler& Scheduler::Get() {

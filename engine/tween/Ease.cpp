@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+
+#include "engine/platform/NameTables.h"
 
 namespace Engine {
 
 namespace {
 
-constexpr const char* kEaseNames[kEaseCount] = {
+constexpr const char* kEaseNames[] = {
     "Unset",     "Linear",    "InSine",      "OutSine",    "InOutSine",  "InQuad",
     "OutQuad",   "InOutQuad", "InCubic",     "OutCubic",   "InOutCubic", "InQuart",
     "OutQuart",  "InOutQuart", "InQuint",    "OutQuint",   "InOutQuint", "InExpo",
@@ -15,6 +18,7 @@ constexpr const char* kEaseNames[kEaseCount] = {
     "OutElastic", "InOutElastic", "InBack",  "OutBack",    "InOutBack",  "InBounce",
     "OutBounce", "InOutBounce",
 };
+static_assert(std::size(kEaseNames) == kEaseCount, "one name for every curve");
 
 constexpr float kPi = 3.14159265358979323846f;
 
@@ -46,19 +50,9 @@ float InElastic(float t, float a, float p) {
 
 } // namespace
 
-const char* EaseName(Ease ease) {
-    int i = static_cast<int>(ease);
-    return i >= 0 && i < kEaseCount ? kEaseNames[i] : "";
-}
+const char* EaseName(Ease ease) { return NameIn(kEaseNames, ease); }
 
-bool EaseFromName(std::string_view name, Ease& out) {
-    for (int i = 0; i < kEaseCount; ++i)
-        if (name == kEaseNames[i]) {
-            out = static_cast<Ease>(i);
-            return true;
-        }
-    return false;
-}
+bool EaseFromName(std::string_view name, Ease& out) { return ValueIn(kEaseNames, name, out); }
 
 float EvaluateEase(Ease ease, float t, float overshootOrAmplitude, float period) {
     t = std::clamp(t, 0.0f, 1.0f);

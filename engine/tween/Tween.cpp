@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/core/Transform.h"
+#include "engine/platform/NameTables.h"
 #include "engine/platform/Random.h"
 #include "engine/tween/TweenManager.h"
 
@@ -15,31 +16,19 @@ namespace {
 constexpr const char* kLoopTypeNames[] = {"Restart", "Yoyo", "Incremental"};
 constexpr const char* kRotateModeNames[] = {"Fast", "FastBeyond360"};
 
-template <class E, size_t N>
-bool FromNameTable(const char* const (&names)[N], std::string_view name, E& out) {
-    for (size_t i = 0; i < N; ++i)
-        if (name == names[i]) {
-            out = static_cast<E>(i);
-            return true;
-        }
-    return false;
-}
-
 // A jump over more loop ends than this in one step (a huge frame on a very short
 // endless loop) skips the per-loop callbacks in between instead of spinning.
 constexpr int kMaxLoopEndsPerStep = 1000;
 } // namespace
 
-const char* LoopTypeName(LoopType type) {
-    auto i = static_cast<size_t>(type);
-    return i < std::size(kLoopTypeNames) ? kLoopTypeNames[i] : "";
+const char* LoopTypeName(LoopType type) { return NameIn(kLoopTypeNames, type); }
+bool LoopTypeFromName(std::string_view name, LoopType& out) {
+    return ValueIn(kLoopTypeNames, name, out);
 }
-bool LoopTypeFromName(std::string_view name, LoopType& out) { return FromNameTable(kLoopTypeNames, name, out); }
-const char* RotateModeName(RotateMode mode) {
-    auto i = static_cast<size_t>(mode);
-    return i < std::size(kRotateModeNames) ? kRotateModeNames[i] : "";
+const char* RotateModeName(RotateMode mode) { return NameIn(kRotateModeNames, mode); }
+bool RotateModeFromName(std::string_view name, RotateMode& out) {
+    return ValueIn(kRotateModeNames, name, out);
 }
-bool RotateModeFromName(std::string_view name, RotateMode& out) { return FromNameTable(kRotateModeNames, name, out); }
 
 // --- The shared timeline ----------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/InstanceList.h"
+#include "engine/platform/NameTables.h"
 #include "engine/ui/UISystem.h"
 
 namespace Engine {
@@ -13,18 +14,10 @@ namespace {
 constexpr const char* kScaleModeNames[] = {"ConstantPixelSize", "ScaleWithScreenSize"};
 }
 
-const char* CanvasScaleModeName(CanvasScaleMode mode) {
-    auto i = static_cast<size_t>(mode);
-    return i < std::size(kScaleModeNames) ? kScaleModeNames[i] : "";
-}
+const char* CanvasScaleModeName(CanvasScaleMode mode) { return NameIn(kScaleModeNames, mode); }
 
 bool CanvasScaleModeFromName(std::string_view name, CanvasScaleMode& out) {
-    for (size_t i = 0; i < std::size(kScaleModeNames); ++i)
-        if (name == kScaleModeNames[i]) {
-            out = static_cast<CanvasScaleMode>(i);
-            return true;
-        }
-    return false;
+    return ValueIn(kScaleModeNames, name, out);
 }
 
 Canvas::Canvas() { InstanceList<Canvas>::Add(this); }

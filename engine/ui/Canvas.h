@@ -44,7 +44,6 @@ public:
 
 protected:
     void Awake() override { Place(); }
-    unsigned Passes() const override { return 0; }
 };
 
 /// Alpha, interactivity and raycast blocking for an object and its children.
@@ -59,18 +58,12 @@ public:
     bool blocksRaycasts = true;
     /// Groups further up do not count for this subtree.
     bool ignoreParentGroups = false;
-
-protected:
-    unsigned Passes() const override { return 0; }
 };
 
 /// Clips what its children draw, and where fingers reach them, to its rectangle.
 class RectMask final : public Behaviour {
 public:
     const char* TypeName() const override { return "RectMask"; }
-
-protected:
-    unsigned Passes() const override { return 0; }
 };
 
 /// What the canvas groups above an object (and on it) add up to.

@@ -1,28 +1,19 @@
 #pragma once
 // Template fields for the interface and render components: small records
 // written as JSON objects ({"color": "#FF0000", "unlit": true}), interface
-// events written as the calls bound to them, and name tables built from the
-// enumerations' name functions.
+// events written as the calls bound to them. Enumerations take their name
+// tables from NamePairs (engine/platform/NameTables.h).
 #include <any>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "engine/platform/NameTables.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/UIEvent.h"
 
 namespace Engine {
-
-// --- Name tables -----------------------------------------------------------------------
-
-/// {value, name} pairs for an enumeration numbered 0..count-1 with a name function.
-template <class E>
-std::vector<std::pair<E, const char*>> NameTable(const char* (*nameOf)(E), int count) {
-    std::vector<std::pair<E, const char*>> t;
-    for (int i = 0; i < count; ++i) t.emplace_back(static_cast<E>(i), nameOf(static_cast<E>(i)));
-    return t;
-}
 
 // --- Records as JSON objects ------------------------------------------------------------
 

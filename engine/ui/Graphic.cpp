@@ -3,25 +3,12 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/platform/NameTables.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Engine {
 
 namespace {
-
-template <class E, size_t N>
-bool FromNames(const char* const (&names)[N], std::string_view name, E& out) {
-    for (size_t i = 0; i < N; ++i)
-        if (name == names[i]) {
-            out = static_cast<E>(i);
-            return true;
-        }
-    return false;
-}
-template <size_t N>
-const char* NameOf(const char* const (&names)[N], size_t i) {
-    return i < N ? names[i] : "";
-}
 
 constexpr const char* kImageTypes[] = {"Simple", "Sliced", "Tiled", "Filled"};
 constexpr const char* kFillMethods[] = {"Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"};
@@ -32,16 +19,16 @@ constexpr const char* kEffectModes[] = {"Grayscale"};
 
 } // namespace
 
-const char* ImageTypeName(ImageType t) { return NameOf(kImageTypes, static_cast<size_t>(t)); }
-bool ImageTypeFromName(std::string_view n, ImageType& out) { return FromNames(kImageTypes, n, out); }
-const char* FillMethodName(FillMethod m) { return NameOf(kFillMethods, static_cast<size_t>(m)); }
-bool FillMethodFromName(std::string_view n, FillMethod& out) { return FromNames(kFillMethods, n, out); }
-const char* TextAnchorName(TextAnchor a) { return NameOf(kTextAnchors, static_cast<size_t>(a)); }
-bool TextAnchorFromName(std::string_view n, TextAnchor& out) { return FromNames(kTextAnchors, n, out); }
-const char* FontStyleName(FontStyle s) { return NameOf(kFontStyles, static_cast<size_t>(s)); }
-bool FontStyleFromName(std::string_view n, FontStyle& out) { return FromNames(kFontStyles, n, out); }
-const char* UIEffectModeName(UIEffectMode m) { return NameOf(kEffectModes, static_cast<size_t>(m)); }
-bool UIEffectModeFromName(std::string_view n, UIEffectMode& out) { return FromNames(kEffectModes, n, out); }
+const char* ImageTypeName(ImageType t) { return NameIn(kImageTypes, t); }
+bool ImageTypeFromName(std::string_view n, ImageType& out) { return ValueIn(kImageTypes, n, out); }
+const char* FillMethodName(FillMethod m) { return NameIn(kFillMethods, m); }
+bool FillMethodFromName(std::string_view n, FillMethod& out) { return ValueIn(kFillMethods, n, out); }
+const char* TextAnchorName(TextAnchor a) { return NameIn(kTextAnchors, a); }
+bool TextAnchorFromName(std::string_view n, TextAnchor& out) { return ValueIn(kTextAnchors, n, out); }
+const char* FontStyleName(FontStyle s) { return NameIn(kFontStyles, s); }
+bool FontStyleFromName(std::string_view n, FontStyle& out) { return ValueIn(kFontStyles, n, out); }
+const char* UIEffectModeName(UIEffectMode m) { return NameIn(kEffectModes, m); }
+bool UIEffectModeFromName(std::string_view n, UIEffectMode& out) { return ValueIn(kEffectModes, n, out); }
 
 RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
 

@@ -26,7 +26,6 @@ public:
 
 protected:
     Graphic() = default;
-    unsigned Passes() const override { return 0; }
 };
 
 enum class ImageType { Simple, Sliced, Tiled, Filled };
@@ -103,9 +102,6 @@ public:
     const char* TypeName() const override { return "UIEffect"; }
     UIEffectMode effectMode = UIEffectMode::Grayscale;
     float effectFactor = 0.0f;
-
-protected:
-    unsigned Passes() const override { return 0; }
 };
 
 /// A colour with `factor` (0..1) of its saturation taken away.

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
-#include "engine/tween/UiTweens.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiTweens.h"
 
 namespace Engine {
 

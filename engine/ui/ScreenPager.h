@@ -42,7 +42,6 @@ public:
 
 protected:
     void Start() override;
-    unsigned Passes() const override { return 0; }
 
 private:
     glm::vec2 PagePosition(int index) const;

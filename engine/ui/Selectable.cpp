@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/NameTables.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -16,17 +17,9 @@ namespace {
 constexpr const char* kDirections[] = {"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"};
 } // namespace
 
-const char* SliderDirectionName(SliderDirection d) {
-    auto i = static_cast<size_t>(d);
-    return i < std::size(kDirections) ? kDirections[i] : "";
-}
+const char* SliderDirectionName(SliderDirection d) { return NameIn(kDirections, d); }
 bool SliderDirectionFromName(std::string_view name, SliderDirection& out) {
-    for (size_t i = 0; i < std::size(kDirections); ++i)
-        if (name == kDirections[i]) {
-            out = static_cast<SliderDirection>(i);
-            return true;
-        }
-    return false;
+    return ValueIn(kDirections, name, out);
 }
 
 // --- Selectable -----------------------------------------------------------------------

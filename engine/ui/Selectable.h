@@ -48,7 +48,6 @@ public:
 protected:
     Selectable() = default;
     void Awake() override;
-    unsigned Passes() const override { return 0; }
     /// Logs a refusal and returns false, or returns true.
     bool CheckPress(const char* kind) const;
 

@@ -52,7 +52,7 @@ struct RecordFields<ViewTransition> {
         static const auto m = std::make_tuple(
             Member("fade", &ViewTransition::fade), Member("scaleFrom", &ViewTransition::scaleFrom),
             Member("moveFrom", &ViewTransition::moveFrom), Member("duration", &ViewTransition::duration),
-            Member("ease", &ViewTransition::ease, NameTable(&EaseName, kEaseCount)));
+            Member("ease", &ViewTransition::ease, NamePairs(&EaseName)));
         return m;
     }
 };
@@ -66,7 +66,7 @@ struct UiFields {
             field(&RectTransform::sizeDelta_, "sizeDelta"));
         ComponentRegistry::Register<Canvas>(
             "Canvas", field(&Canvas::sortingOrder, "sortingOrder"),
-            field(&Canvas::scaleMode, "scaleMode", NameTable(&CanvasScaleModeName, 2)),
+            field(&Canvas::scaleMode, "scaleMode", NamePairs(&CanvasScaleModeName)),
             field(&Canvas::referenceResolution, "referenceResolution"),
             field(&Canvas::matchWidthOrHeight, "matchWidthOrHeight"),
             field(&Canvas::constantScaleFactor, "constantScaleFactor"));
@@ -77,18 +77,18 @@ struct UiFields {
         ComponentRegistry::Register<RectMask>("RectMask");
         ComponentRegistry::Register<Image>(
             "Image", field(&Image::color, "color"), field(&Image::raycastTarget, "raycastTarget"),
-            field(&Image::sprite, "sprite"), field(&Image::type, "imageType", NameTable(&ImageTypeName, 4)),
-            field(&Image::fillMethod, "fillMethod", NameTable(&FillMethodName, 5)),
+            field(&Image::sprite, "sprite"), field(&Image::type, "imageType", NamePairs(&ImageTypeName)),
+            field(&Image::fillMethod, "fillMethod", NamePairs(&FillMethodName)),
             field(&Image::fillOrigin, "fillOrigin"), field(&Image::fillAmount, "fillAmount"),
             field(&Image::fillClockwise, "fillClockwise"), field(&Image::preserveAspect, "preserveAspect"));
         ComponentRegistry::Register<Label>(
             "Label", field(&Label::color, "color"), field(&Label::raycastTarget, "raycastTarget"),
             field(&Label::text, "text"), field(&Label::fontSize, "fontSize"),
-            field(&Label::fontStyle, "fontStyle", NameTable(&FontStyleName, 4)),
-            field(&Label::alignment, "alignment", NameTable(&TextAnchorName, 9)), field(&Label::richText, "richText"),
+            field(&Label::fontStyle, "fontStyle", NamePairs(&FontStyleName)),
+            field(&Label::alignment, "alignment", NamePairs(&TextAnchorName)), field(&Label::richText, "richText"),
             field(&Label::wrap, "wrap"), field(&Label::lineSpacing, "lineSpacing"));
         ComponentRegistry::Register<UIEffect>(
-            "UIEffect", field(&UIEffect::effectMode, "effectMode", NameTable(&UIEffectModeName, 1)),
+            "UIEffect", field(&UIEffect::effectMode, "effectMode", NamePairs(&UIEffectModeName)),
             field(&UIEffect::effectFactor, "effectFactor"));
         ComponentRegistry::Register<Button>(
             "Button", field(&Button::interactable, "interactable"), field(&Button::colors, "colors"),
@@ -101,7 +101,7 @@ struct UiFields {
             "Slider", field(&Slider::interactable, "interactable"), field(&Slider::colors, "colors"),
             field(&Slider::targetGraphic_, "targetGraphic"), field(&Slider::fillRect, "fillRect"),
             field(&Slider::handleRect, "handleRect"),
-            field(&Slider::direction, "direction", NameTable(&SliderDirectionName, 4)),
+            field(&Slider::direction, "direction", NamePairs(&SliderDirectionName)),
             field(&Slider::minValue, "minValue"), field(&Slider::maxValue, "maxValue"),
             field(&Slider::wholeNumbers, "wholeNumbers"), field(&Slider::value_, "value"),
             field(&Slider::onValueChanged, "onValueChanged"));

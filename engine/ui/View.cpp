@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/platform/NameTables.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -13,18 +14,8 @@ namespace {
 constexpr const char* kStateNames[] = {"Hidden", "Showing", "Visible", "Hiding"};
 }
 
-const char* ViewStateName(ViewState s) {
-    auto i = static_cast<size_t>(s);
-    return i < std::size(kStateNames) ? kStateNames[i] : "";
-}
-bool ViewStateFromName(std::string_view name, ViewState& out) {
-    for (size_t i = 0; i < std::size(kStateNames); ++i)
-        if (name == kStateNames[i]) {
-            out = static_cast<ViewState>(i);
-            return true;
-        }
-    return false;
-}
+const char* ViewStateName(ViewState s) { return NameIn(kStateNames, s); }
+bool ViewStateFromName(std::string_view name, ViewState& out) { return ValueIn(kStateNames, name, out); }
 
 View::View() {
     hideTransition.ease = Ease::InQuad;

@@ -65,7 +65,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    unsigned Passes() const override { return 0; }
     /// After "hide finished" (popups destroy themselves here).
     virtual void OnHidden() {}
 

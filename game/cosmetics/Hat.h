@@ -36,9 +36,6 @@ public:
 
     void OnEnable() override;
 
-protected:
-    unsigned Passes() const override { return 0; }
-
 private:
     bool firstEnabled_ = false;
 };

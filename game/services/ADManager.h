@@ -91,9 +91,6 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
-protected:
-    unsigned Passes() const override { return 0; }
-
 private:
     struct SceneCallback {
         Callback callback;

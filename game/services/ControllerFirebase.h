@@ -30,7 +30,4 @@ public:
 
     /// Forgets the process's subscription (tests).
     static void ResetForTests();
-
-protected:
-    unsigned Passes() const override { return 0; }
 };

@@ -19,5 +19,4 @@ public:
 
 protected:
     BaseUIManager() = default;
-    unsigned Passes() const override { return 0; }
 };

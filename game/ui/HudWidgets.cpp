@@ -11,7 +11,7 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/tween/Tweens.h"
-#include "engine/tween/UiTweens.h"
+#include "engine/ui/UiTweens.h"
 #include "game/Globals.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/LevelManager.h"

@@ -30,9 +30,6 @@ public:
     /// Tweens the value to min(newValue, 1) over 1.5 s after `delay` seconds, then onFinished.
     void UpdateValueWithAnimation(float newValue, std::function<void()> onFinished = {}, float delay = 0.0f);
 
-protected:
-    unsigned Passes() const override { return 0; }
-
 private:
     float value_ = 0.0f;
     Engine::TweenHandle tween_;
@@ -57,9 +54,6 @@ public:
     void UpdateMatrixModeLevelText(int levelNo) override;
 
     void Start() override { Init(); }
-
-protected:
-    unsigned Passes() const override { return 0; }
 };
 
 /// The dodge countdown shown during dodge mode. It counts real seconds, so slow
@@ -83,9 +77,6 @@ public:
     void OnDisable() override;
     void FixedUpdate() override;
 
-protected:
-    unsigned Passes() const override { return kFixedUpdate; }
-
 private:
     void ShowDuration(float seconds);
     float DodgeModeDuration() const;
@@ -101,9 +92,6 @@ public:
     /// Spends the icon (grayed, with a punch); false when it was spent already or
     /// when asked to show it on (which only grays it).
     bool ToggleBullet(bool isOn);
-
-protected:
-    unsigned Passes() const override { return 0; }
 
 private:
     Engine::Ref<Engine::UIEffect> effect_;
@@ -128,9 +116,6 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-
-protected:
-    unsigned Passes() const override { return 0; }
 
 private:
     void GameStateChanged();

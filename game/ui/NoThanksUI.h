@@ -16,7 +16,4 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-
-protected:
-    unsigned Passes() const override { return 0; }
 };

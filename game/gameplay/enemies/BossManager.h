@@ -12,7 +12,4 @@ public:
     static bool IsBossFightOn();
     /// The last enemy of the final checkpoint is the boss, and it enters now.
     void ActivateBoss();
-
-protected:
-    unsigned Passes() const override { return 0; }
 };

@@ -101,9 +101,6 @@ public:
     void FixedUpdate() override;
     void OnTriggerEnter(Engine::Collider* other) override;
 
-protected:
-    unsigned Passes() const override { return kFixedUpdate; }
-
 private:
     void FirstActivation();
     void DrawAimLine();

@@ -114,9 +114,6 @@ public:
     /// "ShootThrow", sent by the throw animation at its release frame.
     bool OnMessage(const std::string& name, const std::any& arg) override;
 
-protected:
-    unsigned Passes() const override { return kUpdate; }
-
 private:
     /// A headshot's damage by the rules above; returns whether it was a headshot kill.
     bool HeadshotDamage();

@@ -152,9 +152,6 @@ public:
     void Awake() override;
     void OnEnable() override;
 
-protected:
-    unsigned Passes() const override { return 0; }
-
 private:
     /// Shows one model and makes its Enemy the current one.
     void Choose(Engine::GameObject* model, Engine::GameObject* group);

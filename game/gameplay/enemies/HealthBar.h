@@ -31,7 +31,4 @@ public:
     void UpdateHealth(int currentHealth);
 
     void Update() override;
-
-protected:
-    unsigned Passes() const override { return kUpdate; }
 };

@@ -21,7 +21,4 @@ public:
     /// The rewind: standing again, so that clearing the checkpoint saves it and
     /// moves the run on. A saved hostage is never killed, so never revived.
     virtual void ReviveHostage();
-
-protected:
-    unsigned Passes() const override { return 0; }
 };

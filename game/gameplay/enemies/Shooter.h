@@ -74,9 +74,6 @@ public:
 
     void OnEnable() override;
 
-protected:
-    unsigned Passes() const override { return 0; }
-
 private:
     /// Waits one frame, then aims and launches the projectile (a routine of this holder).
     Engine::Routine _ActivateBullet(Engine::Ref<::Bullet> bullet, uint32_t serial, Engine::Ref<Enemy> enemy,

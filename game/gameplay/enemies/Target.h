@@ -58,9 +58,6 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-protected:
-    unsigned Passes() const override { return 0; }
-
 private:
     bool MayAim() const;
     bool firstEnabled_ = false;

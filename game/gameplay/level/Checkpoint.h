@@ -63,9 +63,6 @@ public:
 
     void Start() override;
 
-protected:
-    unsigned Passes() const override { return 0; }
-
 private:
     void FindShooterTrigger();
 };

@@ -25,9 +25,6 @@ public:
 
     void Update() override;
 
-protected:
-    unsigned Passes() const override { return kUpdate; }
-
 private:
     bool opening_ = false;
     float elapsed_ = 0.0f;

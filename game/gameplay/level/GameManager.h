@@ -153,9 +153,6 @@ public:
     void Start() override;
     void Update() override;
 
-protected:
-    unsigned Passes() const override { return kUpdate; }
-
 private:
     void SetRemotes();
     void GameStateChanged();

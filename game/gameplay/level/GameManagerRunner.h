@@ -22,9 +22,6 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-protected:
-    unsigned Passes() const override { return 0; }
-
 private:
     void GameStateChanged();
 };

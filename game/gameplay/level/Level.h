@@ -53,7 +53,4 @@ public:
 
     void Awake() override;
     void Start() override;
-
-protected:
-    unsigned Passes() const override { return 0; }
 };

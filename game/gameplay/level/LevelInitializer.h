@@ -16,7 +16,4 @@ public:
     void OnMouseDown();
 
     void Start() override;
-
-protected:
-    unsigned Passes() const override { return 0; }
 };

@@ -82,9 +82,6 @@ public:
 
     void Awake() override;
 
-protected:
-    unsigned Passes() const override { return 0; }
-
 private:
     std::string LevelPath(int templateNo) const;
     bool PlaceLevel(const std::string& path);

@@ -20,9 +20,6 @@ public:
 
     void Start() override;
 
-protected:
-    unsigned Passes() const override { return 0; }
-
 private:
     std::shared_ptr<Engine::AsyncOperation> operation_;
 };
@@ -37,7 +34,4 @@ public:
     void ChangeSceneEnded() {}
 
     static constexpr float kDelaySeconds = 0.5f;
-
-protected:
-    unsigned Passes() const override { return 0; }
 };

@@ -56,9 +56,6 @@ public:
     void Update() override;
     void FixedUpdate() override;
 
-protected:
-    unsigned Passes() const override { return kUpdate | kFixedUpdate; }
-
 private:
     /// Every enemy of the game flow's current checkpoint becomes aware.
     void MakeCurrentEnemiesAware();

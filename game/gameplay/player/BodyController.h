@@ -74,9 +74,6 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-protected:
-    unsigned Passes() const override { return 0; }
-
 private:
     void AssignTransforms();
     void PlaceControlPoints();

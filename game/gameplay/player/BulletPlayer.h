@@ -28,9 +28,6 @@ public:
     void OnSpawned() override;
     void OnDespawned() override;
 
-protected:
-    unsigned Passes() const override { return 0; }
-
 private:
     /// Stops dead at the contact, pointing into the surface; parented to it when asked.
     void Stick(const Engine::Collision& collision, bool parentToIt);

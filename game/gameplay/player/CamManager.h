@@ -77,9 +77,6 @@ public:
     void Start() override;
     void FixedUpdate() override;
 
-protected:
-    unsigned Passes() const override { return kFixedUpdate; }
-
 private:
     /// The menu view from level 2 with the new store outside Matrix runs, else the player camera.
     void ActivateFirstCamera();
@@ -96,9 +93,6 @@ public:
 
     void OnEnable() override;
     void Start() override;
-
-protected:
-    unsigned Passes() const override { return 0; }
 
 private:
     /// True once the camera has its targets.
@@ -118,9 +112,6 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void FixedUpdate() override;
-
-protected:
-    unsigned Passes() const override { return kFixedUpdate; }
 
 private:
     /// Subscribes to the player state once the player can be found (enemies are

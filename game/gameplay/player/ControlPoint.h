@@ -39,9 +39,6 @@ public:
     void Start() override;
     void Update() override;
 
-protected:
-    unsigned Passes() const override { return kUpdate; }
-
 private:
     void ReadTag();
     void MoveMarker();

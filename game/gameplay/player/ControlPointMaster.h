@@ -44,9 +44,6 @@ public:
     void OnDisable() override;
     void Start() override;
 
-protected:
-    unsigned Passes() const override { return 0; }
-
 private:
     bool PlayerDodging() const;
     void SubscribePlayer();

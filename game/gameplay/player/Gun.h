@@ -77,9 +77,6 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-protected:
-    unsigned Passes() const override { return 0; }
-
 private:
     BulletPlayer* Launch(const Engine::TemplateRef& projectile, Engine::Transform* target);
     void PlayerStateChanged();

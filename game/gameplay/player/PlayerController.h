@@ -235,9 +235,6 @@ public:
     void FixedUpdate() override;
     bool OnMessage(const std::string& name, const std::any& arg) override;
 
-protected:
-    unsigned Passes() const override { return kFixedUpdate; }
-
 private:
     /// Shared by the dodge, bullet camera, bullet time, shooting and fight: with no
     /// enemy of the checkpoint alive, every scheduled call stops and the player runs

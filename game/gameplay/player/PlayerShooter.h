@@ -85,9 +85,6 @@ public:
 
     void Start() override;
 
-protected:
-    unsigned Passes() const override { return 0; }
-
 private:
     Gun* FindGun();
     /// After the last bullet: pose off, and the once-per-dodge refill with a new shooting scene.

@@ -16,9 +16,6 @@ public:
     void OnDisable() override;
     void Start() override;
 
-protected:
-    unsigned Passes() const override { return 0; }
-
 private:
     void Subscribe();
     void PlayerStateChanged();

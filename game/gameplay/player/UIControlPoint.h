@@ -29,9 +29,6 @@ public:
     void Awake() override;
     void Start() override;
 
-protected:
-    unsigned Passes() const override { return 0; }
-
 private:
     void FillLists();
 };

@@ -40,9 +40,6 @@ public:
     void OnDisable() override;
     void Update() override;
 
-protected:
-    unsigned Passes() const override { return kUpdate; }
-
 private:
     void PlayerStateChanged();
     void GameStateChanged();
@@ -63,7 +60,4 @@ public:
     void UpdatePosition(const Engine::Finger& finger);
 
     void Awake() override;
-
-protected:
-    unsigned Passes() const override { return 0; }
 };

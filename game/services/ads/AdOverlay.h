@@ -63,9 +63,6 @@ public:
 
     bool OnMessage(const std::string& name, const std::any& arg) override;
 
-protected:
-    unsigned Passes() const override { return 0; }
-
 private:
     void ShowFullScreen(const AdPresentation& p);
     void ShowBanner(const AdCreative& creative);

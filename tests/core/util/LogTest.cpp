@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/util/Clock.h"
+#include "core/state/Clock.h"
 #include "core/util/GameEventApi.h"
 #include "core/util/Log.h"
 #include "core/util/Optional.h"

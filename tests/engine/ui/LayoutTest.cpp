@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "engine/tween/Tweens.h"
-#include "engine/tween/UiTweens.h"
+#include "engine/ui/UiTweens.h"
 #include "engine/ui/ImageFill.h"
 #include "UiFixture.h"
 

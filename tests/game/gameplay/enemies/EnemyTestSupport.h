@@ -70,9 +70,6 @@ public:
         return it == weights.end() ? -1.0f : it->second;
     }
     std::string LastTrigger() const { return triggers.empty() ? "" : triggers.back(); }
-
-protected:
-    unsigned Passes() const override { return 0; }
 };
 
 class RecordingRagdoll : public Engine::Behaviour, public IEnemyRagdoll {
@@ -101,9 +98,6 @@ public:
     void Hit(Engine::Rigidbody* part, float unpin, const glm::vec3& force, const glm::vec3&) override {
         hits.push_back({part, unpin, force});
     }
-
-protected:
-    unsigned Passes() const override { return 0; }
 };
 
 /// What the enemies ask of the player, answered by a body of tagged colliders.

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/util/Clock.h"
+#include "core/state/Clock.h"
 #include "core/util/Exceptions.h"
 #include "engine/platform/Log.h"
 

@@ -1,4 +1,4 @@
-#include "core/util/Clock.h"
+#include "core/state/Clock.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "engine/tween/UiTweens.h"
+#include "engine/ui/UiTweens.h"
 
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
