@@ -1,0 +1,29 @@
+#pragma once
+// What the bot plans when shooting: where to put the aim marker. It picks a
+// point on a living enemy of the checkpoint that a ray from the camera reaches
+// before anything else — its head if it can, never through a hostage — and,
+// among those, the nearest to the marker.
+#include <optional>
+
+#include <glm/glm.hpp>
+
+class Enemy;
+
+namespace Evade {
+
+struct AimPoint {
+    Enemy* enemy = nullptr;
+    glm::vec2 screen{0.0f};
+    bool head = false;
+};
+
+/// What a shot through a screen point would hit first.
+enum class ShotHit { hostage = -1, nothing = 0, head = 1, body = 2 };
+
+/// What a shot through this screen point would hit first: the head or body of
+/// `enemy` (any other enemy counts as nothing), or a hostage.
+ShotHit ShotThrough(glm::vec2 screen, const Enemy* enemy);
+/// The point to aim at from this marker position; none when no shot reaches an enemy safely.
+std::optional<AimPoint> ChooseAim(glm::vec2 marker);
+
+} // namespace Evade

@@ -1,0 +1,240 @@
+#include "app/autoplay/AutoplayBot.h"
+
+#include <cstdlib>
+
+#include "app/autoplay/AimPlanner.h"
+#include "app/autoplay/Perception.h"
+#include "app/autoplay/SceneNames.h"
+#include "engine/camera/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Touch.h"
+#include "engine/platform/Log.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Selectable.h"
+#include "game/gameplay/enemies/Bullet.h"
+#include "game/gameplay/level/GameManager.h"
+#include "game/gameplay/player/BodyController.h"
+#include "game/gameplay/player/PlayerController.h"
+
+namespace Evade {
+
+namespace P = AutoplayPerception;
+
+std::optional<AutoplayPolicy> AutoplayPolicyFromName(std::string_view name) {
+    for (const auto& entry : Tolvar::Core::EnumTable<AutoplayPolicy>())
+        if (entry.name == name) return entry.value;
+    return std::nullopt;
+}
+
+AutoplayScreens::AutoplayScreens() : crosshair(P::Crosshair) {}
+
+AutoplayBot::AutoplayBot(AutoplayPolicy policy, uint64_t seed)
+    : policy_(policy), random_(seed ^ 0x9E3779B97F4A7C15ull), trace_(std::getenv("EVADE_AUTOPLAY_TRACE") != nullptr),
+      planner_(random_, trace_) {}
+
+void AutoplayBot::NewLevel() {
+    finger_.Up();   // touch input outlives scenes: a finger held over the reload is still down
+    tapped_ = false;
+    framesSinceStart_ = 0;
+    ResetDodge();
+    lastState_ = PlayerState::Idle;
+    endSeen_.reset();
+    claimedAt_.reset();
+    lastPress_ = -1e9;
+}
+
+void AutoplayBot::Step() {
+    ++framesSinceStart_;
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    const GameState state = gm->GetGameState();
+    if (state == GameState::GameWaitingForInput) {
+        StartTap(*gm);
+        return;
+    }
+    if (policy_ == AutoplayPolicy::idle) {
+        finger_.Up();   // the start tap's finger comes up; nothing more
+        return;
+    }
+    if (policy_ == AutoplayPolicy::random) {
+        RandomStep();
+        return;
+    }
+    if (state == GameState::GameSuccess || state == GameState::GameFailed) {
+        EndScreens(state == GameState::GameSuccess);
+        return;
+    }
+    if (state == GameState::GameRunning) PlayStep(*gm);
+}
+
+void AutoplayBot::PlayStep(const GameManager& gm) {
+    const PlayerController* player = PlayerController::Instance();
+    if (!player) return;
+    const PlayerState ps = player->CurrPlayerState.Value();
+    if (ps != lastState_) EnterPhase(ps);
+    if (ps == PlayerState::Dodging) DodgeStep(*player);
+    else if (ps == PlayerState::Shooting) ShootStep();
+    else if (gm.waitingToGetToNextCheckpoint) Tap(P::ScreenMiddle());
+    else finger_.Up();
+}
+
+void AutoplayBot::EnterPhase(PlayerState phase) {
+    finger_.Up();
+    drags_.CancelDrag();
+    if (phase == PlayerState::Dodging) {
+        ResetDodge();
+        dodgeStart_ = Engine::Time::unscaledTime();
+        const BodyController* body = BodyController::Instance();
+        dodgeSeconds_ = body ? body->DodgeModeDuration : 5.0;
+    }
+    lastState_ = phase;
+}
+
+// --- Start ----------------------------------------------------------------------------------
+
+void AutoplayBot::StartTap(const GameManager& gm) {
+    if (!gm.firstFrameTriggered) return;
+    if (finger_.IsDown()) {
+        finger_.Up();
+        return;
+    }
+    // Once for idle; the others tap again if the first tap did not take (a pop-up over it).
+    if (tapped_ && (policy_ == AutoplayPolicy::idle || framesSinceStart_ % 30 != 0)) return;
+    tapped_ = true;
+    finger_.Down(P::ScreenMiddle());
+}
+
+void AutoplayBot::Tap(glm::vec2 at) {
+    if (finger_.IsDown()) finger_.Up();
+    else finger_.Down(at);
+}
+
+// --- Dodging --------------------------------------------------------------------------------
+// The drags carry out one pose at a time; once the body stands, the planner is
+// shown the paths and answers with the next pose (or none: hold this one).
+
+void AutoplayBot::DodgeStep(const PlayerController& player) {
+    if (drags_.Step(player.OnBeam())) return;
+    drags_.NoteStarts();
+    const Engine::Camera* cam = Engine::Camera::main();
+    if (!cam) return;
+    DodgeSituation s;
+    s.bullets = P::Bullets();
+    s.current = drags_.Current();
+    s.view = cam->transform()->forward();
+    s.right = cam->transform()->right();
+    s.up = cam->transform()->up();
+    s.dodgeSeconds = dodgeSeconds_;
+    s.timerLeft = dodgeSeconds_ - (Engine::Time::unscaledTime() - dodgeStart_);
+    s.timeScale = Engine::Time::timeScale();
+    s.bulletSpeed = Bullet::BulletForce();
+    if (const std::optional<Pose> next = planner_.Next(s)) drags_.GoTo(*next);
+}
+
+void AutoplayBot::ResetDodge() {
+    planner_.Reset();
+    drags_.Reset();
+}
+
+// --- Shooting -------------------------------------------------------------------------------
+// The marker moves with the finger's movement (times the game's sensitivity),
+// and a held finger fires. So: press, and keep moving the finger by what is
+// left between the marker and the point the aim planner chose. A marker over a
+// hostage lets go at once.
+
+void AutoplayBot::ShootStep() {
+    const auto crosshair = screens_.crosshair ? screens_.crosshair() : std::nullopt;
+    if (!crosshair) {
+        finger_.Up();
+        return;
+    }
+    const glm::vec2 marker = *crosshair;
+    const auto aim = ChooseAim(marker);
+    if (!aim) {   // nothing to shoot at that is safe to shoot: hold fire
+        if (trace_) Engine::LogInfo("Autoplay: no enemy here that a shot reaches safely");
+        finger_.Up();
+        return;
+    }
+    if (finger_.IsDown() && ShotThrough(marker, nullptr) == ShotHit::hostage) {
+        finger_.Up();
+        return;
+    }
+    const GameManager* gm = GameManager::Instance();
+    const float sensitivity = gm && gm->MoveSensitivity > 0.05f ? gm->MoveSensitivity : 1.0f;
+    const glm::vec2 togo = (aim->screen - marker) / sensitivity;
+    if (!finger_.IsDown()) {
+        // Press where the finger has room to move the whole way.
+        const glm::vec2 mid(Engine::Screen::width() * 0.5f, Engine::Screen::height() * 0.5f);
+        finger_.Down(mid - togo * 0.5f);
+        return;
+    }
+    const glm::vec2 to = finger_.Position() + togo;
+    if (!P::OnScreen(to)) finger_.Up();   // out of room: press again nearer the middle
+    else if (glm::length(togo) > 0.5f) finger_.MoveTo(to);
+}
+
+// --- The end of a level ---------------------------------------------------------------------
+// As a player would: on the success screen the multiplied claim, then the next
+// level (the plain claim when the multiplied one has not paid after a while, an
+// advertisement that did not come); on the screens before it the free choice;
+// on the failure screen trying again. One press a second.
+
+int EndButtonRank(const std::string& name, bool success, bool claimStale) {
+    namespace N = SceneNames;
+    if (success) {
+        if (name == N::kButtonNextLevel) return 1;
+        if (name.rfind(N::kButtonClaimPrefix, 0) == 0) return claimStale ? 9 : 2;
+        if (name == N::kButtonFinishedNoThanks) return claimStale ? 3 : 8;
+        if (name == N::kButtonNoThanks) return 4;
+        return 0;
+    }
+    if (name == N::kButtonTryAgain) return 1;
+    if (name == N::kButtonNoThanks) return 2;
+    return 0;
+}
+
+void AutoplayBot::EndScreens(bool success) {
+    if (finger_.IsDown()) {
+        finger_.Up();
+        return;
+    }
+    const double now = Engine::Time::unscaledTime();
+    if (!endSeen_) endSeen_ = now;
+    if (now - lastPress_ < 1.0) return;
+    const bool claimStale = claimedAt_ && now - *claimedAt_ > 8.0;
+    Engine::Button* best = nullptr;
+    int bestRank = 0;
+    for (Engine::Button* b : P::PressableButtons()) {
+        const int rank = EndButtonRank(b->gameObject()->name(), success, claimStale);
+        if (rank > 0 && (!best || rank < bestRank)) {
+            best = b;
+            bestRank = rank;
+        }
+    }
+    if (!best) return;
+    const auto at = P::ScreenCentre(best->gameObject());
+    if (!at) return;
+    if (best->gameObject()->name().rfind(SceneNames::kButtonClaimPrefix, 0) == 0 && !claimedAt_) claimedAt_ = now;
+    lastPress_ = now;
+    finger_.Down(*at);   // up in the next step: a tap
+}
+
+// --- Random ---------------------------------------------------------------------------------
+
+void AutoplayBot::RandomStep() {
+    std::uniform_real_distribution<float> x(0.0f, static_cast<float>(Engine::Screen::width())),
+        y(0.0f, static_cast<float>(Engine::Screen::height()));
+    std::uniform_int_distribution<int> pick(0, 99);
+    if (finger_.IsDown()) {
+        const int r = pick(random_);
+        if (r < 15) finger_.Up();
+        else if (r < 90)
+            finger_.MoveTo(finger_.Position() +
+                           glm::vec2(x(random_) - Engine::Screen::width() * 0.5f, y(random_) - Engine::Screen::height() * 0.5f) *
+                               0.1f);
+    } else if (pick(random_) < 20) {
+        finger_.Down({x(random_), y(random_)});
+    }
+}
+
+} // namespace Evade

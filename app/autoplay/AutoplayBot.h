@@ -1,0 +1,96 @@
+#pragma once
+// The autoplay bot: plays the game through the same path as a person, one
+// finger on the screen and nothing else. It reads the world to decide
+// (Perception.h), plans its dodges and shots (DodgePlanner.h, AimPlanner.h)
+// and acts only by injecting touches (BotFinger.h), so everything it does a
+// player could do. This is the part that says when it acts: the game's state
+// and the player's phase pick the step, and the step touches the screen.
+//
+// Policies:
+//   skilled  taps to start; in dodge mode drags the control points into the
+//            poses the dodge planner proposes until every path is green; when
+//            shooting drags the aim marker onto each enemy's head, keeping off
+//            hostages, and holds to fire; presses the claim and next-level
+//            buttons at the end.
+//   idle     taps to start, then never touches the screen again.
+//   random   random taps and drags anywhere, for soak runs.
+//
+// The bot runs at the end of every frame (a system), so its touches reach the
+// game in the next frame's input phase, as a finger's would.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include <glm/glm.hpp>
+
+#include "app/autoplay/BodyDrags.h"
+#include "app/autoplay/BotFinger.h"
+#include "app/autoplay/DodgePlanner.h"
+#include "core/util/EnumNames.h"
+#include "game/GameStates.h"
+
+class GameManager;
+class PlayerController;
+
+namespace Evade {
+
+enum class AutoplayPolicy { skilled = 0, idle = 1, random = 2 };
+TOLVAR_ENUM_NAMES(AutoplayPolicy, skilled, idle, random)
+
+/// The policy by its name; none for an unknown one.
+std::optional<AutoplayPolicy> AutoplayPolicyFromName(std::string_view name);
+
+/// What the bot reads of the screens, replaceable for scenes laid out another way.
+struct AutoplayScreens {
+    /// The crosshair's screen position while shooting (empty: none shown).
+    std::function<std::optional<glm::vec2>()> crosshair;
+    AutoplayScreens();
+};
+
+/// How the bot ranks the end screens' buttons (0: not one to press; lower goes
+/// first). `claimStale`: the multiplied claim was pressed a while ago and has not paid.
+int EndButtonRank(const std::string& name, bool success, bool claimStale);
+
+class AutoplayBot {
+public:
+    AutoplayBot(AutoplayPolicy policy, uint64_t seed);
+
+    AutoplayPolicy Policy() const { return policy_; }
+    AutoplayScreens& Screens() { return screens_; }
+
+    /// A fresh scene: start over for a new level.
+    void NewLevel();
+    /// Once per frame, after the frame: look, decide, and touch for the next frame.
+    void Step();
+
+private:
+    void PlayStep(const GameManager& gm);
+    /// A new phase of the player: what was held is let go, and the points tried start afresh.
+    void EnterPhase(PlayerState phase);
+    void StartTap(const GameManager& gm);
+    void Tap(glm::vec2 at);
+    void DodgeStep(const PlayerController& player);
+    void ShootStep();
+    void EndScreens(bool success);
+    void RandomStep();
+    void ResetDodge();
+
+    AutoplayPolicy policy_;
+    std::mt19937_64 random_;
+    bool trace_ = false;   ///< EVADE_AUTOPLAY_TRACE set: every decision in the log
+    AutoplayScreens screens_;
+    BotFinger finger_;
+    BodyDrags drags_{finger_};
+    DodgePlanner planner_;
+    bool tapped_ = false;
+    uint64_t framesSinceStart_ = 0;
+    double dodgeStart_ = 0.0, dodgeSeconds_ = 5.0;
+    PlayerState lastState_ = PlayerState::Idle;
+    std::optional<double> endSeen_, claimedAt_;
+    double lastPress_ = -1e9;
+};
+
+} // namespace Evade

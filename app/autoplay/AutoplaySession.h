@@ -1,0 +1,136 @@
+#pragma once
+// Autoplay runs: the bot (AutoplayBot.h) plays a number of levels in a row,
+// each in a fresh load of the game scene, and the run prints one line per level
+// and a last line of totals:
+//
+//   level=3 template=Level3 result=won seconds=41.25 dodges=4 headshots=6
+//   autoplay: 25 played, 25 won, 0 lost
+//
+// Levels follow the game's own progression: a won level moves the stored level
+// on, a lost one is played again, just as a player would meet them. The bot
+// presses the end-of-level buttons itself; when nothing reloads the scene some
+// seconds after the end (no screens, or a policy that does not press them) the
+// run loads it, so every level starts from a fresh scene either way.
+//
+// Seconds are game seconds of the frames (1/60 s each headless, slow motion or
+// not): a level that has not ended after ten minutes of them is lost, and its
+// line says `timeout`.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/autoplay/AutoplayBot.h"
+#include "core/util/EnumNames.h"
+#include "engine/core/Object.h"
+#include "engine/core/Systems.h"
+
+class Enemy;
+class GameManager;
+
+namespace Evade {
+
+/// The moments a screenshot of an autoplay run can be taken at.
+enum class AutoplayMoment { start = 0, dodge = 1, shooting = 2, failed = 3, success = 4 };
+TOLVAR_ENUM_NAMES(AutoplayMoment, start, dodge, shooting, failed, success)
+
+std::optional<AutoplayMoment> AutoplayMomentFromName(std::string_view name);
+
+struct AutoplayOptions {
+    AutoplayPolicy policy = AutoplayPolicy::skilled;
+    int levels = 1;
+    uint64_t seed = 0;
+    std::optional<AutoplayMoment> screenshotWhen;
+    /// A level not ended after this many game seconds is lost.
+    double timeoutSeconds = 600.0;
+    /// After a level ends, how long the bot has to reach the next scene through the screens.
+    double endGraceSeconds = 20.0;
+};
+
+enum class LevelResult { won = 0, lost = 1, timeout = 2 };
+TOLVAR_ENUM_NAMES(LevelResult, won, lost, timeout)
+
+struct LevelRecord {
+    int level = 0;
+    std::string templateName;
+    LevelResult result = LevelResult::lost;
+    double seconds = 0.0;
+    int dodges = 0;
+    int headshots = 0;
+};
+
+std::string FormatLevelLine(const LevelRecord& r);
+std::string FormatTotalsLine(int played, int won, int lost);
+
+/// The run: a frame system that watches the level, lets the bot act after every
+/// frame, records each level's end and moves on to the next scene.
+class AutoplaySession final : public Engine::ISystem {
+public:
+    AutoplaySession(const AutoplayOptions& options, std::ostream& out);
+    ~AutoplaySession() override;
+    AutoplaySession(const AutoplaySession&) = delete;
+    AutoplaySession& operator=(const AutoplaySession&) = delete;
+
+    const char* SystemName() const override { return "Autoplay"; }
+
+    AutoplayBot& Bot() { return bot_; }
+    int Played() const { return played_; }
+    int Won() const { return won_; }
+    int Lost() const { return lost_; }
+    bool Finished() const { return finished_; }
+    const std::string& Error() const { return error_; }
+    const std::vector<LevelRecord>& Records() const { return records_; }
+    /// The screenshot's moment was reached in the last frame (or before).
+    bool MomentReached() const { return momentReached_; }
+
+    /// Prints the totals line (once the loop is over).
+    void PrintTotals();
+
+    void OnSceneChanged() override { sceneChanged_ = true; }
+    void OnEndOfFrame() override;
+
+private:
+    void BeginLevel();
+    /// After the level's end: the screenshot's wait, the next scene, or the end of the run.
+    void AfterEnd(double now);
+    void Watch();
+    void WatchDodges();
+    void WatchEnemies();
+    void WatchMoment(const GameManager& gm);
+    void EndLevel(LevelResult result, double now);
+    void Finish();
+    void Fail(const std::string& why);
+
+    struct EnemySeen {
+        bool known = false;
+        bool killed = false;
+        int health = 0;
+        int headShots = 0;
+    };
+
+    AutoplayOptions options_;
+    std::ostream& out_;
+    AutoplayBot bot_;
+    bool sceneChanged_ = false;
+    bool inLevel_ = false;
+    bool ended_ = false;
+    bool finished_ = false;
+    bool momentReached_ = false;
+    int framesWithoutGame_ = 0;
+    double levelStart_ = 0.0, endedAt_ = 0.0;
+    LevelResult result_ = LevelResult::lost;
+    LevelRecord current_;
+    std::vector<LevelRecord> records_;
+    int played_ = 0, won_ = 0, lost_ = 0;
+    std::optional<PlayerState> lastPlayerState_;
+    bool dodgePending_ = false;
+    std::map<const Enemy*, EnemySeen> enemies_;
+    std::vector<Engine::Ref<Enemy>> enemyRefs_;
+    uint64_t watchFrames_ = 0;
+    std::string error_;
+};
+
+} // namespace Evade

@@ -1,0 +1,45 @@
+#pragma once
+// The names and tags of scene objects the bot finds its way by: the screens'
+// views and buttons, the crosshair, the player's control points and the parts
+// of the enemies' and hostages' ragdolls. The bot reads the scene as a player's
+// eyes would, so these are the only ties between it and the scene's layout;
+// a test checks every one against the shipped game scene and the templates it
+// instantiates, so a renamed object fails there by name instead of leaving the
+// bot quietly blind.
+
+namespace Evade::SceneNames {
+
+/// The scene every level is played in (data/scenes/Game.json).
+inline constexpr const char* kGameScene = "Game";
+
+// The end screens.
+inline constexpr const char* kViewGameFinished = "View_GameFinished";
+inline constexpr const char* kViewGameOver = "View_GameOver";
+inline constexpr const char* kViewGameOverHostage = "View_GameOverHostage";
+
+// The end screens' buttons. The claim buttons all start with the claim's name
+// (the multiplied claim carries its multiplier after it).
+inline constexpr const char* kButtonNextLevel = "Button_GameFinished_NextLevel";
+inline constexpr const char* kButtonClaimPrefix = "Button_GameFinished_Claim";
+inline constexpr const char* kButtonFinishedNoThanks = "Button_GameFinished_NoThanks";
+inline constexpr const char* kButtonNoThanks = "NoThanks";
+inline constexpr const char* kButtonTryAgain = "TryAgain";
+
+/// The crosshair's rect: shots go through its anchor.
+inline constexpr const char* kCrosshair = "Crossair";
+
+// The tags of the player's draggable control points, one per body part.
+inline constexpr const char* kTagHead = "Head";
+inline constexpr const char* kTagSpine = "Spine";
+inline constexpr const char* kTagRightHand = "RightHand";
+inline constexpr const char* kTagLeftHand = "LeftHand";
+inline constexpr const char* kTagRightFoot = "RightFoot";
+inline constexpr const char* kTagLeftFoot = "LeftFoot";
+
+// The ragdoll parts a shot can meet.
+inline constexpr const char* kTagRagdollEnemy = "RagdollEnemy";
+inline constexpr const char* kTagRagdollHostage = "RagdollHostage";
+/// The part of an enemy a headshot meets (its name contains this).
+inline constexpr const char* kHeadPart = "Head";
+
+} // namespace Evade::SceneNames
