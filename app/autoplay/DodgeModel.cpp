@@ -90,15 +90,20 @@ std::optional<BoneCarry> CarryOfBone(std::string_view bone) {
     const bool left = has("Left");
     const int hand = left ? LH : RH, foot = left ? LF : RF;
     // The body point moves the pelvis and the spine bone; the shoulders' point
-    // bends the spine so the upper arms follow it, and the chest, neck and head
-    // with them; a hand or foot goes to its point, its elbow or knee half way.
-    const PointWeights body = W(S, 1.0f), shoulders = W(H, 1.0f), chest = W(S, 0.5f, H, 0.5f);
+    // bends the spine, which does not stretch, so the upper arms, neck and head
+    // follow it only part of the way and the chest less (shares measured on the
+    // rig, the body point moved one way and the shoulders' the other); a hand or
+    // foot goes to its point, its elbow or knee half way.
+    const PointWeights body = W(S, 1.0f), chest = W(S, 0.6f, H, 0.4f), neck = W(S, 0.45f, H, 0.55f),
+                       head = W(S, 0.3f, H, 0.7f), shoulder = W(S, 0.4f, H, 0.6f);
+    PointWeights elbow = Lerp(shoulder, W(hand, 1.0f), 0.5f);
     if (has("Hips")) return BoneCarry{body, body};
     if (has("Spine")) return BoneCarry{body, chest};
-    if (has("Chest")) return BoneCarry{chest, shoulders};
-    if (has("Neck") || has("Head")) return BoneCarry{shoulders, shoulders};
-    if (has("UpperArm")) return BoneCarry{shoulders, W(H, 0.5f, hand, 0.5f)};
-    if (has("LowerArm")) return BoneCarry{W(H, 0.5f, hand, 0.5f), W(hand, 1.0f)};
+    if (has("Chest")) return BoneCarry{chest, neck};
+    if (has("Neck")) return BoneCarry{neck, head};
+    if (has("Head")) return BoneCarry{head, head};
+    if (has("UpperArm")) return BoneCarry{shoulder, elbow};
+    if (has("LowerArm")) return BoneCarry{elbow, W(hand, 1.0f)};
     if (has("Hand")) return BoneCarry{W(hand, 1.0f), W(hand, 1.0f)};
     if (has("UpperLeg")) return BoneCarry{body, W(S, 0.5f, foot, 0.5f)};
     if (has("LowerLeg")) return BoneCarry{W(S, 0.5f, foot, 0.5f), W(foot, 1.0f)};
