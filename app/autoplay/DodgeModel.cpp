@@ -51,8 +51,9 @@ struct Capsule {
 
 float MaxAbs(glm::vec3 v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
 
-/// A collider as a capsule that covers it (a box by its long axis and the
-/// diagonal of its cross-section).
+/// A collider as a capsule: a box by its long axis, as thick as its thicker
+/// side (its long edges stand out a little; the paths' calibration below
+/// accounts for that where it matters).
 std::optional<Capsule> AsCapsule(const Engine::Collider& c) {
     const Engine::Transform* t = c.transform();
     const glm::vec3 scale = glm::abs(t->lossyScale());
@@ -74,7 +75,7 @@ std::optional<Capsule> AsCapsule(const Engine::Collider& c) {
         for (int i = 1; i < 3; ++i)
             if (half[i] > half[axis]) axis = i;
         const float u = half[(axis + 1) % 3], v = half[(axis + 2) % 3];
-        const float radius = std::hypot(u, v);
+        const float radius = std::max(u, v);
         glm::vec3 local(0.0f);
         local[axis] = 1.0f;
         const glm::vec3 along = glm::normalize(t->TransformDirection(local)) * std::max(0.0f, half[axis] - radius);
@@ -82,6 +83,21 @@ std::optional<Capsule> AsCapsule(const Engine::Collider& c) {
     }
     return std::nullopt;
 }
+
+/// How far a path's axis passes from the modelled body's surface (negative inside it).
+float GapToBody(const PoseProblem& p, const BulletSweep& sweep) {
+    float gap = 1e9f;
+    const glm::vec3 end = sweep.origin + sweep.direction * sweep.length;
+    for (const BodySegment& s : p.body) {
+        glm::vec3 a, b;
+        PlaceSegment(s, p.current, p.current, a, b);
+        gap = std::min(gap, SegmentDistance(a, b, sweep.origin, end) - s.radius);
+    }
+    return gap;
+}
+
+/// How far past the agreeing width a calibrated path is set, so it stays on its side.
+constexpr float kCalibration = 0.005f;
 
 } // namespace
 
@@ -162,6 +178,13 @@ std::optional<PoseProblem> ReadPoseProblem(const std::array<std::optional<glm::v
             const Engine::Bounds bounds = c->bounds();
             sweep.radius = std::min({bounds.extents.x, bounds.extents.y, bounds.extents.z});
         }
+        // What the game sees decides: a path the model has clear of the body but
+        // the game colours red (or the other way round) gets the width that makes
+        // the model agree, so the search starts from the truth here.
+        const float gap = GapToBody(problem, sweep);
+        const bool red = b->isBulletTouchingPlayer();
+        if (red && gap >= sweep.radius) sweep.radius = gap + kCalibration;
+        else if (!red && gap < sweep.radius) sweep.radius = std::max(0.0f, gap - kCalibration);
         problem.bullets.push_back(sweep);
     }
     return problem;

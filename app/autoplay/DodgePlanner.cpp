@@ -151,10 +151,11 @@ std::optional<Pose> DodgePlanner::NextTry(const DodgeSituation& s, int reds) {
         searchedBullets_ = s.bullets.size();
         searchTries_ = 0;
     }
+    // The whole body across the paths first: quick, and it clears most volleys.
+    // Then the joint search, and the parts one at a time after it.
+    if (shiftTried_ < 8) return WholeBodyTry(s);
     std::optional<Pose> next = SearchedTry(s, reds);
-    if (next) return next;
-    if (shiftTried_ < 8) next = WholeBodyTry(s);
-    else next = PartTry(s, reds);
+    if (!next) next = PartTry(s, reds);
     if (!next && reds > 0) next = RandomTry(s, reds);
     return next;
 }
