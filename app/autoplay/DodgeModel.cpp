@@ -90,7 +90,7 @@ float GapToBody(const PoseProblem& p, const BulletSweep& sweep) {
     const glm::vec3 end = sweep.origin + sweep.direction * sweep.length;
     for (const BodySegment& s : p.body) {
         glm::vec3 a, b;
-        PlaceSegment(s, p.current, p.current, a, b);
+        PlaceSegment(s, p.current, p.current, a, b);   // the body as it stands
         gap = std::min(gap, SegmentDistance(a, b, sweep.origin, end) - s.radius);
     }
     return gap;
@@ -144,6 +144,16 @@ std::optional<PoseProblem> ReadPoseProblem(const std::array<std::optional<glm::v
         float reach = starts[i] ? kReachShare * Limit(i) : 0.0f;
         if (onBeam && (i == RF || i == LF)) reach = std::min(reach, kBeamFootReach);
         problem.reach[i] = PointReach{u, v, reach};
+    }
+
+    if (starts[S] && starts[RF] && starts[LF]) {
+        LegTether& legs = problem.legs;
+        legs.on = true;
+        legs.body = *starts[S];
+        legs.rightFoot = *starts[RF];
+        legs.leftFoot = *starts[LF];
+        // As the body stood when dodge mode began: the legs as long as they can be there.
+        legs.length = glm::length(legs.body - (legs.rightFoot + legs.leftFoot) * 0.5f);
     }
 
     for (Engine::GameObject* go : Engine::World::Get().FindGameObjectsWithTag("RagdollPlayer")) {

@@ -150,14 +150,28 @@ void PlaceSegment(const BodySegment& s, const PoseOffsets& current, const PoseOf
     }
 }
 
+PoseOffsets Followed(const PoseProblem& problem, const PoseOffsets& offsets) {
+    const LegTether& legs = problem.legs;
+    if (!legs.on) return offsets;
+    constexpr int S = static_cast<int>(PosePoint::Spine), RF = static_cast<int>(PosePoint::RightFoot),
+                  LF = static_cast<int>(PosePoint::LeftFoot);
+    const glm::vec3 feet = (legs.rightFoot + offsets[RF] + legs.leftFoot + offsets[LF]) * 0.5f;
+    const glm::vec3 body = legs.body + offsets[S];
+    const float d = glm::length(body - feet);
+    PoseOffsets followed = offsets;
+    if (d > legs.length && d > 0.0f) followed[S] = feet + (body - feet) * (legs.length / d) - legs.body;
+    return followed;
+}
+
 PoseAnswer Evaluate(const PoseProblem& problem, const PoseOffsets& offsets) {
     PoseAnswer answer;
     answer.offsets = offsets;
+    const PoseOffsets from = Followed(problem, problem.current), to = Followed(problem, offsets);
     std::vector<std::pair<glm::vec3, glm::vec3>> placed;
     placed.reserve(problem.body.size());
     for (const BodySegment& s : problem.body) {
         glm::vec3 a, b;
-        PlaceSegment(s, problem.current, offsets, a, b);
+        PlaceSegment(s, from, to, a, b);
         placed.emplace_back(a, b);
     }
     for (const BulletSweep& bullet : problem.bullets) {

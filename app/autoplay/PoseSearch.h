@@ -51,6 +51,16 @@ struct PointReach {
     float reach = 0.0f;
 };
 
+/// The legs do not stretch: however far the body point is dragged, the pelvis
+/// (and all the body point carries) stays within `length` of the feet's middle,
+/// so a body dragged sideways also sinks. Positions are the points' starts.
+struct LegTether {
+    bool on = false;
+    glm::vec3 body{0.0f};                 ///< where the body point started
+    glm::vec3 rightFoot{0.0f}, leftFoot{0.0f};   ///< where the foot points started
+    float length = 0.0f;
+};
+
 struct PoseProblem {
     std::vector<BodySegment> body;
     std::vector<BulletSweep> bullets;
@@ -59,6 +69,7 @@ struct PoseProblem {
     PoseOffsets current{};
     /// Extra clearance asked of every path, for what the linear model does not know.
     float margin = 0.03f;
+    LegTether legs;
 };
 
 struct PoseAnswer {
@@ -75,6 +86,9 @@ float SegmentDistance(glm::vec3 p0, glm::vec3 p1, glm::vec3 q0, glm::vec3 q1);
 /// Where a segment's ends stand for these offsets.
 void PlaceSegment(const BodySegment& s, const PoseOffsets& current, const PoseOffsets& offsets, glm::vec3& a,
                   glm::vec3& b);
+
+/// The offsets as the body follows them: the body point's shortened where the legs would have to stretch.
+PoseOffsets Followed(const PoseProblem& problem, const PoseOffsets& offsets);
 
 /// How many paths touch the modelled body in this pose, and how deep in all.
 PoseAnswer Evaluate(const PoseProblem& problem, const PoseOffsets& offsets);

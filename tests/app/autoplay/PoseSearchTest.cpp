@@ -111,6 +111,33 @@ TEST(PoseSearchTest, TheModelMovesEachEndByItsWeights) {
     EXPECT_EQ(b, p.body[1].b);
 }
 
+// The legs do not stretch: a body point dragged sideways past what they reach
+// takes the trunk down with it, and a path just under the chest that the bare
+// linear model would call clear after the move touches again.
+TEST(PoseSearchTest, TheLegsHoldThePelvisWithinTheirLength) {
+    PoseProblem p = Figure();
+    p.legs.on = true;
+    p.legs.body = {0, 1.0f, 0};
+    p.legs.rightFoot = {0.1f, 0.05f, 0};
+    p.legs.leftFoot = {-0.1f, 0.05f, 0};
+    p.legs.length = 0.95f;
+    PoseOffsets sideways{};
+    sideways[S] = {0.36f, 0, 0};
+    const PoseOffsets followed = Followed(p, sideways);
+    EXPECT_NEAR(glm::length(p.legs.body + followed[S] - glm::vec3(0, 0.05f, 0)), 0.95f, 1e-5f);
+    EXPECT_LT(followed[S].y, -0.05f);   // it sank
+    EXPECT_GT(followed[S].x, 0.3f);
+    PoseOffsets up{};
+    up[S] = {0, -0.2f, 0};   // a crouch needs no stretch: left as it is
+    EXPECT_EQ(Followed(p, up)[S], up[S]);
+    // The hips sink by about 0.07: a path that grazed the hips' bottom now meets them.
+    p.body = {p.body[0]};
+    p.bullets = {Shot({0.36f, 0.9f - 0.14f - 0.05f - 0.03f - 0.02f, 0})};
+    EXPECT_GT(Evaluate(p, sideways).touching, 0);
+    p.legs.on = false;
+    EXPECT_EQ(Evaluate(p, sideways).touching, 0);
+}
+
 // Volleys a trial of one point at a time cannot clear: every part a path meets
 // must move at once, several of them different ways.
 TEST(PoseSearchTest, ClearsVolleysThatNeedSeveralPointsTogether) {
