@@ -164,9 +164,6 @@ std::optional<Pose> DodgePlanner::SearchedTry(const DodgeSituation& s, int reds)
     if (!s.model || searchTries_ >= kSearchTries) return std::nullopt;
     Autoplay::PoseProblem problem = *s.model;
     problem.margin = kSearchMargin * static_cast<float>(1 + searchTries_);
-    // The first search may go anywhere; the later ones stay near the pose the
-    // body has, where the model was read and holds best.
-    if (searchTries_ > 0) problem.step = kSearchStep;
     ++searchTries_;
     const Autoplay::PoseAnswer answer = Autoplay::SearchPose(problem, random_());
     Pose pose;

@@ -72,7 +72,6 @@ public:
     /// the model does not know.
     static constexpr int kSearchTries = 4;
     static constexpr float kSearchMargin = 0.03f;
-    static constexpr float kSearchStep = 0.15f;
 
 private:
     /// Keeps the pose just tried when it made fewer paths red.

@@ -42,23 +42,15 @@ Coords ToCoords(const PoseProblem& p, const PoseOffsets& o) {
     return c;
 }
 
-/// Keeps (x, y) within r of (cx, cy).
-void ClampDisc(float& x, float& y, float cx, float cy, float r) {
-    const float dx = x - cx, dy = y - cy, len = std::hypot(dx, dy);
+/// Keeps point i within its reach.
+void Confine(const PoseProblem& p, Coords& c, int i) {
+    const float r = std::max(0.0f, p.reach[i].reach);
+    const float len = std::hypot(c[2 * i], c[2 * i + 1]);
     if (len > r) {
         const float k = len > 0.0f ? r / len : 0.0f;
-        x = cx + dx * k;
-        y = cy + dy * k;
+        c[2 * i] *= k;
+        c[2 * i + 1] *= k;
     }
-}
-
-/// Keeps point i within its reach (and its step from where it stands, when the problem has one).
-void Confine(const PoseProblem& p, Coords& c, int i) {
-    if (p.step > 0.0f) {
-        const float cx = glm::dot(p.current[i], p.reach[i].u), cy = glm::dot(p.current[i], p.reach[i].v);
-        ClampDisc(c[2 * i], c[2 * i + 1], cx, cy, p.step);
-    }
-    ClampDisc(c[2 * i], c[2 * i + 1], 0.0f, 0.0f, std::max(0.0f, p.reach[i].reach));
 }
 
 // What the descent lowers: the paths that touch (one red path is as deadly as
@@ -78,7 +70,6 @@ float Cost(const PoseProblem& p, const Coords& c) {
 void Descend(const PoseProblem& p, Coords& c, float& cost) {
     float largest = 0.0f;
     for (const auto& r : p.reach) largest = std::max(largest, r.reach);
-    if (p.step > 0.0f) largest = std::min(largest, 2.0f * p.step);
     for (float step = 0.5f * largest; step > 0.004f; step *= 0.5f) {
         bool improved = true;
         for (int sweep = 0; improved && sweep < 8; ++sweep) {
@@ -210,11 +201,10 @@ PoseAnswer SearchPose(const PoseProblem& problem, uint64_t seed, int restarts) {
     const float dirs[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {d, d}, {d, -d}, {-d, d}, {-d, -d}};
     for (const auto& dir : dirs) starts.push_back(Shift(problem, dir[0], dir[1]));
     for (int r = 0; r < restarts; ++r) {
-        Coords c = problem.step > 0.0f ? here : Coords{};
-        const float spread = problem.step > 0.0f ? problem.step : 1.0f;
+        Coords c{};
         for (int i = 0; i < kPointCount; ++i) {
-            c[2 * i] += rng.Signed() * problem.reach[i].reach * std::min(1.0f, spread);
-            c[2 * i + 1] += rng.Signed() * problem.reach[i].reach * std::min(1.0f, spread);
+            c[2 * i] = rng.Signed() * problem.reach[i].reach;
+            c[2 * i + 1] = rng.Signed() * problem.reach[i].reach;
             Confine(problem, c, i);
         }
         starts.push_back(c);
@@ -224,7 +214,6 @@ PoseAnswer SearchPose(const PoseProblem& problem, uint64_t seed, int restarts) {
     float bestCost = 0.0f;
     bool have = false;
     for (Coords c : starts) {
-        for (int i = 0; i < kPointCount; ++i) Confine(problem, c, i);
         float cost = Cost(problem, c);
         Descend(problem, c, cost);
         const PoseAnswer a = Evaluate(problem, ToOffsets(problem, c));

@@ -70,9 +70,6 @@ struct PoseProblem {
     /// Extra clearance asked of every path, for what the linear model does not know.
     float margin = 0.03f;
     LegTether legs;
-    /// When above zero, how far from `current` each point may go: the model is
-    /// read where the body stands and holds best near there.
-    float step = 0.0f;
 };
 
 struct PoseAnswer {

@@ -193,19 +193,6 @@ TEST(PoseSearchTest, ASeedGivesTheSameAnswer) {
     EXPECT_EQ(a.touching, b.touching);
 }
 
-// Searched near the pose the body has: no point goes further than the step from it.
-TEST(PoseSearchTest, AStepKeepsEveryPointNearWhereItStands) {
-    PoseProblem p = Figure();
-    p.current[S] = {0.2f, 0, 0};
-    p.current[RH] = {0.3f, 0.3f, 0};
-    p.step = 0.15f;
-    p.bullets = {Shot({0.2f, 1.05f, 0}), Shot({0.51f, 1.2f, 0})};
-    const PoseAnswer a = SearchPose(p, 11);
-    for (int i = 0; i < kPointCount; ++i) EXPECT_LE(glm::length(a.offsets[i] - p.current[i]), 0.15f + 1e-4f) << i;
-    ExpectWithinReach(p, a);
-    EXPECT_TRUE(a.clear());
-}
-
 TEST(PoseSearchTest, APointWithoutReachNeverMoves) {
     PoseProblem p = Figure();
     p.reach[RF].reach = 0.0f;
