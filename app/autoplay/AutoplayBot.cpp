@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/autoplay/AimPlanner.h"
+#include "app/autoplay/DodgeModel.h"
 #include "app/autoplay/Perception.h"
 #include "app/autoplay/SceneNames.h"
 #include "engine/camera/Camera.h"
@@ -118,6 +119,15 @@ void AutoplayBot::DodgeStep(const PlayerController& player) {
     drags_.NoteStarts();
     const Engine::Camera* cam = Engine::Camera::main();
     if (!cam) return;
+    // The dodge camera blends in (in game time, slowed): a pose planned in its
+    // drag plane while it still turns would be dragged in another. Wait for it,
+    // up to a second.
+    const glm::vec3 at = cam->transform()->position(), view = cam->transform()->forward();
+    const bool steady = glm::length(at - lastCameraAt_) < 1e-3f && glm::dot(view, lastCameraView_) > 0.99995f;
+    lastCameraAt_ = at;
+    lastCameraView_ = view;
+    const double since = Engine::Time::unscaledTime() - dodgeStart_;
+    if (!steady && since < kCameraWait) return;
     DodgeSituation s;
     s.bullets = P::Bullets();
     s.current = drags_.Current();
@@ -128,6 +138,14 @@ void AutoplayBot::DodgeStep(const PlayerController& player) {
     s.timerLeft = dodgeSeconds_ - (Engine::Time::unscaledTime() - dodgeStart_);
     s.timeScale = Engine::Time::timeScale();
     s.bulletSpeed = Bullet::BulletForce();
+    std::array<std::optional<glm::vec3>, Autoplay::kPointCount> starts;
+    Autoplay::PoseOffsets now{};
+    for (BodyEffectors p : kPoseParts) {
+        const int key = static_cast<int>(p);
+        if (const auto it = drags_.Starts().find(key); it != drags_.Starts().end()) starts[key - 1] = it->second;
+        now[key - 1] = OffsetOf(s.current, p);
+    }
+    s.model = Autoplay::ReadPoseProblem(starts, now, player.OnBeam(), DodgePlanner::kSearchMargin);
     if (const std::optional<Pose> next = planner_.Next(s)) drags_.GoTo(*next);
 }
 

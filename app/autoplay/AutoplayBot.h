@@ -88,6 +88,10 @@ private:
     bool tapped_ = false;
     uint64_t framesSinceStart_ = 0;
     double dodgeStart_ = 0.0, dodgeSeconds_ = 5.0;
+    /// Where the camera stood at the last dodge step: drags move in the plane
+    /// square to its view, so the first pose waits until it has come to rest.
+    glm::vec3 lastCameraAt_{0.0f}, lastCameraView_{0.0f};
+    static constexpr double kCameraWait = 1.0;   ///< real seconds, at most
     PlayerState lastState_ = PlayerState::Idle;
     std::optional<double> endSeen_, claimedAt_;
     double lastPress_ = -1e9;

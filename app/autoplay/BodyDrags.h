@@ -6,6 +6,7 @@
 // short. It ends there, or when the point stops following (a move past its
 // limit is refused). After the last drag the body gets two frames to follow
 // before the paths are looked at again.
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -36,6 +37,8 @@ public:
     void GoTo(const Pose& pose);
     /// Where the points stand now, as offsets from their starts.
     const Pose& Current() const { return pose_; }
+    /// Where dodge mode put each point, by body part.
+    const std::map<int, glm::vec3>& Starts() const { return starts_; }
 
 private:
     struct Drag {

@@ -94,6 +94,8 @@ void DodgePlanner::Reset() {
     trying_ = false;
     shiftTried_ = 0;
     randomTries_ = 0;
+    searchTries_ = 0;
+    searchedBullets_ = 0;
 }
 
 std::optional<Pose> DodgePlanner::Next(const DodgeSituation& s) {
@@ -112,8 +114,6 @@ std::optional<Pose> DodgePlanner::Next(const DodgeSituation& s) {
 
     std::optional<Pose> next = NextTry(s, reds);
     if (!next) return std::nullopt;   // nothing left to try: hold the best pose
-    if (trace_ && shiftTried_ <= 8 && plans_.empty())
-        Engine::LogInfo("Autoplay: " + std::to_string(reds) + " red; whole body, try " + std::to_string(shiftTried_));
     // A try that needs no drag is no try: the paths it would be judged by are the ones just seen.
     trying_ = !SamePose(*next, s.current);
     return next;
@@ -147,11 +147,33 @@ double DodgePlanner::SecondsLeft(const DodgeSituation& s) {
 }
 
 std::optional<Pose> DodgePlanner::NextTry(const DodgeSituation& s, int reds) {
-    std::optional<Pose> next;
-    if (shiftTried_ < 8) next = WholeBodyTry(s);
-    else next = PartTry(s, reds);
+    if (s.bullets.size() != searchedBullets_) {   // bullets came or went: the search starts over
+        searchedBullets_ = s.bullets.size();
+        searchTries_ = 0;
+    }
+    // The whole body across the paths first: quick, and it clears most volleys.
+    // Then the joint search, and the parts one at a time after it.
+    if (shiftTried_ < 8) return WholeBodyTry(s);
+    std::optional<Pose> next = SearchedTry(s, reds);
+    if (!next) next = PartTry(s, reds);
     if (!next && reds > 0) next = RandomTry(s, reds);
     return next;
+}
+
+std::optional<Pose> DodgePlanner::SearchedTry(const DodgeSituation& s, int reds) {
+    if (!s.model || searchTries_ >= kSearchTries) return std::nullopt;
+    Autoplay::PoseProblem problem = *s.model;
+    problem.margin = kSearchMargin * static_cast<float>(1 + searchTries_);
+    ++searchTries_;
+    const Autoplay::PoseAnswer answer = Autoplay::SearchPose(problem, random_());
+    Pose pose;
+    for (BodyEffectors p : kPoseParts) pose[static_cast<int>(p)] = answer.offsets[static_cast<int>(p) - 1];
+    if (trace_)
+        Engine::LogInfo("Autoplay: " + std::to_string(reds) + " red; joint search " + std::to_string(searchTries_) +
+                        " (the model has " + std::to_string(Autoplay::Evaluate(problem, problem.current).touching) +
+                        " touching here, " + std::to_string(answer.touching) + " there)");
+    if (SamePose(pose, s.current)) return std::nullopt;
+    return pose;
 }
 
 Pose DodgePlanner::WholeBodyTry(const DodgeSituation& s) {
@@ -162,6 +184,7 @@ Pose DodgePlanner::WholeBodyTry(const DodgeSituation& s) {
     const glm::vec3 a = plane.Across(glm::length(paths) > 1e-3f ? glm::normalize(paths) : s.view);
     const glm::vec3 b = glm::normalize(glm::cross(s.view, a));
     const int k = shiftTried_++;
+    if (trace_) Engine::LogInfo("Autoplay: whole body, try " + std::to_string(shiftTried_));
     const float d = 0.7071f;
     const glm::vec3 sides[] = {a, -a, b, -b, (a + b) * d, (a - b) * d, (-a + b) * d, (-a - b) * d};
     return Shift(sides[k], plane.Down(), false);

@@ -1,7 +1,10 @@
 #pragma once
 // What the bot plans in dodge mode: the next pose to try, found by trial and
 // error as a player does it — set the points one way, look at the paths, keep
-// what made fewer of them red.
+// what made fewer of them red. After the whole-body tries below, while the
+// model of the body it is shown lasts, a search over all six points together
+// for a pose that keeps every part off every path (PoseSearch), tried like any
+// other.
 //
 // A drag moves a point in the plane square to the camera's view, so every
 // direction here lies in it: "across" a path is the one of those square to the
@@ -30,6 +33,7 @@
 
 #include "app/autoplay/Perception.h"
 #include "app/autoplay/Pose.h"
+#include "app/autoplay/PoseSearch.h"
 
 namespace Evade {
 
@@ -45,6 +49,8 @@ struct DodgeSituation {
     double dodgeSeconds = 5.0, timerLeft = 5.0;
     /// The time scale now, and how fast a bullet flies in game units per second.
     double timeScale = 1.0, bulletSpeed = 1.0;
+    /// The body, the paths and the points' reach as the search models them (none: not read).
+    std::optional<Autoplay::PoseProblem> model;
 };
 
 class DodgePlanner {
@@ -61,6 +67,11 @@ public:
 
     /// Random poses tried in one dodge before the best one found is held.
     static constexpr int kRandomTries = 40;
+    /// Rounds of the joint search for the same bullets, each on the body read
+    /// where the last one left it, asking a wider clearance each time for what
+    /// the model does not know.
+    static constexpr int kSearchTries = 4;
+    static constexpr float kSearchMargin = 0.03f;
 
 private:
     /// Keeps the pose just tried when it made fewer paths red.
@@ -68,6 +79,7 @@ private:
     /// Real seconds until the pose must stand: the timer, or the nearest red bullet.
     static double SecondsLeft(const DodgeSituation& s);
     std::optional<Pose> NextTry(const DodgeSituation& s, int reds);
+    std::optional<Pose> SearchedTry(const DodgeSituation& s, int reds);
     Pose WholeBodyTry(const DodgeSituation& s);
     std::optional<Pose> PartTry(const DodgeSituation& s, int reds);
     std::optional<Pose> RandomTry(const DodgeSituation& s, int reds);
@@ -82,6 +94,8 @@ private:
     bool trying_ = false;
     int shiftTried_ = 0;
     int randomTries_ = 0;
+    int searchTries_ = 0;
+    size_t searchedBullets_ = 0;
 };
 
 } // namespace Evade
