@@ -78,12 +78,13 @@ public:
     void DetachChildren();
 
     /// Bumped on every change of this transform or an ancestor (cheap change test for caches).
-    uint64_t Version() const { return version_; }
+    uint64_t Version() const;
 
 private:
     friend class GameObject;
     friend class World;
     void MarkDirty();
+    void MarkSubtreeDirty();
     void UpdateWorld() const;
 
     glm::vec3 localPosition_{0.0f};
@@ -95,7 +96,7 @@ private:
     mutable bool dirty_ = true;
     mutable glm::mat4 world_{1.0f};
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    uint64_t version_ = 0;
+    mutable uint64_t version_ = 0;
 };
 
 // Rotation helpers in the transform's conventions.

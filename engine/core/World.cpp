@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/platform/Log.h"
 
@@ -292,11 +293,16 @@ void World::CompactLists() {
     compact(prototypes_, [](auto& p, size_t i) { p->objectIndex_ = i; });
     compact(components_, [](Component* c, size_t i) { c->componentIndex_ = i; });
     compact(behaviours_, [](Behaviour* b, size_t i) { b->behaviourIndex_ = i; });
+    // Pending starts of freed behaviours go. The live ones waiting are exactly the
+    // listed behaviours still flagged as queued; one pass over the list finds them
+    // (a search of the whole list per pending start made a big load quadratic).
+    if (pendingStart_.empty()) return;
+    std::unordered_set<const Behaviour*> waiting;
+    waiting.reserve(pendingStart_.size());
+    for (const Behaviour* b : behaviours_)
+        if (b->startQueued_) waiting.insert(b);
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
-                                       [this](Behaviour* b) {
-                                           return std::find(behaviours_.begin(), behaviours_.end(), b) ==
-                                                  behaviours_.end();
-                                       }),
+                                       [&waiting](const Behaviour* b) { return !waiting.count(b); }),
                         pendingStart_.end());
 }
 
