@@ -273,6 +273,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    ++hierarchyChanges_;
 
     if (worldPositionStays) {
         if (parent_) {

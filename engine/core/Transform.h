@@ -79,6 +79,8 @@ public:
 
     /// Bumped on every change of this transform or an ancestor (cheap change test for caches).
     uint64_t Version() const;
+    /// Counts re-parentings of any transform (for caches of what lies above or below).
+    static uint64_t HierarchyChanges() { return hierarchyChanges_; }
 
 private:
     friend class GameObject;
@@ -97,6 +99,7 @@ private:
     mutable glm::mat4 world_{1.0f};
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable uint64_t version_ = 0;
+    static inline uint64_t hierarchyChanges_ = 0;
 };
 
 // Rotation helpers in the transform's conventions.
