@@ -41,6 +41,7 @@
 #include "engine/input/TouchRecording.h"
 #include "engine/loop/Loop.h"
 #include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/Instantiate.h"
@@ -341,7 +342,7 @@ void BM_LevelSimulation(benchmark::State& state) {
     }
     const uint64_t lastFrame = recording->events.empty() ? 0 : recording->events.back().frame;
     double gameSeconds = 0, wallSeconds = 0;
-    int won = 0, played = 0;
+    int won = 0, played = 0, awake = 0, dynamic = 0;
     for (auto _ : state) {
         state.PauseTiming();
         StartLevel(level);
@@ -358,7 +359,17 @@ void BM_LevelSimulation(benchmark::State& state) {
         const GameManager* gm = GameManager::Instance();
         won += gm && gm->GetGameState() == GameState::GameSuccess;
         ++played;
+        state.PauseTiming();
+        awake = dynamic = 0;
+        for (const Engine::Rigidbody* rb : Engine::World::Get().FindObjectsOfType<Engine::Rigidbody>())
+            if (!rb->isKinematic()) {
+                ++dynamic;
+                awake += !rb->IsSleeping();
+            }
+        state.ResumeTiming();
     }
+    state.counters["dynamic bodies"] = dynamic;
+    state.counters["awake at the end"] = awake;
     state.counters["game_seconds_per_second"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
     state.counters["game_seconds"] = played > 0 ? gameSeconds / played : 0;
     state.counters["won"] = played > 0 ? static_cast<double>(won) / played : 0;
