@@ -279,6 +279,7 @@ void World::FlushDestroyed() {
 
 void World::CompactLists() {
     needsCompact_ = false;
+    immediateFrees_ = 0;
     auto compact = [](auto& v, auto setIndex) {
         size_t j = 0;
         for (size_t i = 0; i < v.size(); ++i)
@@ -322,7 +323,10 @@ void DestroyImmediate(Object* obj) {
     else if (auto* c = dynamic_cast<Component*>(o)) {
         if (!dynamic_cast<Transform*>(c)) w.FreeComponent(c);
     }
-    if (w.passDepth_ == 0) w.CompactLists();
+    // Compacting the lists costs their length: after every free, a scene of many
+    // objects destroyed one by one (a scene change) would cost their square. The
+    // holes are skipped meanwhile; the end of the frame compacts anyway.
+    if (w.passDepth_ == 0 && ++w.immediateFrees_ >= World::kFreesPerCompaction) w.CompactLists();
 }
 
 void DontDestroyOnLoad(GameObject* obj) {
@@ -339,6 +343,8 @@ void DontDestroyOnLoad(GameObject* obj) {
 // --- Passes -----------------------------------------------------------------------
 
 void World::RunPendingStarts() {
+    // Freed behaviours may still wait in the list until it is compacted.
+    if (needsCompact_ && passDepth_ == 0) CompactLists();
     // Starts may enable more behaviours; those start in the same pass.
     for (int round = 0; round < 16 && !pendingStart_.empty(); ++round) {
         std::vector<Behaviour*> batch;
