@@ -6,6 +6,8 @@
 // which the physics world syncs to the solved pose.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchDataFolder.h"
+
 #include <string>
 #include <vector>
 

@@ -2,8 +2,10 @@
 // dodge, the full-body IK solving at full weight on the dragged points, the
 // ragdoll following the bent pose, the bullets' path tests, the six screen
 // markers following their points, and a finger dragging the head to and fro.
-// The frame's budget is 0.2 ms for a busy checkpoint.
+// Its budget is the busy frame's (scripts/bench, docs/performance.md).
 #include <benchmark/benchmark.h>
+
+#include "bench/BenchDataFolder.h"
 
 #include <glm/glm.hpp>
 

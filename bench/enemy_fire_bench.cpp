@@ -4,6 +4,8 @@
 // projectiles in flight, each testing its path every physics step.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchDataFolder.h"
+
 #include <vector>
 
 #include "engine/core/GameObject.h"

@@ -3,6 +3,8 @@
 // per frame) and in slow motion (the step follows the time scale).
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchDataFolder.h"
+
 #include <memory>
 
 #include "engine/core/World.h"

@@ -1,20 +1,31 @@
-// The game as a whole, headless:
-//   BusyCheckpointFrame   one frame at a checkpoint with six enemies and their
-//                         bullets in the air (flow, enemies, projectiles' path
-//                         tests, physics, animation, IK, the interface model);
-//                         budget 0.2 ms
-//   LevelBuild            a fresh load of the game scene with its level; budget 10 ms
-//   StartupToFirstFrame   the services, the save, the layer table, the scene and
-//                         its first frame, as a launch does; budget 200 ms
-//   WholeLevel            a whole level played by the skilled bot, reported as
-//                         game seconds per wall second
+// The game as a whole, headless (the budgets are in scripts/bench and
+// docs/performance.md):
+//   BusyCheckpointFrame/<n>  one frame at a checkpoint with n enemies and their n
+//                            bullets in the air (flow, enemies, the projectiles'
+//                            path tests, physics, animation, IK, the interface
+//                            model); its cost per enemy should not grow with n
+//   LevelBuild               a load of the game scene with its level, over all
+//                            the levels; reports the slowest level's median
+//   StartupToFirstFrame      the services, the save, the layer table, the scene
+//                            and its first frame, as a launch does
+//   LevelSimulation/<level>  a whole level replayed from the touches a bot run
+//                            made (bench/recordings/), no bot thinking; game
+//                            seconds per wall second
+//   BotDecision              one step of the skilled bot at a busy checkpoint
+//   WholeLevel/<level>       a whole level played by the skilled bot
+//
+// `game_run_bench --record-touches` plays the recorded levels with the bot and
+// writes their recordings again (after a change of the levels or of the game's
+// rules, a recording no longer plays the same run).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -23,11 +34,14 @@
 
 #include "app/Autoplay.h"
 #include "app/Program.h"
+#include "bench/BenchDataFolder.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Touch.h"
+#include "engine/input/TouchRecording.h"
 #include "engine/loop/Loop.h"
 #include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Random.h"
@@ -46,16 +60,6 @@
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-
-// The runs save their profile: into a folder of their own, never a player's.
-const bool kOwnDataFolder = [] {
-    if (!std::getenv("EVADE_DATA_DIR")) {
-        static std::string dir = "/tmp/evade-bench-" + std::to_string(::getpid());
-        std::filesystem::create_directories(dir);
-        ::setenv("EVADE_DATA_DIR", dir.c_str(), 1);
-    }
-    return true;
-}();
 
 void FreshRun() {
     Engine::World::Get().Reset();
@@ -87,40 +91,51 @@ TriggerShooter* FirstShooter() {
     return best;
 }
 
-/// Loads the level and stands six enemies at its first checkpoint (copies of its
-/// own beside them), starts the run and steps until their bullets are in the air.
-/// False when the level never got there.
-bool ReachBusyCheckpoint(int level) {
+/// Loads the level and stands `count` enemies at its first checkpoint (copies of
+/// its own beside them), starts the run and steps until as many of their bullets
+/// are in the air. False when the level never got there.
+bool ReachBusyCheckpoint(int level, int count) {
     FreshRun();
     Tolvar::Utils::UserPrefs::SetLevelNo(level, false);
     if (!Engine::SceneManager::LoadSceneNow("Game")) return false;
     TriggerShooter* shooter = FirstShooter();
     if (!shooter || shooter->EnemiesAtThisPoint.empty()) return false;
-    for (size_t i = 0; shooter->EnemiesAtThisPoint.size() < 6; ++i) {
-        EnemyRoot* original = shooter->EnemiesAtThisPoint[i % shooter->EnemiesAtThisPoint.size()].Get();
-        if (!original) return false;
-        Engine::Transform* t = original->transform();
-        const float side = (i % 2 ? -1.0f : 1.0f) * (1.2f + 0.6f * static_cast<float>(i / 2));
-        Engine::GameObject* copy = Engine::Instantiate(original->gameObject(), t->position() + t->right() * side,
-                                                       t->rotation(), t->parent());
+    const size_t original = shooter->EnemiesAtThisPoint.size();
+    for (size_t i = 0; shooter->EnemiesAtThisPoint.size() < static_cast<size_t>(count); ++i) {
+        EnemyRoot* model = shooter->EnemiesAtThisPoint[i % original].Get();
+        if (!model) return false;
+        Engine::Transform* t = model->transform();
+        // Side by side in rows behind the checkpoint's own, so every one has a clear shot.
+        const float side = (i % 2 ? -1.0f : 1.0f) * (1.2f + 0.6f * static_cast<float>((i / 2) % 6));
+        const float back = 1.5f * static_cast<float>(i / 12);
+        Engine::GameObject* copy = Engine::Instantiate(
+            model->gameObject(), t->position() + t->right() * side - t->forward() * back, t->rotation(), t->parent());
         shooter->EnemiesAtThisPoint.emplace_back(copy->GetComponent<EnemyRoot>());
     }
     for (int i = 0; i < 3; ++i) Engine::Loop::Tick(kFrame);
     if (GameManager* gm = GameManager::Instance()) gm->TappedToStart();
     for (int i = 0; i < 60 * 60; ++i) {
         Engine::Loop::Tick(kFrame);
-        if (LiveBullets() >= 6) return true;
+        if (LiveBullets() >= count) return true;
     }
     return false;
 }
 
-void BM_BusyCheckpointFrame(benchmark::State& state) {
-    // The first of the late levels whose first checkpoint fires before the player aims.
+/// The first level from 20 on whose first checkpoint gets `count` bullets in the air.
+int BusyLevel(int count) {
+    static std::map<int, int> found;   // the search costs seconds: once per count
+    if (auto it = found.find(count); it != found.end()) return it->second;
     int level = 0;
-    for (int candidate = static_cast<int>(state.range(0)); candidate <= 25 && !level; ++candidate)
-        if (ReachBusyCheckpoint(candidate)) level = candidate;
-    if (!level) {
-        state.SkipWithError("no checkpoint had six bullets in the air");
+    for (int candidate = 20; candidate <= 30 && !level; ++candidate)
+        if (ReachBusyCheckpoint(candidate, count)) level = candidate;
+    return found[count] = level;
+}
+
+void BM_BusyCheckpointFrame(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const int level = BusyLevel(count);
+    if (!level || !ReachBusyCheckpoint(level, count)) {
+        state.SkipWithError("no checkpoint had its bullets in the air");
         return;
     }
     state.counters["level"] = level;
@@ -145,7 +160,7 @@ void BM_BusyCheckpointFrame(benchmark::State& state) {
         // Once the bullets are gone (or have ended the run), set the scene up again.
         if (live == 0 || !p || p->CurrPlayerState.Value() == PlayerState::Dead) {
             state.PauseTiming();
-            if (!ReachBusyCheckpoint(level)) state.SkipWithError("the checkpoint could not be set up again");
+            if (!ReachBusyCheckpoint(level, count)) state.SkipWithError("the checkpoint could not be set up again");
             gather();
             state.ResumeTiming();
         }
@@ -155,14 +170,44 @@ void BM_BusyCheckpointFrame(benchmark::State& state) {
     Engine::World::Get().Reset();
 }
 
+constexpr int kLevels = 70;
+
+// Every level is built once untimed first (its template read, as after the first
+// load of a session); each round then builds every level once, and the slowest
+// level's median is what the budget is about.
 void BM_LevelBuild(benchmark::State& state) {
     FreshRun();
-    Tolvar::Utils::UserPrefs::SetLevelNo(static_cast<int>(state.range(0)), false);
-    Engine::SceneManager::LoadSceneNow("Game");   // templates read once, as after the first level
-    for (auto _ : state) {
-        const bool loaded = Engine::SceneManager::LoadSceneNow("Game");
-        benchmark::DoNotOptimize(loaded);
+    std::vector<std::vector<double>> samples(kLevels + 1);
+    for (int level = 1; level <= kLevels; ++level) {
+        Tolvar::Utils::UserPrefs::SetLevelNo(level, false);
+        Engine::SceneManager::LoadSceneNow("Game");
     }
+    for (auto _ : state) {
+        double round = 0;
+        for (int level = 1; level <= kLevels; ++level) {
+            Tolvar::Utils::UserPrefs::SetLevelNo(level, false);
+            const auto start = std::chrono::steady_clock::now();
+            const bool loaded = Engine::SceneManager::LoadSceneNow("Game");
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            benchmark::DoNotOptimize(loaded);
+            samples[level].push_back(seconds);
+            round += seconds;
+        }
+        state.SetIterationTime(round / kLevels);   // the mean level
+    }
+    double slowest = 0;
+    int slowestLevel = 0;
+    for (int level = 1; level <= kLevels; ++level) {
+        auto& v = samples[level];
+        if (v.empty()) continue;
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        if (v[v.size() / 2] > slowest) {
+            slowest = v[v.size() / 2];
+            slowestLevel = level;
+        }
+    }
+    state.counters["slowest_ms"] = slowest * 1e3;
+    state.counters["slowest_level"] = slowestLevel;
     Engine::World::Get().Reset();
 }
 
@@ -217,9 +262,160 @@ void BM_WholeLevel(benchmark::State& state) {
     Engine::World::Get().Reset();
 }
 
+// --- Recorded levels ----------------------------------------------------------------
+
+constexpr int kRecordedLevels[] = {1, 25, 41, 70};
+constexpr uint64_t kRecordSeed = 11;
+// A level that has not ended this long after its last recorded touch has gone
+// astray from its recording.
+constexpr int kGraceFrames = 60 * 60;
+
+std::string RecordingPath(int level) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/recordings/level-%02d.touches", level);
+    return std::string(EVADE_BENCH_DIR) + name;
+}
+
+/// The level loaded afresh with the game's random numbers seeded, as both the
+/// recorded run and its replays start.
+void StartLevel(int level) {
+    FreshRun();
+    Engine::Application::ResetForTests();
+    Engine::SeedAll(kRecordSeed);
+    Tolvar::Utils::UserPrefs::SetLevelNo(level, false);
+    Engine::SceneManager::LoadSceneNow("Game");
+}
+
+bool LevelOver() {
+    const GameManager* gm = GameManager::Instance();
+    if (!gm) return true;
+    const GameState s = gm->GetGameState();
+    return s == GameState::GameSuccess || s == GameState::GameFailed;
+}
+
+/// Plays each recorded level with the skilled bot and writes what it touched.
+int RecordTouches() {
+    for (int level : kRecordedLevels) {
+        StartLevel(level);
+        Engine::TouchRecording recording;
+        std::ostringstream out;
+        {
+            Engine::TouchRecorder recorder(recording);
+            Evade::AutoplayOptions options;
+            options.levels = 1;
+            options.seed = kRecordSeed;
+            Evade::AutoplaySession session(options, out);
+            // Up to the level's end: what the bot does on the end screens is not the level.
+            for (int frame = 0; frame < 60 * 600 && !LevelOver(); ++frame) Engine::Loop::Tick(kFrame);
+        }
+        std::ofstream file(RecordingPath(level), std::ios::binary | std::ios::trunc);
+        file << recording.Save();
+        if (!file) {
+            std::fprintf(stderr, "cannot write %s\n", RecordingPath(level).c_str());
+            return 1;
+        }
+        std::printf("level %d: %zu touch events, %s\n", level, recording.events.size(),
+                    GameManager::Instance() && GameManager::Instance()->GetGameState() == GameState::GameSuccess
+                        ? "won" : "not won");
+    }
+    Engine::World::Get().Reset();
+    return 0;
+}
+
+std::optional<Engine::TouchRecording> LoadRecording(int level, std::string& error) {
+    std::ifstream file(RecordingPath(level), std::ios::binary);
+    if (!file) {
+        error = RecordingPath(level) + ": missing (make it with game_run_bench --record-touches)";
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    auto r = Engine::TouchRecording::Parse(text.str(), &error);
+    if (!r) error = RecordingPath(level) + ": " + error;
+    return r;
+}
+
+void BM_LevelSimulation(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    std::string error;
+    const auto recording = LoadRecording(level, error);
+    if (!recording) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const uint64_t lastFrame = recording->events.empty() ? 0 : recording->events.back().frame;
+    double gameSeconds = 0, wallSeconds = 0;
+    int won = 0, played = 0, awake = 0, dynamic = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        StartLevel(level);
+        state.ResumeTiming();
+        const double startGame = Engine::Time::unscaledTime();
+        const auto start = std::chrono::steady_clock::now();
+        {
+            Engine::TouchReplay replay(*recording);
+            for (uint64_t frame = 0; frame < lastFrame + kGraceFrames && !LevelOver(); ++frame)
+                Engine::Loop::Tick(kFrame);
+        }
+        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        gameSeconds += Engine::Time::unscaledTime() - startGame;
+        const GameManager* gm = GameManager::Instance();
+        won += gm && gm->GetGameState() == GameState::GameSuccess;
+        ++played;
+        state.PauseTiming();
+        awake = dynamic = 0;
+        for (const Engine::Rigidbody* rb : Engine::World::Get().FindObjectsOfType<Engine::Rigidbody>())
+            if (!rb->isKinematic()) {
+                ++dynamic;
+                awake += !rb->IsSleeping();
+            }
+        state.ResumeTiming();
+    }
+    state.counters["dynamic bodies"] = dynamic;
+    state.counters["awake at the end"] = awake;
+    state.counters["game_seconds_per_second"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
+    state.counters["game_seconds"] = played > 0 ? gameSeconds / played : 0;
+    state.counters["won"] = played > 0 ? static_cast<double>(won) / played : 0;
+    Engine::World::Get().Reset();
+}
+
+// The bot's thinking alone, at a busy checkpoint: what it sees, plans and does in
+// one step (the frames between its steps are not measured).
+void BM_BotDecision(benchmark::State& state) {
+    const int level = BusyLevel(6);
+    if (!level || !ReachBusyCheckpoint(level, 6)) {
+        state.SkipWithError("no checkpoint had its bullets in the air");
+        return;
+    }
+    Evade::AutoplayBot bot(Evade::AutoplayPolicy::skilled, kRecordSeed);
+    bot.NewLevel();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        bot.Step();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        Engine::Loop::Tick(kFrame);
+        if (LevelOver() || LiveBullets() == 0) {
+            if (!ReachBusyCheckpoint(level, 6)) state.SkipWithError("the checkpoint could not be set up again");
+            bot.NewLevel();
+        }
+    }
+    Engine::World::Get().Reset();
+}
+
 } // namespace
 
-BENCHMARK(BM_BusyCheckpointFrame)->Arg(20)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LevelBuild)->Arg(1)->Arg(25)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyCheckpointFrame)->Arg(6)->Arg(12)->Arg(24)->Arg(48)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelBuild)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LevelSimulation)->Arg(1)->Arg(25)->Arg(41)->Arg(70)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BotDecision)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeLevel)->Arg(1)->Arg(25)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--record-touches") == 0) return RecordTouches();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

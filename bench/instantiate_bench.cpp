@@ -3,6 +3,8 @@
 // (all remapped in the copy), and of building that template from its JSON.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchDataFolder.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

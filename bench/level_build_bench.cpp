@@ -2,8 +2,10 @@
 // load of the game scene: choosing the template, reading it (cold) or taking it
 // from the cache (warm), placing a copy with its checkpoints, enemies and
 // trigger volumes, and the level's own set-up (checkpoint order, hostages).
-// The budget is 10 ms.
+// The whole scene load over every level is game_run_bench's BM_LevelBuild.
 #include <benchmark/benchmark.h>
+
+#include "bench/BenchDataFolder.h"
 
 #include <string>
 

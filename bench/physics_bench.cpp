@@ -4,6 +4,8 @@
 // casts against that scene.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchDataFolder.h"
+
 #include <cmath>
 #include <vector>
 

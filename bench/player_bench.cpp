@@ -1,9 +1,11 @@
 // The player in a level: placing the character from its template (as the game
 // scene does at every load), and one headless frame of the game scene while the
 // player runs to the first checkpoint (flow, level, the character's animation,
-// IK, ragdoll sync and motion controller, the cameras). The frame's budget is
-// 0.2 ms for a busy checkpoint; this is the run between checkpoints.
+// IK, ragdoll sync and motion controller, the cameras): the run between
+// checkpoints, under the busy frame's budget (scripts/bench).
 #include <benchmark/benchmark.h>
+
+#include "bench/BenchDataFolder.h"
 
 #include <glm/glm.hpp>
 

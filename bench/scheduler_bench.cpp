@@ -3,6 +3,8 @@
 // trickle of calls comes due and is replaced.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchDataFolder.h"
+
 #include <memory>
 #include <vector>
 

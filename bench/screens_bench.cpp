@@ -1,9 +1,11 @@
 // The screens' share of a frame: one headless frame of the game scene with the
 // start screen up (the level label, progress bar and settings over the level),
-// and with the success screen up after a win. The frame's budget is 0.2 ms for
-// a busy checkpoint; the screens should be a small part of it. Also the scene
-// load with the screens in it (budget: a level built in under 10 ms).
+// and with the success screen up after a win: a small part of the busy frame's
+// budget (scripts/bench). Also the scene load with the screens in it, under the
+// level build's budget.
 #include <benchmark/benchmark.h>
+
+#include "bench/BenchDataFolder.h"
 
 #include "engine/core/World.h"
 #include "engine/loop/Loop.h"

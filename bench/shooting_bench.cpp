@@ -6,6 +6,8 @@
 // so the checkpoint never ends while the benchmark runs.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchDataFolder.h"
+
 #include "engine/core/World.h"
 #include "engine/input/Touch.h"
 #include "engine/loop/Loop.h"

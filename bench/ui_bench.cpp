@@ -2,6 +2,8 @@
 // elements (laid out, drawn into a list, hit by a finger) and 500 live tweens.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchDataFolder.h"
+
 #include <string>
 #include <vector>
 

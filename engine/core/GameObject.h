@@ -32,7 +32,13 @@ public:
     void SetTag(const std::string& t) { tag_ = t; }
     bool CompareTag(const std::string& t) const { return tag_ == t; }
     int layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer; }
+    void SetLayer(int layer) {
+        if (layer_ == layer) return;
+        layer_ = layer;
+        ++layerChanges_;
+    }
+    /// Counts layer changes of any object: lists kept by layer are rebuilt when it moves.
+    static uint64_t LayerChanges() { return layerChanges_; }
 
     Transform* transform() const { return transform_; }
 
@@ -117,6 +123,7 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
+    static inline uint64_t layerChanges_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     int sceneId_ = 0;

@@ -78,10 +78,29 @@ void Transform::SetLocalScale(const glm::vec3& s) { localScale_ = s; MarkDirty()
 glm::vec3 Transform::localEulerAngles() const { return ToEulerDegrees(localRotation_); }
 void Transform::SetLocalEulerAngles(const glm::vec3& d) { SetLocalRotation(EulerDegrees(d)); }
 
+namespace {
+// One counter for every transform: a change stamps the changed transform with a
+// new value, and a descendant takes its parent's stamp when it is next brought
+// up to date, so a version read always reflects the ancestors' changes too.
+uint64_t g_transformChanges = 0;
+}
+
 void Transform::MarkDirty() {
+    version_ = ++g_transformChanges;
+    MarkSubtreeDirty();
+}
+
+void Transform::MarkSubtreeDirty() {
+    // A dirty transform's whole subtree is dirty already (only an update clears
+    // the flag, and it clears the ancestors first): nothing more to walk.
+    if (dirty_) return;
     dirty_ = true;
-    ++version_;
-    for (Transform* c : children_) c->MarkDirty();
+    for (Transform* c : children_) c->MarkSubtreeDirty();
+}
+
+uint64_t Transform::Version() const {
+    UpdateWorld();
+    return version_;
 }
 
 void Transform::UpdateWorld() const {
@@ -95,6 +114,7 @@ void Transform::UpdateWorld() const {
     local[3] = glm::vec4(localPosition_, 1.0f);
     if (parent_) {
         parent_->UpdateWorld();
+        version_ = std::max(version_, parent_->version_);
         world_ = parent_->world_ * local;
         worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
     } else {
@@ -253,6 +273,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    ++hierarchyChanges_;
 
     if (worldPositionStays) {
         if (parent_) {

@@ -78,12 +78,15 @@ public:
     void DetachChildren();
 
     /// Bumped on every change of this transform or an ancestor (cheap change test for caches).
-    uint64_t Version() const { return version_; }
+    uint64_t Version() const;
+    /// Counts re-parentings of any transform (for caches of what lies above or below).
+    static uint64_t HierarchyChanges() { return hierarchyChanges_; }
 
 private:
     friend class GameObject;
     friend class World;
     void MarkDirty();
+    void MarkSubtreeDirty();
     void UpdateWorld() const;
 
     glm::vec3 localPosition_{0.0f};
@@ -95,7 +98,8 @@ private:
     mutable bool dirty_ = true;
     mutable glm::mat4 world_{1.0f};
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    uint64_t version_ = 0;
+    mutable uint64_t version_ = 0;
+    static inline uint64_t hierarchyChanges_ = 0;
 };
 
 // Rotation helpers in the transform's conventions.

@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/platform/Log.h"
 
@@ -277,6 +278,7 @@ void World::FlushDestroyed() {
 
 void World::CompactLists() {
     needsCompact_ = false;
+    immediateFrees_ = 0;
     auto compact = [](auto& v, auto setIndex) {
         size_t j = 0;
         for (size_t i = 0; i < v.size(); ++i)
@@ -291,11 +293,16 @@ void World::CompactLists() {
     compact(prototypes_, [](auto& p, size_t i) { p->objectIndex_ = i; });
     compact(components_, [](Component* c, size_t i) { c->componentIndex_ = i; });
     compact(behaviours_, [](Behaviour* b, size_t i) { b->behaviourIndex_ = i; });
+    // Pending starts of freed behaviours go. The live ones waiting are exactly the
+    // listed behaviours still flagged as queued; one pass over the list finds them
+    // (a search of the whole list per pending start made a big load quadratic).
+    if (pendingStart_.empty()) return;
+    std::unordered_set<const Behaviour*> waiting;
+    waiting.reserve(pendingStart_.size());
+    for (const Behaviour* b : behaviours_)
+        if (b->startQueued_) waiting.insert(b);
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
-                                       [this](Behaviour* b) {
-                                           return std::find(behaviours_.begin(), behaviours_.end(), b) ==
-                                                  behaviours_.end();
-                                       }),
+                                       [&waiting](const Behaviour* b) { return !waiting.count(b); }),
                         pendingStart_.end());
 }
 
@@ -315,7 +322,10 @@ void DestroyImmediate(Object* obj) {
     else if (auto* c = dynamic_cast<Component*>(o)) {
         if (!dynamic_cast<Transform*>(c)) w.FreeComponent(c);
     }
-    if (w.passDepth_ == 0) w.CompactLists();
+    // Compacting the lists costs their length: after every free, a scene of many
+    // objects destroyed one by one (a scene change) would cost their square. The
+    // holes are skipped meanwhile; the end of the frame compacts anyway.
+    if (w.passDepth_ == 0 && ++w.immediateFrees_ >= World::kFreesPerCompaction) w.CompactLists();
 }
 
 void DontDestroyOnLoad(GameObject* obj) {
@@ -332,6 +342,8 @@ void DontDestroyOnLoad(GameObject* obj) {
 // --- Passes -----------------------------------------------------------------------
 
 void World::RunPendingStarts() {
+    // Freed behaviours may still wait in the list until it is compacted.
+    if (needsCompact_ && passDepth_ == 0) CompactLists();
     // Starts may enable more behaviours; those start in the same pass.
     for (int round = 0; round < 16 && !pendingStart_.empty(); ++round) {
         std::vector<Behaviour*> batch;

@@ -127,6 +127,8 @@ private:
     std::vector<std::unique_ptr<GameObject>> prototypes_;   // template objects, outside every scene
     std::vector<IWorldObserver*> observers_;
     bool needsCompact_ = false;
+    static constexpr int kFreesPerCompaction = 64;
+    int immediateFrees_ = 0;   // immediate destructions since the lists were last compacted
     int passDepth_ = 0;
 
     int activeScene_ = 1;

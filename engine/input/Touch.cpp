@@ -87,6 +87,13 @@ void Touch::InjectMove(int index, glm::vec2 p) { Inject(EventKind::Move, index, 
 void Touch::InjectUp(int index, glm::vec2 p) { Inject(EventKind::Up, index, p, true); }
 void Touch::InjectUp(int index) { Inject(EventKind::Up, index, glm::vec2(0), false); }
 
+void Touch::InjectRecorded(const Injected& e) {
+    const EventKind kind = e.kind == Injected::Kind::Down ? EventKind::Down
+                           : e.kind == Injected::Kind::Move ? EventKind::Move
+                                                            : EventKind::Up;
+    Inject(kind, e.index, e.position, e.hasPosition);
+}
+
 int Touch::Subscribe(TouchPhase phase, FingerCallback callback) {
     if (!callback) return 0;
     const int id = nextSubscription_++;
@@ -171,6 +178,12 @@ void Touch::OnInput() {
 
     // Downs are delivered as they come; moves and lifts only change the state.
     for (const Event& e : delivering_) {
+        if (deliveryObserver_) {
+            const auto kind = e.kind == EventKind::Down ? Injected::Kind::Down
+                              : e.kind == EventKind::Move ? Injected::Kind::Move
+                                                          : Injected::Kind::Up;
+            deliveryObserver_(Injected{kind, e.index, e.position, e.hasPosition});
+        }
         Finger* f = Lookup(e.index);
         switch (e.kind) {
             case EventKind::Down: {
@@ -246,6 +259,7 @@ void Touch::Reset() {
     subscriptionsDirty_ = false;
     overInterface_ = nullptr;
     screenToWorld_ = nullptr;
+    deliveryObserver_ = nullptr;
     warnedNoWorld_ = false;
     Systems::Register(this, kTouchSystemOrder);   // in case a test took it out
 }

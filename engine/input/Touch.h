@@ -82,6 +82,22 @@ public:
     /// Lifts the finger where it is.
     void InjectUp(int index);
 
+    // --- Recording --------------------------------------------------------------
+    /// An injected event as the input phase takes it (what a recording stores).
+    struct Injected {
+        enum class Kind : uint8_t { Down, Move, Up };
+        Kind kind = Kind::Down;
+        int index = 0;
+        glm::vec2 position{0};
+        bool hasPosition = true;
+    };
+    using DeliveryObserver = std::function<void(const Injected&)>;
+    /// Sees every injected event as the input phase delivers it, whoever made it
+    /// (a recorder of a run); null removes it. Reset removes it too.
+    void SetDeliveryObserver(DeliveryObserver observer) { deliveryObserver_ = std::move(observer); }
+    /// Queues an event exactly as it was recorded.
+    void InjectRecorded(const Injected& e);
+
     // --- Subscriptions (return an id for Unsubscribe) -----------------------------
     int SubscribeDown(FingerCallback callback);
     int SubscribeUpdate(FingerCallback callback);
@@ -131,6 +147,7 @@ private:
     void Remove(int index);
     void RebuildView();
 
+    DeliveryObserver deliveryObserver_;
     std::vector<Event> queue_;
     std::vector<Event> delivering_;
     std::vector<std::unique_ptr<Finger>> fingers_;   // finger order

@@ -81,6 +81,10 @@ std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& position, float r
     return out;
 }
 
+const std::vector<Collider*>& Physics::CollidersOnLayers(LayerMask mask, QueryTriggerInteraction triggers) {
+    return PhysicsWorld::Get().CollidersOnLayers(mask.value, HitTriggers(triggers));
+}
+
 bool Physics::CheckSphere(const glm::vec3& position, float radius, LayerMask mask, QueryTriggerInteraction triggers) {
     return !OverlapSphere(position, radius, mask, triggers).empty();
 }

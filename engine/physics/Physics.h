@@ -49,6 +49,13 @@ public:
     static std::vector<Collider*> OverlapSphere(const glm::vec3& position, float radius,
                                                 LayerMask mask = AllLayers(),
                                                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    /// Every collider on the mask's layers, in creation order, as the world holds
+    /// them now (no sync needed: nothing here depends on where they are). The list
+    /// stays valid until a collider comes, goes, changes its trigger flag or its
+    /// layer; callers read it at once and keep no reference.
+    static const std::vector<Collider*>& CollidersOnLayers(LayerMask mask,
+                                                           QueryTriggerInteraction triggers =
+                                                               QueryTriggerInteraction::UseGlobal);
     /// Whether any collider touches the sphere.
     static bool CheckSphere(const glm::vec3& position, float radius, LayerMask mask = AllLayers(),
                             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);

@@ -324,6 +324,23 @@ void PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, uint32_t
               [](const Collider* a, const Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
 }
 
+const std::vector<Collider*>& PhysicsWorld::CollidersOnLayers(uint32_t mask, bool hitTriggers) {
+    LayerList& l = layerList_;
+    if (l.mask == mask && l.hitTriggers == hitTriggers && l.colliders == colliderChanges_ &&
+        l.layers == GameObject::LayerChanges())
+        return l.list;
+    l.mask = mask;
+    l.hitTriggers = hitTriggers;
+    l.colliders = colliderChanges_;
+    l.layers = GameObject::LayerChanges();
+    l.list.clear();
+    for (Collider* c : colliders_)
+        if (ColliderVisible(c, mask, hitTriggers, c->gameObject()->layer())) l.list.push_back(c);
+    std::sort(l.list.begin(), l.list.end(),
+              [](const Collider* a, const Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+    return l.list;
+}
+
 namespace {
 
 bool Ignored(const Collider* c, const Transform* ignoreRoot) {

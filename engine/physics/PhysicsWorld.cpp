@@ -190,6 +190,7 @@ PhysicsObject* PhysicsWorld::ObjectOf(const Collider* c) const {
 void PhysicsWorld::QueueCollider(Collider* c) {
     ColliderState& st = *c->state_;
     structureDirty_ = true;
+    ++colliderChanges_;
     if (st.queued) return;
     st.queued = true;
     dirtyColliders_.push_back(c);
@@ -232,6 +233,7 @@ void PhysicsWorld::ColliderChanged(Collider* c) {
 
 void PhysicsWorld::ColliderFreed(Collider* c) {
     ColliderState& st = *c->state_;
+    ++colliderChanges_;
     if (st.registered) {
         st.registered = false;
         EraseValue(colliders_, c);

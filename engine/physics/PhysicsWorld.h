@@ -140,6 +140,8 @@ public:
                     bool hitTriggers, std::vector<RaycastHit>& out);
     void OverlapSphere(const glm::vec3& center, float radius, uint32_t mask, bool hitTriggers,
                        std::vector<Collider*>& out);
+    /// Registered colliders on the mask's layers, creation order (cached; see Physics.h).
+    const std::vector<Collider*>& CollidersOnLayers(uint32_t mask, bool hitTriggers);
     /// Closest solid hit of `shape` moved from `from` to `to`, ignoring `self`, colliders under
     /// `ignoreRoot` and layers outside `mask`; only surfaces the motion goes into count.
     bool SweepClosest(const btConvexShape& shape, const btTransform& from, const btTransform& to,
@@ -245,6 +247,16 @@ private:
     std::vector<RawContact> groupScratch_;
     std::vector<std::pair<Collider*, Collider*>> sweepHits_;
     std::vector<Ref<Behaviour>> targets_;
+
+    // The last layer list asked for, and what it was built from.
+    struct LayerList {
+        uint32_t mask = 0;
+        bool hitTriggers = false;
+        uint64_t colliders = ~0ull, layers = ~0ull;
+        std::vector<Collider*> list;
+    };
+    LayerList layerList_;
+    uint64_t colliderChanges_ = 0;   // registrations, removals, trigger flags
 };
 
 } // namespace detail

@@ -110,27 +110,32 @@ void RectTransform::SetAnchoredPosition(glm::vec2 v) {
 
 void RectTransform::SetAnchorMin(glm::vec2 v) {
     SyncTransform();
+    if (v != anchorMin_) ++layoutChanges_;
     anchorMin_ = v;
     SyncTransform();
 }
 void RectTransform::SetAnchorMax(glm::vec2 v) {
     SyncTransform();
+    if (v != anchorMax_) ++layoutChanges_;
     anchorMax_ = v;
     SyncTransform();
 }
 void RectTransform::SetAnchors(glm::vec2 min, glm::vec2 max) {
     SyncTransform();
+    if (max - min != anchorMax_ - anchorMin_) ++layoutChanges_;
     anchorMin_ = min;
     anchorMax_ = max;
     SyncTransform();
 }
 void RectTransform::SetPivot(glm::vec2 v) {
     SyncTransform();
+    if (v != pivot_) ++layoutChanges_;
     pivot_ = v;
     SyncTransform();
 }
 void RectTransform::SetSizeDelta(glm::vec2 v) {
     SyncTransform();
+    if (v != sizeDelta_) ++layoutChanges_;
     sizeDelta_ = v;
     SyncTransform();
 }
@@ -140,12 +145,14 @@ glm::vec2 RectTransform::offsetMax() const { return anchoredPosition() + sizeDel
 
 void RectTransform::SetOffsetMin(glm::vec2 v) {
     glm::vec2 offset = v - offsetMin();
+    if (offset != glm::vec2(0.0f)) ++layoutChanges_;
     sizeDelta_ -= offset;
     SetAnchoredPosition(anchoredPosition() + offset * (glm::vec2(1.0f) - pivot_));
 }
 
 void RectTransform::SetOffsetMax(glm::vec2 v) {
     glm::vec2 offset = v - offsetMax();
+    if (offset != glm::vec2(0.0f)) ++layoutChanges_;
     sizeDelta_ += offset;
     SetAnchoredPosition(anchoredPosition() + offset * pivot_);
 }

@@ -31,7 +31,13 @@ struct UIRect {
 class RectTransform final : public Component {
     friend struct UiFields;   // registers the template fields
 public:
+    RectTransform() { ++layoutChanges_; }
     const char* TypeName() const override { return "RectTransform"; }
+
+    /// Counts the changes that move other rectangles: a rectangle made, or one's
+    /// size or pivot (what its children are laid out in) set. A move of its own is
+    /// applied at once by the setter and needs no pass over the others.
+    static uint64_t LayoutChanges() { return layoutChanges_; }
 
     glm::vec2 anchorMin() const { return anchorMin_; }
     glm::vec2 anchorMax() const { return anchorMax_; }
@@ -91,6 +97,7 @@ private:
     mutable glm::vec2 anchoredPosition_{0.0f};
     mutable glm::vec3 written_{0.0f};
     mutable bool hasWritten_ = false;
+    static inline uint64_t layoutChanges_ = 0;
 };
 
 } // namespace Engine

@@ -109,6 +109,7 @@ void UISystem::SetInputEnabled(bool enabled) {
 }
 
 void UISystem::Reset() {
+    laidOut_ = LayoutInputs{};
     pointers_.clear();
     lastPositions_.clear();
     inputEnabled_ = true;
@@ -129,11 +130,22 @@ std::vector<Canvas*> UISystem::RootCanvases() const {
 }
 
 void UISystem::UpdateLayout() {
-    for (Canvas* c : RootCanvases()) {
+    const std::vector<Canvas*> roots = RootCanvases();
+    LayoutInputs& now = scratchInputs_;
+    now.rectangles = RectTransform::LayoutChanges();
+    now.hierarchy = Transform::HierarchyChanges();
+    now.canvases.clear();
+    for (Canvas* c : roots) {
         c->Place();
-        glm::vec2 size = c->Size();
-        for (Transform* t : c->transform()->children()) LayOutSubtree(t->gameObject(), size, glm::vec2(0.5f));
+        now.canvases.emplace_back(c, c->Size());
     }
+    // Moves of single rectangles are applied by their setters (and moves through
+    // their Transforms are taken over when read): only sizes, pivots, new
+    // rectangles, re-parenting and the screen call for a pass over the tree.
+    if (now == laidOut_) return;
+    for (const auto& [c, size] : now.canvases)
+        for (Transform* t : c->transform()->children()) LayOutSubtree(t->gameObject(), size, glm::vec2(0.5f));
+    std::swap(laidOut_, now);
 }
 
 // --- Walking the interface --------------------------------------------------------------

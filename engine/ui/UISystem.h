@@ -139,6 +139,16 @@ private:
     std::map<int, Pointer> pointers_;
     std::map<int, glm::vec2> lastPositions_;
     std::vector<Element> scratch_;
+
+    // What the last layout pass was made for: a pass with the same inputs would
+    // write nothing (each rectangle already stands where its parent puts it).
+    struct LayoutInputs {
+        uint64_t rectangles = ~0ull, hierarchy = ~0ull;
+        std::vector<std::pair<const Canvas*, glm::vec2>> canvases;
+        bool operator==(const LayoutInputs&) const = default;
+    };
+    LayoutInputs laidOut_;
+    LayoutInputs scratchInputs_;
 };
 
 } // namespace Engine

@@ -138,8 +138,10 @@ Engine::Collider* SweepSphere(const glm::vec3& origin, const glm::vec3& directio
         return nullptr;
     radius = std::max(0.0f, std::isfinite(radius) ? radius : 0.0f);
     const glm::vec3 end = origin + direction / dirLength * length;
-    const glm::vec3 middle = (origin + end) * 0.5f;
-    for (Engine::Collider* c : Engine::Physics::OverlapSphere(middle, length * 0.5f + radius, mask))
+    // The mask's layers hold a handful of colliders (a body's parts): each is
+    // measured exactly, in creation order, so the first that touches is the
+    // same whichever way the candidates were found.
+    for (Engine::Collider* c : Engine::Physics::CollidersOnLayers(mask))
         if (SegmentDistance(*c, origin, end) <= radius) return c;
     return nullptr;
 }

@@ -4,10 +4,12 @@
 // would call a path green that still grazes a limb with the projectile's edge,
 // and the contact would then disagree with the colour the player was shown.
 //
-// The candidates come from one sphere overlap around the path (on the given
-// layers); each is then measured exactly against the path's segment: spheres
-// and capsules in closed form, boxes by a search along the segment (the
-// distance from a line to a convex shape has a single minimum).
+// The candidates are the colliders on the given layers (the physics world keeps
+// that list until colliders come, go or change layer; no pose sync is needed, as
+// each is measured from its transform as it stands): each is measured exactly
+// against the path's segment, spheres and capsules in closed form, boxes by a
+// search along the segment (the distance from a line to a convex shape has a
+// single minimum).
 #include <glm/glm.hpp>
 
 #include "engine/core/Layers.h"

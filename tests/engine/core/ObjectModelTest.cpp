@@ -208,3 +208,32 @@ TEST(TransformMath, EulerRoundTripsInZXYOrder) {
         EXPECT_LT(QuatAngle(a, b), 1e-2f) << e.x << "," << e.y << "," << e.z;
     }
 }
+
+// Dirty-marking stops at a transform that is dirty already; a cache that keeps a
+// version must still see every move of an ancestor, whatever was read between.
+TEST(TransformMath, VersionsSeeEveryMoveOfAnAncestorEvenUnderADirtyChild) {
+    World::Get().Reset();
+    Transform* root = GameObject::Create("root")->transform();
+    Transform* mid = GameObject::Create("mid")->transform();
+    Transform* leaf = GameObject::Create("leaf")->transform();
+    mid->SetParent(root, false);
+    leaf->SetParent(mid, false);
+    leaf->SetLocalPosition({0, 0, 1});
+    const uint64_t seen = leaf->Version();
+    EXPECT_EQ(leaf->Version(), seen) << "nothing moved";
+
+    mid->SetLocalPosition({1, 0, 0});    // leaf dirty, not read
+    root->SetLocalPosition({0, 5, 0});   // the walk stops at mid, already dirty
+    EXPECT_NE(leaf->Version(), seen);
+    EXPECT_EQ(leaf->position(), glm::vec3(1, 5, 1));
+
+    const uint64_t again = leaf->Version();
+    root->SetLocalPosition({0, 6, 0});
+    mid->SetLocalPosition({2, 0, 0});
+    EXPECT_NE(leaf->Version(), again);
+    EXPECT_EQ(leaf->position(), glm::vec3(2, 6, 1));
+    const uint64_t settled = leaf->Version();
+    mid->SetLocalPosition({2, 0, 0});    // the same place is still a set: caches look again
+    EXPECT_NE(leaf->Version(), settled);
+    World::Get().Reset();
+}

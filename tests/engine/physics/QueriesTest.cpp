@@ -165,3 +165,25 @@ TEST_F(Queries, BrokenQueriesWarnAndFindNothing) {
     ASSERT_TRUE(Physics::Raycast(Ray({0, 0, -5000}, {0, 0, 1}), hit));
     EXPECT_NEAR(hit.distance, 5004.5f, 1e-2f);
 }
+
+// The list by layer is kept between queries; each change of what it holds is seen.
+TEST_F(Queries, CollidersOnLayersFollowRegistrationTriggersAndLayerChanges) {
+    BoxCollider* box = Box("Box", {0, 0, 0}, {2, 2, 2});
+    SphereCollider* ball = Sphere("Ball", {4, 0, 0}, 1.0f);
+    const LayerMask nine(1u << 9);
+    using List = std::vector<Collider*>;
+    EXPECT_EQ(Physics::CollidersOnLayers(Physics::AllLayers()), (List{box, ball}));
+    EXPECT_EQ(Physics::CollidersOnLayers(nine), List{});
+
+    ball->gameObject()->SetLayer(9);
+    EXPECT_EQ(Physics::CollidersOnLayers(nine), List{ball});
+    ball->SetIsTrigger(true);
+    EXPECT_EQ(Physics::CollidersOnLayers(nine, QueryTriggerInteraction::Ignore), List{});
+    EXPECT_EQ(Physics::CollidersOnLayers(nine, QueryTriggerInteraction::Collide), List{ball});
+    ball->gameObject()->SetActive(false);
+    EXPECT_EQ(Physics::CollidersOnLayers(nine, QueryTriggerInteraction::Collide), List{});
+    ball->gameObject()->SetActive(true);
+    EXPECT_EQ(Physics::CollidersOnLayers(nine, QueryTriggerInteraction::Collide), List{ball});
+    DestroyImmediate(ball->gameObject());
+    EXPECT_EQ(Physics::CollidersOnLayers(Physics::AllLayers()), List{box});
+}

@@ -148,3 +148,46 @@ TEST_F(Layout, RichTextSubset) {
     }
     EXPECT_EQ(StripRichText("<b>LEVEL</b> <color=#00FF00AA>5</color>"), "LEVEL 5");
 }
+
+// The layout pass runs only when something other than a rectangle's own move
+// changed; each of these changes must still reach the children it moves.
+TEST_F(Layout, ChangesOfSizePivotParentAndScreenStillLayTheChildrenOut) {
+    GameObject* canvas = MakeCanvas();
+    RectTransform* panel = MakeRect("panel", canvas, {400, 200});
+    RectTransform* child = MakeRect("child", panel->gameObject(), {10, 10});
+    child->SetAnchors({1, 1}, {1, 1});   // the panel's top right corner
+    UISystem& ui = UISystem::Get();
+    ui.UpdateLayout();
+    const auto at = [&] { return glm::vec2(child->transform()->localPosition()); };
+    ExpectNear(at(), {200, 100});
+
+    panel->SetSizeDelta({600, 200});
+    ui.UpdateLayout();
+    ExpectNear(at(), {300, 100});
+
+    panel->SetPivot({0, 0});
+    ui.UpdateLayout();
+    ExpectNear(at(), {600, 200});
+
+    RectTransform* other = MakeRect("other", canvas, {100, 50});
+    child->transform()->SetParent(other->transform(), false);
+    ui.UpdateLayout();
+    ExpectNear(at(), {50, 25});
+
+    // Moves of a rectangle of its own need no pass: its setter places it.
+    other->SetAnchoredPosition({30, 0});
+    ExpectNear(glm::vec2(other->transform()->localPosition()), {30, 0});
+    ui.UpdateLayout();
+    ExpectNear(at(), {50, 25});
+
+    // Another screen shape resizes a rectangle stretched over the whole canvas.
+    RectTransform* sheet = MakeRect("sheet", canvas, {0, 0});
+    sheet->SetAnchors({0, 0}, {1, 1});
+    RectTransform* tip = MakeRect("tip", sheet->gameObject(), {4, 4});
+    tip->SetAnchors({1, 1}, {1, 1});
+    ui.UpdateLayout();
+    const glm::vec3 before = tip->transform()->localPosition();
+    ui.SetScreenSize(1080, 3840);
+    EXPECT_NE(tip->transform()->localPosition(), before);
+    ExpectNear(glm::vec2(tip->transform()->localPosition()), sheet->Size() * 0.5f);
+}

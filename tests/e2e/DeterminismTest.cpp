@@ -1,0 +1,47 @@
+// A headless run is a function of its level, seed and input: the same run
+// prints the same level line and logs the same lines, byte for byte, as the
+// stored run (made before the frame was optimised). Speed work that changes
+// what a run does shows here first. After a deliberate change of the game's
+// rules, make the files again from a build with the change:
+//   evade --headless --autoplay --levels 1 --level 1 --seed 11
+// (stdout to the .out file; the log to the .log file, the data folder written
+// as <data>).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "EvadeRunner.h"
+
+using namespace EvadeRunner;
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+    return Slurp((std::filesystem::path(__FILE__).parent_path() / "fixtures" / name).string());
+}
+
+/// The log with the run's own data folder written as <data>.
+std::string WithoutDataFolder(std::string log) {
+    const std::string marker = "data folder ";
+    const size_t at = log.find(marker);
+    if (at == std::string::npos) return log;
+    const size_t from = at + marker.size();
+    const std::string folder = log.substr(from, log.find('\n', from) - from);
+    for (size_t p = log.find(folder); !folder.empty() && p != std::string::npos; p = log.find(folder, p))
+        log.replace(p, folder.size(), "<data>");
+    return log;
+}
+
+} // namespace
+
+TEST(Determinism, LevelOneWithSeedElevenPlaysAsTheStoredRun) {
+    Result r = RunEvade("--headless --autoplay --levels 1 --level 1 --seed 11");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string out = Fixture("autoplay-level-1-seed-11.out");
+    const std::string log = Fixture("autoplay-level-1-seed-11.log");
+    ASSERT_FALSE(out.empty());
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(r.out, out);
+    EXPECT_EQ(WithoutDataFolder(r.err), log);
+}
