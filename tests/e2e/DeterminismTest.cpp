@@ -3,7 +3,7 @@
 // stored run (made before the frame was optimised). Speed work that changes
 // what a run does shows here first. After a deliberate change of the game's
 // rules, make the files again from a build with the change:
-//   evade --headless --autoplay --levels 1 --level 1 --seed 11
+//   evade --headless --verbose --autoplay --levels 1 --level 1 --seed 11
 // (stdout to the .out file; the log to the .log file, the data folder written
 // as <data>).
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ std::string WithoutDataFolder(std::string log) {
 } // namespace
 
 TEST(Determinism, LevelOneWithSeedElevenPlaysAsTheStoredRun) {
-    Result r = RunEvade("--headless --autoplay --levels 1 --level 1 --seed 11");
+    Result r = RunEvade("--headless --verbose --autoplay --levels 1 --level 1 --seed 11");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string out = Fixture("autoplay-level-1-seed-11.out");
     const std::string log = Fixture("autoplay-level-1-seed-11.log");
