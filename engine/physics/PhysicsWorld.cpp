@@ -497,13 +497,7 @@ void PhysicsWorld::BuildBody(Rigidbody* rb) {
     if (!kinematic) {
         body->setDamping(1.0f - std::exp(-std::max(0.0f, rb->drag())),
                          1.0f - std::exp(-std::max(0.0f, rb->angularDrag())));
-        auto c = rb->constraints();
-        body->setLinearFactor(btVector3(HasFlag(c, RigidbodyConstraints::FreezePositionX) ? 0.f : 1.f,
-                                        HasFlag(c, RigidbodyConstraints::FreezePositionY) ? 0.f : 1.f,
-                                        HasFlag(c, RigidbodyConstraints::FreezePositionZ) ? 0.f : 1.f));
-        body->setAngularFactor(btVector3(HasFlag(c, RigidbodyConstraints::FreezeRotationX) ? 0.f : 1.f,
-                                         HasFlag(c, RigidbodyConstraints::FreezeRotationY) ? 0.f : 1.f,
-                                         HasFlag(c, RigidbodyConstraints::FreezeRotationZ) ? 0.f : 1.f));
+        ApplyConstraints(body.get(), rb->constraints());
         if (!rb->useGravity()) body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
         body->setLinearVelocity(ToBt(rb->velocity_));
         body->setAngularVelocity(ToBt(rb->angularVelocity_));
@@ -569,6 +563,16 @@ btRigidBody* PhysicsWorld::BulletBody(const Rigidbody* rb) {
     if (structureDirty_) ProcessStructure();
     PhysicsObject* o = rb->state_->obj.get();
     return o && o->inWorld ? btRigidBody::upcast(o->object.get()) : nullptr;
+}
+
+void PhysicsWorld::ApplyConstraints(btRigidBody* body, RigidbodyConstraints c) {
+    auto factor = [c](RigidbodyConstraints frozen) { return HasFlag(c, frozen) ? 0.f : 1.f; };
+    body->setLinearFactor(btVector3(factor(RigidbodyConstraints::FreezePositionX),
+                                    factor(RigidbodyConstraints::FreezePositionY),
+                                    factor(RigidbodyConstraints::FreezePositionZ)));
+    body->setAngularFactor(btVector3(factor(RigidbodyConstraints::FreezeRotationX),
+                                     factor(RigidbodyConstraints::FreezeRotationY),
+                                     factor(RigidbodyConstraints::FreezeRotationZ)));
 }
 
 // --- Poses -----------------------------------------------------------------------------------

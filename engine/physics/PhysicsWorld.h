@@ -131,6 +131,9 @@ public:
     void BodyFreed(Rigidbody* rb);
     /// The Bullet body of rb after pending changes are applied, or nothing when it is not in the world.
     btRigidBody* BulletBody(const Rigidbody* rb);
+    /// A rigid body's frozen axes as Bullet's linear and angular factors (0 on a
+    /// frozen axis): the one place the flags are turned into Bullet's terms.
+    static void ApplyConstraints(btRigidBody* body, RigidbodyConstraints c);
     PhysicsObject* ObjectOf(const Collider* c) const;
 
     // Queries (already validated by the facade).

@@ -99,12 +99,7 @@ void Rigidbody::SetConstraints(RigidbodyConstraints c) {
     constraints_ = c;
     btRigidBody* b = PhysicsWorld::Get().BulletBody(this);
     if (!b || isKinematic_) return;
-    b->setLinearFactor(btVector3(HasFlag(c, RigidbodyConstraints::FreezePositionX) ? 0.f : 1.f,
-                                 HasFlag(c, RigidbodyConstraints::FreezePositionY) ? 0.f : 1.f,
-                                 HasFlag(c, RigidbodyConstraints::FreezePositionZ) ? 0.f : 1.f));
-    b->setAngularFactor(btVector3(HasFlag(c, RigidbodyConstraints::FreezeRotationX) ? 0.f : 1.f,
-                                  HasFlag(c, RigidbodyConstraints::FreezeRotationY) ? 0.f : 1.f,
-                                  HasFlag(c, RigidbodyConstraints::FreezeRotationZ) ? 0.f : 1.f));
+    PhysicsWorld::ApplyConstraints(b, c);
 }
 
 glm::vec3 Rigidbody::velocity() const {
