@@ -275,7 +275,9 @@ void SceneRenderer::Draw(const CameraView& view, glm::ivec2 size) {
     glUniform1i(glGetUniformLocation(meshProgram_, "uPointCount"), static_cast<int>(points.size()));
     for (size_t i = 0; i < points.size(); ++i) {
         glm::vec3 pp = points[i]->transform()->position();
-        std::string idx = "[" + std::to_string(i) + "]";
+        std::string idx(1, '[');
+        idx += std::to_string(i);
+        idx += ']';
         glUniform4f(glGetUniformLocation(meshProgram_, ("uPointPos" + idx).c_str()), pp.x, pp.y, pp.z, points[i]->range);
         glm::vec3 pc = Rgb(points[i]->color) * points[i]->intensity;
         glUniform3fv(glGetUniformLocation(meshProgram_, ("uPointColor" + idx).c_str()), 1, glm::value_ptr(pc));

@@ -73,16 +73,24 @@ std::string ToText(E value) {
     return Detail::NumberText(static_cast<std::underlying_type_t<E>>(value));
 }
 
-inline std::string ToText(const glm::vec2& v) {
-    return "(" + Detail::FixedText(v.x) + ", " + Detail::FixedText(v.y) + ")";
+namespace Detail {
+/// "(x, y, …)" with each component in fixed notation. Built by appending: g++ 12
+/// warns falsely on a chain of `"(" + std::string` in optimised builds.
+template <int N>
+std::string ComponentsText(const glm::vec<N, float, glm::defaultp>& v) {
+    std::string text(1, '(');
+    for (int i = 0; i < N; ++i) {
+        if (i > 0) text += ", ";
+        text += FixedText(v[i]);
+    }
+    text += ')';
+    return text;
 }
-inline std::string ToText(const glm::vec3& v) {
-    return "(" + Detail::FixedText(v.x) + ", " + Detail::FixedText(v.y) + ", " + Detail::FixedText(v.z) + ")";
-}
-inline std::string ToText(const glm::vec4& v) {
-    return "(" + Detail::FixedText(v.x) + ", " + Detail::FixedText(v.y) + ", " + Detail::FixedText(v.z) + ", " +
-           Detail::FixedText(v.w) + ")";
-}
+} // namespace Detail
+
+inline std::string ToText(const glm::vec2& v) { return Detail::ComponentsText(v); }
+inline std::string ToText(const glm::vec3& v) { return Detail::ComponentsText(v); }
+inline std::string ToText(const glm::vec4& v) { return Detail::ComponentsText(v); }
 /// Quaternions print in the order x, y, z, w.
 inline std::string ToText(const glm::quat& q) {
     return "(" + Detail::FixedText(q.x) + ", " + Detail::FixedText(q.y) + ", " + Detail::FixedText(q.z) + ", " +

@@ -102,6 +102,13 @@ int Tripled(int money) {
     return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(money) * 3, INT_MIN, INT_MAX));
 }
 
+/// A money label's text: "+1700".
+std::string PlusAmount(int amount) {
+    std::string text(1, '+');
+    text += std::to_string(amount);
+    return text;
+}
+
 void Event(const std::string& name, int level, std::optional<Params> params = std::nullopt) {
     Quillon::Event(name, level, params);
 }
@@ -491,7 +498,7 @@ void UIManager::EarnedMoney_NoThanks() {
 void UIManager::Event_MoneyEarned_Hide_Finished() { ShowGiftOrFinished(true); }
 
 void UIManager::UpdateEarnedText() {
-    if (Engine::Label* l = Text_EarnedMoney.Get()) l->text = "+" + std::to_string(LevelMoney());
+    if (Engine::Label* l = Text_EarnedMoney.Get()) l->text = PlusAmount(LevelMoney());
 }
 
 void UIManager::CallNextLevel(bool isInstant) {
@@ -524,7 +531,7 @@ void UIManager::PayLevelMoney(int amount, std::function<void()> afterPaid) {
     if (View_GameFinished)
         if (NoThanksUI* nt = View_GameFinished->gameObject()->GetComponent<NoThanksUI>()) nt->Disable();
     Event("level_end_reward", currentLevelNo(), Params::New().Set("money", amount));
-    if (Engine::Label* l = Text_EarnedMoney.Get()) l->text = "+" + std::to_string(amount);
+    if (Engine::Label* l = Text_EarnedMoney.Get()) l->text = PlusAmount(amount);
     // The money is credited when the level-end coins have flown to the counter.
     CallMethod(
         [amount, afterPaid = std::move(afterPaid)] {
@@ -596,7 +603,7 @@ void UIManager::GameStateChanged() {
         if (gm->IsMatrixModeOn) break;
         levelMoney_ = UserPrefs::CalculateMoneyEarned();
         const int money = *levelMoney_;
-        if (Engine::Label* l = Text_Claimx3.Get()) l->text = "+" + std::to_string(Tripled(money));
+        if (Engine::Label* l = Text_Claimx3.Get()) l->text = PlusAmount(Tripled(money));
         UpdateEarnedText();
         // At rate_us_level with rate_us_prompt the store review is asked for here
         // (NativeManager::RateApp) once the native services manager exists.
