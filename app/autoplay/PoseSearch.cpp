@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/util/VectorExtensions.h"
+
 namespace Evade::Autoplay {
 namespace {
 
@@ -111,32 +113,8 @@ Coords Shift(const PoseProblem& p, float du, float dv) {
 } // namespace
 
 float SegmentDistance(glm::vec3 p0, glm::vec3 p1, glm::vec3 q0, glm::vec3 q1) {
-    // Closest points of two segments (clamped parameters on both).
-    const glm::vec3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
-    const float a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
-    float s = 0.0f, t = 0.0f;
-    constexpr float kTiny = 1e-9f;
-    if (a <= kTiny && e <= kTiny) return glm::length(r);
-    if (a <= kTiny) {
-        t = std::clamp(f / e, 0.0f, 1.0f);
-    } else {
-        const float c = glm::dot(d1, r);
-        if (e <= kTiny) {
-            s = std::clamp(-c / a, 0.0f, 1.0f);
-        } else {
-            const float b = glm::dot(d1, d2), denom = a * e - b * b;
-            s = denom > kTiny ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
-            t = (b * s + f) / e;
-            if (t < 0.0f) {
-                t = 0.0f;
-                s = std::clamp(-c / a, 0.0f, 1.0f);
-            } else if (t > 1.0f) {
-                t = 1.0f;
-                s = std::clamp((b - c) / a, 0.0f, 1.0f);
-            }
-        }
-    }
-    return glm::length((p0 + d1 * s) - (q0 + d2 * t));
+    // The same closest-points distance the game's bullet path test uses.
+    return Tolvar::Utils::VectorExtensions::SegmentSegmentDistance(p0, p1, q0, q1);
 }
 
 void PlaceSegment(const BodySegment& s, const PoseOffsets& current, const PoseOffsets& offsets, glm::vec3& a,

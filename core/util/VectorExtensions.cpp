@@ -69,4 +69,36 @@ glm::vec3 VectorHelpers::DegreeToVector3(float degree) {
     return {std::sin(r), 0.0f, std::cos(r)};
 }
 
+// Closest points of two segments (the method of Ericson's Real-Time Collision
+// Detection, 5.1.9), returning their distance.
+float VectorExtensions::SegmentSegmentDistance(const glm::vec3& p1, const glm::vec3& q1, const glm::vec3& p2,
+                                               const glm::vec3& q2) {
+    const glm::vec3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+    const float a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
+    constexpr float eps = 1e-12f;
+    float s = 0.0f, t = 0.0f;
+    if (a <= eps && e <= eps) return glm::length(r);
+    if (a <= eps) {
+        t = std::clamp(f / e, 0.0f, 1.0f);
+    } else {
+        const float c = glm::dot(d1, r);
+        if (e <= eps) {
+            s = std::clamp(-c / a, 0.0f, 1.0f);
+        } else {
+            const float b = glm::dot(d1, d2);
+            const float denom = a * e - b * b;
+            s = denom > eps ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+            t = (b * s + f) / e;
+            if (t < 0.0f) {
+                t = 0.0f;
+                s = std::clamp(-c / a, 0.0f, 1.0f);
+            } else if (t > 1.0f) {
+                t = 1.0f;
+                s = std::clamp((b - c) / a, 0.0f, 1.0f);
+            }
+        }
+    }
+    return glm::length((p1 + d1 * s) - (p2 + d2 * t));
+}
+
 } // namespace Tolvar::Utils

@@ -32,6 +32,10 @@ glm::vec3 NearestPointOnAxis(glm::vec3 axisDirection, const glm::vec3& point, bo
 glm::vec3 NearestPointOnLine(glm::vec3 lineDirection, const glm::vec3& point, const glm::vec3& pointOnLine,
                              bool isNormalized = false);
 
+/// The distance between the nearest points of segments p0–p1 and q0–q1 (clamped on
+/// both; a segment of no length is its point). Bullet paths against limbs use it.
+float SegmentSegmentDistance(const glm::vec3& p0, const glm::vec3& p1, const glm::vec3& q0, const glm::vec3& q1);
+
 /// Rotation from Euler degrees (Z, then X, then Y).
 glm::quat EulerToQuaternion(const glm::vec3& eulerDegrees);
 /// Euler degrees, each in 0..360, of a rotation (the inverse of EulerToQuaternion).

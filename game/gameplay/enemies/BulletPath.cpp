@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/util/VectorExtensions.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
@@ -11,6 +12,8 @@
 
 namespace BulletPath {
 namespace {
+
+using Tolvar::Utils::VectorExtensions::SegmentSegmentDistance;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
@@ -21,37 +24,6 @@ float PointSegmentDistance(const glm::vec3& p, const glm::vec3& a, const glm::ve
     const float len2 = glm::dot(ab, ab);
     const float t = len2 > 0.0f ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
     return glm::length(p - (a + ab * t));
-}
-
-// Closest points of two segments (the method of Ericson's Real-Time Collision
-// Detection, 5.1.9), returning their distance.
-float SegmentSegmentDistance(const glm::vec3& p1, const glm::vec3& q1, const glm::vec3& p2, const glm::vec3& q2) {
-    const glm::vec3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
-    const float a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
-    constexpr float eps = 1e-12f;
-    float s = 0.0f, t = 0.0f;
-    if (a <= eps && e <= eps) return glm::length(r);
-    if (a <= eps) {
-        t = std::clamp(f / e, 0.0f, 1.0f);
-    } else {
-        const float c = glm::dot(d1, r);
-        if (e <= eps) {
-            s = std::clamp(-c / a, 0.0f, 1.0f);
-        } else {
-            const float b = glm::dot(d1, d2);
-            const float denom = a * e - b * b;
-            s = denom > eps ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
-            t = (b * s + f) / e;
-            if (t < 0.0f) {
-                t = 0.0f;
-                s = std::clamp(-c / a, 0.0f, 1.0f);
-            } else if (t > 1.0f) {
-                t = 1.0f;
-                s = std::clamp((b - c) / a, 0.0f, 1.0f);
-            }
-        }
-    }
-    return glm::length((p1 + d1 * s) - (p2 + d2 * t));
 }
 
 float PointBoxDistance(const glm::vec3& p, const glm::vec3& half) {
