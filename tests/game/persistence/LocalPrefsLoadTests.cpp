@@ -20,6 +20,14 @@ std::string CipherOf(const std::string& text) {
     return Rijndael::EncryptStringToBytes(text, LocalPrefs::EncryptionKey(), Rijndael::InitVector());
 }
 
+/// A disk with no room until `full` is cleared: every durable write fails.
+struct NoRoom : Engine::RealFileSystem {
+    bool full = true;
+    bool WriteAtomic(const std::string& p, const std::string& b) override {
+        return full ? false : RealFileSystem::WriteAtomic(p, b);
+    }
+};
+
 class LoadTest : public PrefsTest {
 protected:
     void ClearFolder() {
@@ -164,12 +172,6 @@ TEST_F(LoadTest, AFailedFirstEncipheredSaveKeepsThePlainFile) {
 
 TEST_F(LoadTest, AnUnreadableFileThatCannotBeCopiedAsideIsNeverOverwritten) {
     // A disk with no room for the copy: the damaged file must stay where it is.
-    struct NoRoom : Engine::RealFileSystem {
-        bool full = true;
-        bool WriteAtomic(const std::string& p, const std::string& b) override {
-            return full ? false : RealFileSystem::WriteAtomic(p, b);
-        }
-    };
     auto fs = std::make_shared<NoRoom>();
     Engine::SetFiles(fs);
     WriteRaw(EncPath(), kGarbage);
@@ -225,12 +227,6 @@ TEST_F(LoadTest, AFileReadOnlyInPartIsCopiedAsideBeforeASaveDropsTheRest) {
 }
 
 TEST_F(LoadTest, AFileReadOnlyInPartThatCannotBeCopiedIsNotOverwritten) {
-    struct NoRoom : Engine::RealFileSystem {
-        bool full = true;
-        bool WriteAtomic(const std::string& p, const std::string& b) override {
-            return full ? false : RealFileSystem::WriteAtomic(p, b);
-        }
-    };
     auto fs = std::make_shared<NoRoom>();
     Engine::SetFiles(fs);
     const std::string bytes = CipherOf(R"({"ints":{"keys":["Money","IdleAmmoLevel"],"values":["abc",3]}})");
