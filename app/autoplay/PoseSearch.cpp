@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/util/VectorExtensions.h"
+#include "engine/platform/Random.h"
 
 namespace Evade::Autoplay {
 namespace {
@@ -12,18 +13,15 @@ namespace {
 // (the standard library's distributions are not portable).
 class Rng {
 public:
-    explicit Rng(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
+    explicit Rng(uint64_t seed) : source_(seed) {}
     /// Uniform in [-1, 1].
     float Signed() {
-        state_ ^= state_ >> 12;
-        state_ ^= state_ << 25;
-        state_ ^= state_ >> 27;
-        const uint32_t bits = static_cast<uint32_t>((state_ * 0x2545F4914F6CDD1Dull) >> 40);   // 24 bits
+        const uint32_t bits = static_cast<uint32_t>(source_.NextU64() >> 40);   // 24 bits
         return static_cast<float>(bits) / static_cast<float>(1u << 23) - 1.0f;
     }
 
 private:
-    uint64_t state_;
+    Engine::XorShiftSource source_;
 };
 
 /// The search's coordinates: two per point, along its plane's axes.

@@ -24,6 +24,25 @@ private:
     std::mt19937_64 engine_;
 };
 
+/// A tiny fixed generator (xorshift with a multiplied output) for tools and
+/// searches that must give the same numbers for a seed on every machine and
+/// standard library, and cost nothing to make: the level generator, the bot's
+/// pose search. Header-only, so a tool can use it without the engine library.
+class XorShiftSource {
+public:
+    explicit XorShiftSource(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
+    /// The next 64 bits; their high bits are the best mixed.
+    uint64_t NextU64() {
+        state_ ^= state_ >> 12;
+        state_ ^= state_ << 25;
+        state_ ^= state_ >> 27;
+        return state_ * 0x2545F4914F6CDD1Dull;
+    }
+
+private:
+    uint64_t state_;
+};
+
 /// The engine's own generator (shuffles, particles, ad network plausibility values).
 RandomSource& EngineRandom();
 /// The game's shared generator (Globals uses it).

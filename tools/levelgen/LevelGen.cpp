@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/Random.h"
+
 namespace LevelGen {
 namespace {
 
@@ -21,17 +23,12 @@ constexpr double kPi = 3.14159265358979323846;
 // every machine (the standard engines' distributions are not portable).
 class Rng {
 public:
-    explicit Rng(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
-    uint32_t Next() {
-        state_ ^= state_ >> 12;
-        state_ ^= state_ << 25;
-        state_ ^= state_ >> 27;
-        return static_cast<uint32_t>((state_ * 0x2545F4914F6CDD1Dull) >> 32);
-    }
+    explicit Rng(uint64_t seed) : source_(seed) {}
+    uint32_t Next() { return static_cast<uint32_t>(source_.NextU64() >> 32); }
     int Below(int n) { return n <= 1 ? 0 : static_cast<int>(Next() % static_cast<uint32_t>(n)); }
 
 private:
-    uint64_t state_;
+    Engine::XorShiftSource source_;
 };
 
 // Numbers are written with two decimals at most, so the files read well.

@@ -129,8 +129,10 @@ protected:
         Engine::GameObject* root = Engine::GameObject::Create("Level");
         root->SetActive(false);
         for (size_t k = n; k-- > 0;) {
-            Engine::GameObject* group =
-                Engine::GameObject::Create((k < 9 ? "0" : "") + std::to_string(k + 1) + "_Checkpoint", root->transform());
+            std::string name = k < 9 ? "0" : "";
+            name += std::to_string(k + 1);
+            name += "_Checkpoint";
+            Engine::GameObject* group = Engine::GameObject::Create(name, root->transform());
             group->transform()->SetPosition({0.0f, 0.0f, 16.0f * static_cast<float>(k + 1)});
             b.shooters[k] = Engine::GameObject::Create("TriggerShooter", group->transform())->AddComponent<TriggerShooter>();
             b.checkpoints[k] = Engine::GameObject::Create("Checkpoint", group->transform())->AddComponent<Checkpoint>();
