@@ -284,11 +284,13 @@ void PhysicsWorld::BodyFreed(Rigidbody* rb) {
 }
 
 void PhysicsWorld::OnDestroyMarked(Object& o) {
+    if (!tracked_.count(&o)) return;
     if (auto* c = dynamic_cast<Collider*>(&o)) SetColliderRegistered(c, false);
     else if (auto* rb = dynamic_cast<Rigidbody*>(&o)) SetBodyRegistered(rb, false);
 }
 
 void PhysicsWorld::OnFreed(Object& o) {
+    if (!tracked_.count(&o)) return;
     if (auto* c = dynamic_cast<Collider*>(&o)) ColliderFreed(c);
     else if (auto* rb = dynamic_cast<Rigidbody*>(&o)) BodyFreed(rb);
 }

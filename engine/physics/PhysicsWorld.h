@@ -25,6 +25,7 @@
 // out of the world first and its owner is told (IJointOwner::JointLost).
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -115,6 +116,11 @@ public:
     void OnAfterFixedStep() override { DeliverEvents(); }
     void OnDestroyMarked(Object& o) override;
     void OnFreed(Object& o) override;
+    /// Colliders and rigid bodies say they exist (construction) and are gone
+    /// (destruction), so that the world's notices about every other object
+    /// cost one look-up.
+    void Track(const Object* physicsComponent) { tracked_.insert(physicsComponent); }
+    void Untrack(const Object* physicsComponent) { tracked_.erase(physicsComponent); }
 
     /// One physics step of dt game seconds; events are queued, not delivered.
     void Step(double dt);
@@ -285,6 +291,7 @@ private:
         IJointOwner* owner;
     };
     std::vector<Joint> joints_;
+    std::unordered_set<const Object*> tracked_;   // live colliders and rigid bodies
 };
 
 } // namespace detail

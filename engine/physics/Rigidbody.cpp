@@ -23,9 +23,12 @@ std::string Fmt(float v) {
 }
 } // namespace
 
-Rigidbody::Rigidbody() : state_(std::make_unique<detail::BodyState>()) {}
+Rigidbody::Rigidbody() : state_(std::make_unique<detail::BodyState>()) { PhysicsWorld::Get().Track(this); }
 
-Rigidbody::~Rigidbody() { PhysicsWorld::Get().BodyFreed(this); }
+Rigidbody::~Rigidbody() {
+    PhysicsWorld::Get().BodyFreed(this);
+    PhysicsWorld::Get().Untrack(this);
+}
 
 void Rigidbody::OnOwnerActivated() { PhysicsWorld::Get().SetBodyRegistered(this, true); }
 void Rigidbody::OnOwnerDeactivated() { PhysicsWorld::Get().SetBodyRegistered(this, false); }
