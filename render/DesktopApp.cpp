@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/input/Keys.h"
 #include "engine/input/Touch.h"
 #include "engine/loop/Loop.h"
 #include "engine/time/Time.h"
@@ -97,6 +98,7 @@ void PollEvents(WindowSize& size, MouseFinger& mouse, bool imguiBackend) {
             break;
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_F1 && !e.key.repeat) DeveloperPanels::SetVisible(!DeveloperPanels::Visible());
+            if (e.key.keysym.sym == SDLK_F2 && !e.key.repeat) Keys::Press(Key::F2);
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && !panelsWantMouse) mouse.Press(e.button.x, e.button.y);
