@@ -132,7 +132,10 @@ int LanguageValues(const CLI::App& app, const CliValues& v, ProgramOptions& opti
     const std::vector<std::string> codes = Engine::Localization::Get().Codes();
     if (std::find(codes.begin(), codes.end(), v.language) == codes.end()) {
         std::string known;
-        for (const std::string& c : codes) known += (known.empty() ? "" : ", ") + c;
+        for (const std::string& c : codes) {
+            if (!known.empty()) known += ", ";
+            known += c;
+        }
         return UsageError(app, "--language: expected one of " + known + ", got '" + v.language + "'", err);
     }
     options.language = v.language;

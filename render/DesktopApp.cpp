@@ -86,7 +86,9 @@ void PollEvents(WindowSize& size, MouseFinger& mouse, bool imguiBackend) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (imguiBackend) ImGui_ImplSDL2_ProcessEvent(&e);
-        const bool panelsWantMouse = DeveloperPanels::Visible() && ImGui::GetIO().WantCaptureMouse;
+        // Over a panel's window (the developer panels, or the testers' panel that opens by
+        // itself) the mouse is the panel's, not the game's finger.
+        const bool panelsWantMouse = imguiBackend && ImGui::GetIO().WantCaptureMouse;
         switch (e.type) {
         case SDL_QUIT: Application::Quit(); break;
         case SDL_WINDOWEVENT:

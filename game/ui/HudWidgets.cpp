@@ -1,5 +1,4 @@
 #include "game/ui/HudWidgets.h"
-#include "game/services/LocalizationController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +17,7 @@
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/player/BodyController.h"
 #include "game/gameplay/player/QuestEvent.h"
+#include "game/services/LocalizationController.h"
 #include "game/services/Sound.h"
 #include "game/persistence/UserPrefs.h"
 

@@ -106,7 +106,10 @@ bool LevelSetter::IncreaseMoney() {
     int amount = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), amount);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || amount <= 0) {
-        Log::Info(this, "INCREASE MONEY: '" + money + "' is not an amount to credit");
+        std::string line = "INCREASE MONEY: '";
+        line += money;
+        line += "' is not an amount to credit";
+        Log::Info(this, line);
         return false;
     }
     UserPrefs::IncrementMoney(amount);

@@ -118,8 +118,11 @@ TEST(ShippedTables, EveryLanguageTranslatesEveryTextPlacedInTheContent) {
     ASSERT_GT(texts.size(), 10u);
     const Engine::LanguageTable* english = l.Table("en");
     ASSERT_NE(english, nullptr);
-    for (const std::string& text : texts)
-        if (HasLetter(text)) EXPECT_TRUE(english->terms.count(text)) << "no term for the text \"" << text << "\"";
+    for (const std::string& text : texts) {
+        if (HasLetter(text)) {
+            EXPECT_TRUE(english->terms.count(text)) << "no term for the text \"" << text << "\"";
+        }
+    }
     const std::vector<std::string> codes = l.Codes();
     EXPECT_EQ(std::set<std::string>(codes.begin(), codes.end()),
               (std::set<std::string>{"en", "es", "de", "fr", "pt-BR", "ru", "tr", "he"}));
