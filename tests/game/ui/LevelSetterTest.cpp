@@ -132,7 +132,8 @@ TEST_F(LevelSetterTest, SetLanguageKeepsEnglishUnlessTheRunChoseALanguage) {
     Engine::Label* placed = o->AddComponent<Engine::Label>();
     placed->text = "TAP TO PLAY";
     o->SetActive(true);
-    EXPECT_EQ(placed->text, "TIPPEN ZUM SPIELEN");
+    EXPECT_EQ(placed->text, Engine::Localization::Get().Table("de")->terms.at("TAP TO PLAY"));
+    EXPECT_NE(placed->text, "TAP TO PLAY");
     ASSERT_TRUE(LocalizationController::ChooseForRun("en"));
 }
 
