@@ -1,6 +1,7 @@
 #include "game/services/RemoteSettingsTable.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
@@ -214,11 +215,10 @@ std::vector<RemoteSetting> BuildTable() {
     return t;
 }
 
-template <typename N>
-std::string NumberText(N value) {
-    std::ostringstream s;
-    s << value;
-    return s.str();
+std::string NumberText(double value) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.10g", value);
+    return buf;
 }
 
 bool InRange(const RemoteSetting& s, double v) { return std::isfinite(v) && v >= s.min && v <= s.max; }
