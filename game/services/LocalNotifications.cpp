@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <ostream>
 #include <random>
 
@@ -25,12 +24,13 @@ std::string UtcText(double unix) {
     return buf;
 }
 
+// In the zone of the game's wall clock, so a listing reads as the player's calendar.
 std::string LocalText(double unix) {
-    const std::time_t when = static_cast<std::time_t>(unix);
-    std::tm local{};
-    if (!::localtime_r(&when, &local)) return UtcText(unix);
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    const Engine::DateTime t = Engine::ToDateTime(unix, Engine::WallClock().LocalOffsetSeconds());
     char buf[40];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S %a", &local);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d %s", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second, kDays[t.weekday % 7]);
     return buf;
 }
 

@@ -43,7 +43,7 @@ public:
     /// The pending notifications of the data folder's file, in fire order; an unreadable
     /// file gives nothing and `error` says why.
     static std::vector<ScheduledNotification> ReadFile(std::string* error);
-    /// One line per notification: local fire time, id, title, body.
+    /// One line per notification: fire time (in the wall clock's zone), id, title, body.
     static void List(const std::vector<ScheduledNotification>& notifications, std::ostream& out);
 
 private:
