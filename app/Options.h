@@ -48,6 +48,9 @@ struct ProgramOptions {
     std::optional<bool> notificationsAnswer;   ///< --notifications grant|deny: this run's permission answer
     std::optional<int> openedFromNotification; ///< --opened-from-notification ID
     bool listNotifications = false;            ///< `evade notifications`
+    // --- languages and the testers' panel ---
+    std::optional<std::string> language;       ///< --language CODE: the run's language (else English)
+    bool debugPanel = false;                   ///< --debug-panel: the testers' panel is in the game (F2 opens it)
 };
 
 /// "YYYY-MM-DDTHH:MM[:SS]" in local time as Unix seconds; nothing for text in another
