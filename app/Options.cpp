@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/platform/Clock.h"
 #include "engine/ui/Localization.h"
 
 #ifndef EVADE_VERSION
@@ -29,7 +30,7 @@ std::optional<uint64_t> ParseWholeNumber(const std::string& text) {
 
 struct CliValues {
     std::string dataDir, seed, frames, remoteConfig, profileFile, level, screenshot, ads, scene, autoplay, levels,
-        screenshotWhen;
+        screenshotWhen, now, notifications, openedFrom;
     bool headless = false, quiet = false, verbose = false;
     std::string language;
     bool debugPanel = false;
@@ -37,6 +38,7 @@ struct CliValues {
     CLI::App* show = nullptr;
     CLI::App* exportTo = nullptr;
     CLI::App* importFrom = nullptr;
+    CLI::App* listNotifications = nullptr;
 };
 
 void AddPlayOptions(CLI::App& app, CliValues& v) {
@@ -78,6 +80,48 @@ void AddAutoplayOptions(CLI::App& app, CliValues& v) {
         ->type_name("start|dodge|shooting|failed|success");
 }
 
+// --- the calendar and notifications ---------------------------------------------------------
+int UsageError(const CLI::App& app, const std::string& message, std::ostream& err);
+
+void AddCalendarOptions(CLI::App& app, CliValues& v) {
+    app.add_option("--now", v.now,
+                   "Start the game's calendar (quest week, Matrix event, daily login, notification dates) at this "
+                   "local time; it runs on from there")
+        ->type_name("YYYY-MM-DDTHH:MM[:SS]");
+    app.add_option("--notifications", v.notifications,
+                   "Answer the notification permission request this way for this run (the kept answer is not "
+                   "changed)")
+        ->type_name("grant|deny");
+    app.add_option("--opened-from-notification", v.openedFrom,
+                   "Start as if the player opened the game from the notification ID (reported to analytics)")
+        ->type_name("ID");
+    v.listNotifications = app.add_subcommand("notifications", "List the scheduled notifications in fire order");
+    v.listNotifications->add_option("--data-dir", v.dataDir, "The data folder that holds notifications.json")
+        ->type_name("DIR");
+}
+
+int CalendarValues(const CLI::App& app, const CliValues& v, ProgramOptions& options, std::ostream& err) {
+    if (app.count("--now")) {
+        options.now = ParseLocalMoment(v.now);
+        if (!options.now)
+            return UsageError(app, "--now: expected a local time YYYY-MM-DDTHH:MM[:SS] that exists, got '" + v.now +
+                                       "'", err);
+    }
+    if (app.count("--notifications")) {
+        if (v.notifications != "grant" && v.notifications != "deny")
+            return UsageError(app, "--notifications: expected grant or deny, got '" + v.notifications + "'", err);
+        options.notificationsAnswer = v.notifications == "grant";
+    }
+    if (app.count("--opened-from-notification")) {
+        const std::optional<uint64_t> id = ParseWholeNumber(v.openedFrom);
+        if (!id || *id > static_cast<uint64_t>(std::numeric_limits<int>::max()))
+            return UsageError(app, "--opened-from-notification: expected a notification id, got '" + v.openedFrom +
+                                       "'", err);
+        options.openedFromNotification = static_cast<int>(*id);
+    }
+    return 0;
+}
+
 void AddLanguageOptions(CLI::App& app, CliValues& v) {
     app.add_option("--language", v.language, "Play in the language CODE (en, es, de, fr, pt-BR, ru, tr, he)")
         ->type_name("CODE");
@@ -112,6 +156,7 @@ void BuildCli(CLI::App& app, CliValues& v) {
     app.add_flag("--verbose", v.verbose, "The developer's information lines on stderr too (they always go to evade.log)");
     AddPlayOptions(app, v);
     AddAutoplayOptions(app, v);
+    AddCalendarOptions(app, v);
     AddLanguageOptions(app, v);
     AddProfileCommands(app, v);
 }
@@ -167,7 +212,8 @@ std::variant<ProgramOptions, int> ProfileOptions(const CLI::App& app, const CliV
         return UsageError(app, "FILE: the file name is empty", err);
     // The options of a game run mean nothing to a profile command; better said than ignored.
     for (const char* playing : {"--seed", "--headless", "--frames", "--remote-config", "--screenshot", "--ads",
-                                "--level", "--scene", "--autoplay", "--levels", "--screenshot-when", "--language",
+                                "--level", "--scene", "--autoplay", "--levels", "--screenshot-when", "--now",
+                                "--notifications", "--opened-from-notification", "--language",
                                 "--debug-panel"})
         if (app.count(playing))
             return UsageError(app, std::string(playing) + " is for playing; `evade profile` does not take it", err);
@@ -256,6 +302,28 @@ int AutoplayValues(const CLI::App& app, const CliValues& v, ProgramOptions& opti
 
 } // namespace
 
+std::optional<double> ParseLocalMoment(const std::string& text) {
+    // Digits exactly where the form has them: "2027-01-02T12:00" or "2027-01-02T12:00:30".
+    const std::string form = text.size() == 16 ? "dddd-dd-ddTdd:dd" : "dddd-dd-ddTdd:dd:dd";
+    if (text.size() != form.size()) return std::nullopt;
+    for (size_t i = 0; i < form.size(); ++i) {
+        const bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+        if (form[i] == 'd' ? !digit : text[i] != form[i]) return std::nullopt;
+    }
+    auto number = [&](size_t at, size_t n) { return std::stoi(text.substr(at, n)); };
+    Engine::DateTime local;
+    local.year = number(0, 4);
+    local.month = number(5, 2);
+    local.day = number(8, 2);
+    local.hour = number(11, 2);
+    local.minute = number(14, 2);
+    local.second = text.size() == 19 ? number(17, 2) : 0;
+    if (local.month < 1 || local.month > 12 || local.day < 1 || local.hour > 23 || local.minute > 59 ||
+        local.second > 59)
+        return std::nullopt;
+    return Engine::LocalTimeToUnix(local);
+}
+
 std::variant<ProgramOptions, int> ParseOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                                                bool canRender) {
     CLI::App app("", "evade");
@@ -278,14 +346,20 @@ std::variant<ProgramOptions, int> ParseOptions(int argc, const char* const* argv
     options.quiet = v.quiet;
     options.verbose = v.verbose;
     if (options.quiet && options.verbose) return UsageError(app, "--quiet and --verbose do not go together", err);
-    const bool dataDirGiven = app.count("--data-dir") || v.show->count("--data-dir") ||
+    const bool dataDirGiven = app.count("--data-dir") || v.listNotifications->count("--data-dir") ||
+                              v.show->count("--data-dir") ||
                               v.exportTo->count("--data-dir") || v.importFrom->count("--data-dir");
     if (dataDirGiven) {
         if (v.dataDir.empty()) return UsageError(app, "--data-dir: the folder name is empty", err);
         options.dataDir = v.dataDir;
     }
     if (*v.profile) return ProfileOptions(app, v, options, err);
+    if (*v.listNotifications) {
+        options.listNotifications = true;
+        return options;
+    }
     if (const int status = PlayValues(app, v, options, canRender, err)) return status;
+    if (const int status = CalendarValues(app, v, options, err)) return status;
     if (const int status = AutoplayValues(app, v, options, EmptyAutoplayValue(argc, argv), err)) return status;
     if (const int status = LanguageValues(app, v, options, err)) return status;
     return options;

@@ -43,10 +43,19 @@ struct ProgramOptions {
     std::optional<AutoplayPolicy> autoplay;    ///< --autoplay[=POLICY]: the bot plays
     int levels = 1;                            ///< --levels N: levels the bot plays in a row
     std::optional<AutoplayMoment> screenshotWhen;   ///< --screenshot-when: the moment of the screenshot
+    // The calendar and notifications.
+    std::optional<double> now;                 ///< --now: the wall clock starts here (Unix seconds)
+    std::optional<bool> notificationsAnswer;   ///< --notifications grant|deny: this run's permission answer
+    std::optional<int> openedFromNotification; ///< --opened-from-notification ID
+    bool listNotifications = false;            ///< `evade notifications`
     // --- languages and the testers' panel ---
     std::optional<std::string> language;       ///< --language CODE: the run's language (else English)
     bool debugPanel = false;                   ///< --debug-panel: the testers' panel is in the game (F2 opens it)
 };
+
+/// "YYYY-MM-DDTHH:MM[:SS]" in local time as Unix seconds; nothing for text in another
+/// form or a moment that does not exist.
+std::optional<double> ParseLocalMoment(const std::string& text);
 
 /// Parses the command line: the options, or the exit status when the program
 /// ends here (0 after --help or --version, 2 after a usage error, said on `err`).

@@ -21,6 +21,8 @@
 #include "engine/scene/SceneManager.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/AdServices.h"
+#include "game/services/LocalNotifications.h"
+#include "app/NotificationsCommand.h"
 #include "game/services/LocalizationController.h"
 #include "game/ui/LevelSetter.h"
 
@@ -93,6 +95,20 @@ public:
         std::filesystem::rename(Engine::DataPath(kLogFile), Engine::DataPath(kPreviousLogFile), ec);
         Engine::LogSink::Get().SetFile(Engine::DataPath(kLogFile));
     }
+};
+
+// --- The calendar ------------------------------------------------------------------------
+// --now starts the wall clock every calendar feature reads at the given moment, for
+// the whole run; the system clock is back afterwards (a process may run the game twice).
+
+class WallClockScope {
+public:
+    explicit WallClockScope(const std::optional<double>& now) {
+        if (now) Engine::SetWallClock(std::make_shared<Engine::ShiftedWallClock>(*now));
+    }
+    ~WallClockScope() { Engine::SetWallClock(nullptr); }
+    WallClockScope(const WallClockScope&) = delete;
+    WallClockScope& operator=(const WallClockScope&) = delete;
 };
 
 // --- Start-up ----------------------------------------------------------------------------
@@ -242,6 +258,9 @@ int Play(const ProgramOptions& options, Detail::GameServices& services, std::ost
     LocalAdNetworkOptions adOptions;
     adOptions.script = options.ads;
     AdServicesScope ads(adOptions);
+    // The computer's notification service, notifications.json in the data folder.
+    LocalNotificationCenter notifications({options.notificationsAnswer, options.openedFromNotification});
+    NotificationPlatform::Scope notificationService(notifications);
     if (const int status = LoadContent(options, err)) return status;
     Engine::LogInfo("evade: seed " + std::to_string(seed) + ", data folder " + Engine::DataFolder());
     if (UsesWindow(options) && !options.screenshot && !options.quiet)
@@ -266,6 +285,7 @@ int Run(const ProgramOptions& options, std::ostream& err, std::ostream& out) {
         if (const int status = gWindow->Check(options, err)) return status;
     if (const int status = PrepareDataFolder(options, err)) return status;
     LogScope::OpenFile();
+    WallClockScope clock(options.now);
     return Guarded(
         [&] {
             Detail::GameServices services;
@@ -280,6 +300,8 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
             auto parsed = ParseOptions(argc, argv, out, err, gWindow != nullptr);
             if (const int* status = std::get_if<int>(&parsed)) return *status;
             const ProgramOptions& options = std::get<ProgramOptions>(parsed);
+            if (options.listNotifications)
+                return RunNotificationsCommand(options.dataDir ? &*options.dataDir : nullptr, out, err);
             if (options.profile == ProfileAction::None) return Run(options, err, out);
             if (options.quiet) Engine::LogSink::Get().SetQuiet(true);
             const int status = RunProfileCommand(options.profile, options.dataDir ? &*options.dataDir : nullptr,

@@ -53,6 +53,38 @@ double SystemWallClock::UnixSeconds() {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
+ShiftedWallClock::ShiftedWallClock(double startUnix) : shift_(startUnix - SystemWallClock().UnixSeconds()) {}
+
+double ShiftedWallClock::UnixSeconds() { return SystemWallClock().UnixSeconds() + shift_; }
+
+int ShiftedWallClock::LocalOffsetSeconds() {
+    const std::time_t now = static_cast<std::time_t>(std::floor(UnixSeconds()));
+    std::tm local {};
+    if (!::localtime_r(&now, &local)) return 0;
+    return static_cast<int>(local.tm_gmtoff);
+}
+
+std::optional<double> LocalTimeToUnix(const DateTime& d) {
+    std::tm t {};
+    t.tm_year = d.year - 1900;
+    t.tm_mon = d.month - 1;
+    t.tm_mday = d.day;
+    t.tm_hour = d.hour;
+    t.tm_min = d.minute;
+    t.tm_sec = d.second;
+    t.tm_isdst = -1;
+    const std::tm asked = t;
+    const std::time_t when = std::mktime(&t);
+    if (when == static_cast<std::time_t>(-1) && !(asked.tm_year == 69 && asked.tm_mon == 11 && asked.tm_mday == 31))
+        return std::nullopt;
+    // mktime carries overflowing fields into the next ones; a real moment keeps them as asked
+    // (the hour may move only where summer time skips it).
+    if (t.tm_year != asked.tm_year || t.tm_mon != asked.tm_mon || t.tm_mday != asked.tm_mday ||
+        t.tm_min != asked.tm_min || t.tm_sec != asked.tm_sec)
+        return std::nullopt;
+    return static_cast<double>(when);
+}
+
 int SystemWallClock::LocalOffsetSeconds() {
     const std::time_t now = std::time(nullptr);
     std::tm local {};

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace Engine {
 
@@ -67,6 +68,22 @@ private:
     double now_;
     int offset_;
 };
+
+/// The system's wall clock moved to start at a chosen moment: it reads `startUnix`
+/// when made and advances with real time from there (the game's --now). The local
+/// zone is the system's, at the instant the clock reads.
+class ShiftedWallClock : public IWallClock {
+public:
+    explicit ShiftedWallClock(double startUnix);
+    double UnixSeconds() override;
+    int LocalOffsetSeconds() override;
+private:
+    double shift_;
+};
+
+/// Unix seconds of a local calendar time in the system's zone (its rules, summer time
+/// included); nothing when the fields name no real moment (2027-02-30, 24:00).
+std::optional<double> LocalTimeToUnix(const DateTime& local);
 
 /// Calendar conversion of a Unix time shifted by an offset (no zone rules).
 DateTime ToDateTime(double unixSeconds, int offsetSeconds = 0);

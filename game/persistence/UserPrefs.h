@@ -24,6 +24,7 @@
 #include "game/persistence/PrefType.h"
 #include "game/services/RemoteConfig.h"
 #include "game/services/RemoteSettings.h"
+#include "game/services/RemoteSettingsTable.h"
 
 namespace Tolvar::Utils {
 
@@ -384,16 +385,16 @@ void UserPrefs::SetRemote(Remote remote, const T& value) {
 
 template <typename T>
 T UserPrefs::GetRemoteQuillon(Remote remote, const T& defaultValue) {
-    RemoteConfig& rc = RemoteConfig::GetInstance();
-    const std::string key = Key(remote);
+    // Through the settings table, so a value out of its sensible range keeps the default too.
+    const RemoteSetting& setting = RemoteSettings::Of(remote);
     if constexpr (std::is_same_v<T, int>) {
-        return rc.GetInt(key, defaultValue);
+        return RemoteSettings::ReadInt(setting, defaultValue);
     } else if constexpr (std::is_same_v<T, std::string>) {
-        return rc.Get(key, defaultValue);
+        return RemoteSettings::ReadText(setting, defaultValue);
     } else if constexpr (std::is_same_v<T, bool>) {
-        return rc.GetBool(key, defaultValue);
+        return RemoteSettings::ReadBool(setting, defaultValue);
     } else if constexpr (std::is_same_v<T, float>) {
-        return rc.GetFloat(key, defaultValue);
+        return RemoteSettings::ReadFloat(setting, defaultValue);
     } else {
         return defaultValue;
     }

@@ -218,6 +218,14 @@ void RemoteConfig::WarnOnce(const std::string& key, const nlohmann::json& value,
                            ") is not " + wanted + "; the default is used");
 }
 
+void RemoteConfig::Refuse(const std::string& key, const std::string& why) {
+    std::lock_guard lock(mutex_);
+    if (!warned_.insert(key).second) return;
+    const nlohmann::json* v = Find(key);
+    Log::Warning(this, source_ + ": the value of " + QuoteText(key, kExcerptBytes) + " (" +
+                           (v ? Excerpt(*v) : std::string("none")) + ") " + why + "; the default is used");
+}
+
 template <typename T, typename Convert>
 T RemoteConfig::Read(const std::string& key, const T& defaultValue, const char* wanted, Convert convert) {
     std::lock_guard lock(mutex_);

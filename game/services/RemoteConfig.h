@@ -35,6 +35,10 @@ public:
     float GetFloat(const std::string& key, float defaultValue);
     /// Whether the key has a remote value (of any type; null counts as none).
     bool HasValue(const std::string& key) const;
+    /// A value that was read but makes no sense for its setting (`why`: "is outside 0 to
+    /// 100"): one warning naming the source, the key and the value, once per load (shared
+    /// with the type warnings, so a key is warned about once).
+    void Refuse(const std::string& key, const std::string& why);
 
     /// Reads the values from a file. A missing or unreadable file, text that is not
     /// a JSON object, a number beyond the parser's range or nesting deeper than

@@ -93,7 +93,7 @@ void GameManager::Awake() {
 void GameManager::SetRemotes() {
     // The values start-up copied from the remote configuration into the profile.
     IsFreezeFeatureOn = UserPrefs::GetRemoteBool(Remote::freeze_feature, true);
-    FreezeSecondInterval = UserPrefs::GetRemoteFloat(Remote::freeze_second, 10.0f);
+    FreezeSecondInterval = static_cast<float>(UserPrefs::GetRemoteInt(Remote::freeze_second, 10));
     HeadShotCount = UserPrefs::GetRemoteInt(Remote::headshot_bullet, 0);
     IsReloadFeatureOn = UserPrefs::GetRemoteInt(Remote::reload_feature, 0);
     ReloadPercentage = UserPrefs::GetRemoteInt(Remote::reload_after_ammo, 50);
