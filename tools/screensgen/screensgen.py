@@ -206,8 +206,12 @@ def start_screen():
 
     def toggle(name, caption, message, id, y):
         return obj(name, [rect(TOP, (0, y), (420, 110))], [
+            # The strike-through mark over the caption: shown while the setting is off.
             obj("Caption", [rect(([0, 0.5], [0, 0.5]), (150, 0), (240, 80)), label(caption, 38, WHITE,
-                                                                                   align="MiddleLeft")]),
+                                                                                   align="MiddleLeft")], [
+                obj("OffMark", [rect(([0, 0.5], [0, 0.5]), (110, 0), (230, 8)), image("#E04848", "Pill")],
+                    active=False),
+            ]),
             obj("Switch", [rect(([1, 0.5], [1, 0.5]), (-90, 0), (140, 76)), image("#3A4466", "Pill", raycast=True),
                            {"type": "Toggle", "isOn": True, "graphic": id + "On",
                             "onValueChanged": [{"target": "uimanager", "message": message}]}], [

@@ -22,7 +22,7 @@
 #include "game/services/DebugPanel.h"
 #include "game/services/Quillon.h"
 #include "game/services/RemoteSettings.h"
-#include "game/services/Sound.h"
+#include "game/services/AudioController.h"
 #include "game/gameplay/level/Screens.h"
 
 using Tolvar::Core::Log;
@@ -171,7 +171,7 @@ void GameManager::FingerDown(const Engine::Finger& finger) {
     if (player && player->CurrentGunType == PlayerGunType::DeathMachineGun &&
         player->CurrPlayerState.Value() == PlayerState::Shooting && !player->isDeathMachineGunUsedFirstTime) {
         Log::Info(this, "DeathMachineGun rechargeSesi aktif edildi!");
-        Audio::Get().PlayClip("DeathMachineGunRecharge");
+        AudioController::Play(&AudioController::DeathMachineGunRecharge);
     }
 }
 
@@ -268,15 +268,15 @@ void GameManager::GameStateChanged() {
     Log::InfoBold(this, "Game State Changed : " + StateName(state));
     switch (state) {
     case GameState::GameSuccess:
-        Audio::Get().PlayClip("ConfettiPatlamaSesi");
-        Haptics::Get().StartVibrating(HapticType::Success);
+        AudioController::Play(&AudioController::ConfettiPatlamaSesi);
+        AudioController::Haptic(HapticType::Success);
         ToggleSlowMotion(false);
         UserPrefs::SetDeathMachineGun(false);
         if (ADManager::Exists()) ADManager::Instance()->AdjustSendEvent(CurrentLevelNo());
         break;
     case GameState::GameFailed:
         UserPrefs::SetDeathMachineGun(false);
-        Haptics::Get().StartVibrating(HapticType::Failure);
+        AudioController::Haptic(HapticType::Failure);
         ToggleSlowMotion(false);
         break;
     case GameState::GameRunning:
@@ -291,6 +291,10 @@ void GameManager::GameStateChanged() {
 // --- Time -----------------------------------------------------------------------------------------
 
 void GameManager::ToggleSlowMotion(bool isOn, float timeScale) {
+    // The warp sounds mark a change of pace, not every call that keeps it.
+    const bool wasSlow = Engine::Time::timeScale() != 1.0;
+    if (isOn && !wasSlow) AudioController::Play(&AudioController::TimeWarpStart);
+    if (!isOn && wasSlow) AudioController::Play(&AudioController::TimeWarpEnd);
     if (isOn) {
         Event_SlowMoToggled.Raise(true);
         const double scale = timeScale == 0.0f ? SlowMoTimeScale : timeScale;
