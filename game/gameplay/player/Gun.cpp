@@ -8,6 +8,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/time/Routine.h"
 #include "engine/time/Scheduler.h"
+#include "engine/time/Time.h"
 #include "game/Globals.h"
 #include "game/gameplay/enemies/EnemyRoot.h"
 #include "game/gameplay/level/Checkpoint.h"
@@ -145,6 +146,8 @@ void Gun::PlayShotSound() {
     if (!IsPlayerGun()) return;
     AudioController* audio = AudioController::Instance();
     if (!audio) return;
+    // When, in the run's real seconds: a recorded run's sound can be checked against it.
+    Log::Info(this, "shot of " + GunName + " at " + std::to_string(Engine::Time::unscaledTime()) + " s");
     if (!ShotClips.empty()) audio->PlayAudioClip(ShotClips, HapticType::RigidImpact);
     else audio->Vibrate(HapticType::RigidImpact);
     if (ShellClips.empty()) return;
