@@ -191,7 +191,15 @@ def hud():
         obj("Inner", [rect(STRETCH, (0, 0), (-24, -24)), image("#00000000", "Circle")]),
     ], active=False, id="shootAssistRing")
 
-    return view("View_GameHUD", [progress, dodge, hostage, ring, ammo], "hudView", active=True, fade_only=True)
+    # Floating texts over the world ("HEADSHOT" at the head hit) come from a pool under this.
+    texts = obj("FloatingTexts", [rect(STRETCH), {"type": "UITextUpdater", "TextTemplate": "UI/FloatingText"}])
+    # The first dodge's hand: a fingertip that sweeps the way a limb is dragged.
+    hand = obj("TutorialHand", [rect(CENTER, (-150, -250), (110, 110)), {"type": "TutorialHand"}], [
+        obj("Finger", [rect(STRETCH), image("#FFFFFFCC", "Circle")]),
+    ])
+
+    return view("View_GameHUD", [progress, dodge, hostage, ring, ammo, texts, hand], "hudView", active=True,
+                fade_only=True)
 
 
 def start_screen():

@@ -324,7 +324,8 @@ bool Enemy::HeadshotDamage() {
 
 void Enemy::HeadshotFeedback(const Engine::Transform* at) {
     Quillon::Event("headshot_achieved", LevelManager::LevelNoOfThisRun());
-    FloatingTexts::Get().CreateTextOnScreen("HEADSHOT", at ? at->position() : transform()->position());
+    if (IFloatingTexts* texts = InScene<IFloatingTexts>::Find())
+        texts->CreateTextOnScreen("HEADSHOT", at ? at->position() : transform()->position());
     AudioController::Play(&AudioController::HumanHeadShoot);
 }
 
