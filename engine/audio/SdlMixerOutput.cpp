@@ -18,11 +18,13 @@ int MixVolume(float volume) { return static_cast<int>(std::lround(std::clamp(vol
 
 SdlMixerOutput::~SdlMixerOutput() {
     if (!open_) return;
-    Mix_HaltChannel(-1);
+    // The window's SDL_Quit may have stopped the audio system first; then the device is gone already.
+    const bool running = SDL_WasInit(SDL_INIT_AUDIO) != 0;
+    if (running) Mix_HaltChannel(-1);
     Mix_CloseAudio();
     // The chunks point into clips we hold; they are freed after the device stopped reading them.
     for (auto& [_, held] : chunks_) Mix_FreeChunk(held.chunk);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (running) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool SdlMixerOutput::Open() {

@@ -23,8 +23,10 @@ void HapticDevice::Remove(const IHapticDevice* device) {
 }
 
 ControllerRumble::~ControllerRumble() {
+    // The window's SDL_Quit may have closed (and freed) the controller already.
+    if (!initialised_ || !SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
     if (controller_) SDL_GameControllerClose(static_cast<SDL_GameController*>(controller_));
-    if (initialised_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 bool ControllerRumble::HasController() {

@@ -36,7 +36,7 @@ EVADE_REGISTER_COMPONENT(AudioController, "AudioController",
 void AudioController::Start() {
     isAudioOn = UserPrefs::GetSound();
     isVibrationOn = UserPrefs::GetVibration();
-    // Stores the same values again (no change) and sets up marks, sources, mixer and music.
+    // The stored choices set up the marks, the sources, the mix and the music.
     SetAudio(isAudioOn);
     SetVibration(isVibrationOn);
 }
@@ -57,7 +57,8 @@ void AudioController::ToggleAudio(bool) { SetAudio(!isAudioOn); }
 void AudioController::ToggleVibration(bool) { SetVibration(!isVibrationOn); }
 
 void AudioController::SetAudio(bool on) {
-    UserPrefs::SetSound(on);
+    // Saved only when it changes: every level's start applies the stored choice again.
+    if (UserPrefs::GetSound() != on) UserPrefs::SetSound(on);
     isAudioOn = on;
     mixerVolume_ = on ? 1.0f : 0.0f;
     Engine::AudioOutput::Get().SetMasterVolume(mixerVolume_);
@@ -73,7 +74,7 @@ void AudioController::SetAudio(bool on) {
 }
 
 void AudioController::SetVibration(bool on) {
-    UserPrefs::SetVibration(on);
+    if (UserPrefs::GetVibration() != on) UserPrefs::SetVibration(on);
     isVibrationOn = on;
     ShowMark(VibrationOffCizgisi, !on);
 }
