@@ -151,6 +151,27 @@ void ToggleController::StopSwitching() {
     switching = false;
     t = 0.0f;
     isOn = !isOn;
+    // Tapped again while it moved: it goes back the other way.
+    if (wanted_ && *wanted_ != isOn) Switching();
+}
+
+void ToggleController::ShowState(bool on) {
+    isOn = on;
+    wanted_ = on;
+    switching = false;
+    t = 0.0f;
+    Measure();
+}
+
+bool ToggleController::OnMessage(const std::string& name, const std::any& arg) {
+    if (name != "Switching") return false;
+    if (const bool* on = std::any_cast<bool>(&arg)) {
+        wanted_ = *on;
+        if (!switching && isOn != *on) Switching();
+    } else {
+        Switching();
+    }
+    return true;
 }
 
 void ToggleController::Update() {

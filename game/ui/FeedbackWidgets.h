@@ -3,7 +3,9 @@
 // the animated on/off switch, floating texts at world positions ("HEADSHOT"
 // rising from the head hit), the prize text of the quest popups, texts that fade
 // out as they come from their pool, and a canvas input switch.
+#include <any>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -63,12 +65,19 @@ public:
     void Transparency(Engine::CanvasGroup* alphaObj, float startAlpha, float endAlpha);
     void StopSwitching();
     void DoYourStaff() {}
+    /// Shows `on` at once, without a move (the stored choice when a screen opens).
+    void ShowState(bool on);
 
     void Start() override { SetupToggle(); }
     void Update() override;
+    /// "Switching", bound to a toggle's change: the knob moves to the toggle's new
+    /// side, and follows a second tap that comes before the move has ended.
+    bool OnMessage(const std::string& name, const std::any& arg) override;
 
 private:
     void Measure();
+    /// Where a bound toggle wants the switch; unset without one.
+    std::optional<bool> wanted_;
 };
 
 /// The knob's drag handle: a drag that begins on it flips its parent's switch.

@@ -27,6 +27,7 @@
 #include "game/gameplay/player/PlayerController.h"
 #include "game/gameplay/player/PlayerShooter.h"
 #include "game/services/AudioController.h"
+#include "game/ui/FeedbackWidgets.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/ADManager.h"
 #include "game/services/Quillon.h"
@@ -767,12 +768,15 @@ void UIManager::Start() {
 
     TintLevelPanels();
 
-    // The settings switches show the stored choices.
-    if (Engine::GameObject* o = butonSoundGO.Get())
-        if (Engine::Toggle* t = o->GetComponentInChildren<Engine::Toggle>(true)) t->SetIsOnWithoutNotify(UserPrefs::GetSound());
-    if (Engine::GameObject* o = butonVibrationGO.Get())
-        if (Engine::Toggle* t = o->GetComponentInChildren<Engine::Toggle>(true))
-            t->SetIsOnWithoutNotify(UserPrefs::GetVibration());
+    // The settings switches show the stored choices, their knobs already on that side.
+    auto showSetting = [](const Engine::Ref<Engine::GameObject>& button, bool on) {
+        Engine::GameObject* o = button.Get();
+        if (!o) return;
+        if (Engine::Toggle* t = o->GetComponentInChildren<Engine::Toggle>(true)) t->SetIsOnWithoutNotify(on);
+        if (ToggleController* c = o->GetComponentInChildren<ToggleController>(true)) c->ShowState(on);
+    };
+    showSetting(butonSoundGO, UserPrefs::GetSound());
+    showSetting(butonVibrationGO, UserPrefs::GetVibration());
     // Their strike-through marks belong to the audio controller, which shows them as the settings are.
     if (AudioController* audio = AudioController::Instance()) {
         auto mark = [](const Engine::Ref<Engine::GameObject>& button) {

@@ -220,14 +220,19 @@ def start_screen():
                 obj("OffMark", [rect(([0, 0.5], [0, 0.5]), (110, 0), (230, 8)), image("#E04848", "Pill")],
                     active=False),
             ]),
-            obj("Switch", [rect(([1, 0.5], [1, 0.5]), (-90, 0), (140, 76)), image("#3A4466", "Pill", raycast=True),
+            # The tap flips the toggle (the setting, the green fill at once); the switch's
+            # controller then slides the knob across.
+            obj("Switch", [{**rect(([1, 0.5], [1, 0.5]), (-90, 0), (140, 76)), "id": id + "Rect"},
+                           image("#3A4466", "Pill", raycast=True, id=id + "Bg"),
                            {"type": "Toggle", "isOn": True, "graphic": id + "On",
-                            "onValueChanged": [{"target": "uimanager", "message": message}]}], [
-                obj("OffKnob", [rect(([0, 0.5], [0, 0.5]), (38, 0), (60, 60)), image(GREY, "Circle")]),
-                obj("On", [rect(STRETCH), image(GREEN, "Pill", id=id + "On")], [
-                    obj("Knob", [rect(([1, 0.5], [1, 0.5]), (-38, 0), (60, 60)), image(WHITE, "Circle")]),
-                ]),
-            ]),
+                            "onValueChanged": [{"target": "uimanager", "message": message},
+                                               {"target": id + "Switch", "message": "Switching"}]},
+                           {"type": "ToggleController", "isOn": True, "toggle": id + "Rect", "handle": id + "Knob",
+                            "toggleBgImage": id + "Bg", "toggleOnBGImage": "Pill", "toggleOffBGImage": "Pill",
+                            "speed": 4}], [
+                obj("On", [rect(STRETCH), image(GREEN, "Pill", id=id + "On")]),
+                obj("Knob", [{**rect(CENTER, (34, 0), (60, 60)), "id": id + "Knob"}, image(WHITE, "Circle")]),
+            ], id=id + "Switch"),
         ], id=id)
 
     settings = obj("MarketAndSettings", [rect(TOP_RIGHT, (-40, -40), (440, 520), pivot=(1, 1))], [

@@ -152,6 +152,16 @@ void GameManager::Update() {
     // MatrixModeManager::LetsGoOpened, show the quest welcome pop-up.
 }
 
+// The warp sounds mark a change of pace that lasts: the end of a dodge turns slow
+// motion on and straight off again within one step (as does a checkpoint with no
+// bullet in the air), and that is no change the player should hear.
+void GameManager::LateUpdate() {
+    const bool slow = Engine::Time::timeScale() != 1.0;
+    if (slow == heardSlow_) return;
+    heardSlow_ = slow;
+    AudioController::Play(slow ? &AudioController::TimeWarpStart : &AudioController::TimeWarpEnd);
+}
+
 // --- Input -------------------------------------------------------------------------------------
 
 void GameManager::FingerDown(const Engine::Finger& finger) {
@@ -291,10 +301,6 @@ void GameManager::GameStateChanged() {
 // --- Time -----------------------------------------------------------------------------------------
 
 void GameManager::ToggleSlowMotion(bool isOn, float timeScale) {
-    // The warp sounds mark a change of pace, not every call that keeps it.
-    const bool wasSlow = Engine::Time::timeScale() != 1.0;
-    if (isOn && !wasSlow) AudioController::Play(&AudioController::TimeWarpStart);
-    if (!isOn && wasSlow) AudioController::Play(&AudioController::TimeWarpEnd);
     if (isOn) {
         Event_SlowMoToggled.Raise(true);
         const double scale = timeScale == 0.0f ? SlowMoTimeScale : timeScale;

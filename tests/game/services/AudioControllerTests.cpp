@@ -12,6 +12,8 @@
 #include "engine/core/Component.h"
 #include "engine/platform/HapticDevice.h"
 #include "engine/platform/Log.h"
+#include "engine/scene/SceneManager.h"
+#include "game/gameplay/player/PlayerController.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/AdFlowState.h"
 #include "game/services/AudioHelpers.h"
@@ -244,6 +246,29 @@ TEST_F(AudioControllerTest, HapticsOfATypeAreHeldForTwentyFiveSecondsAndTypesAre
     AudioController::Haptic(HapticType::Success);
     EXPECT_EQ(log.Count("VIBRATION STARTED : Success"), 0u);
     EXPECT_FALSE(FeedbackManager::Instance()->IsVibrating(HapticType::Success));
+}
+
+TEST_F(AudioControllerTest, ALevelHearsTheWarpOnceIntoTheDodgeAndOnceOutOfItAndNothingAtItsStart) {
+    UserPrefs::SetLevelNo(1, false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    Seconds(1.0);
+    auto warps = [this] {
+        std::vector<std::string> w;
+        for (const std::string& clip : heard.Started())
+            if (clip.rfind("TimeWarp", 0) == 0) w.push_back(clip);
+        return w;
+    };
+    EXPECT_TRUE(warps().empty()) << "a checkpoint with no bullet in the air changes no pace";
+    Tap();
+    PlayerController* player = PlayerController::Instance();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return player->CurrPlayerState.Value() == PlayerState::Dodging; }, 3600));
+    Frames(1);
+    EXPECT_EQ(warps(), std::vector<std::string>{"TimeWarpStart"});
+    // Untouched, the body is hit or the bullets fly past; either way the pace comes back once.
+    ASSERT_TRUE(FramesUntil([] { return Engine::Time::timeScale() == 1.0; }, 3600));
+    Frames(1);
+    EXPECT_EQ(warps(), (std::vector<std::string>{"TimeWarpStart", "TimeWarpEnd"}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Selectable.h"
 #include "game/Seams.h"
 #include "game/gameplay/level/LevelFlowFixture.h"
 #include "game/gameplay/player/PlayerController.h"
@@ -60,6 +61,38 @@ TEST_F(FeedbackWidgetsTest, EachSwitchMovesOnItsOwnProgress) {
     EXPECT_FALSE(b->switching);
     EXPECT_TRUE(b->isOn);
     EXPECT_FLOAT_EQ(b->handle->anchoredPosition().x, b->onPosX);
+}
+
+TEST_F(FeedbackWidgetsTest, ASwitchBoundToAToggleEndsOnTheToggleSideHoweverFastItIsTapped) {
+    ToggleController* c = Switch("Sound");
+    Engine::GameObject* canvas = Engine::GameObject::Create("Settings");
+    canvas->AddComponent<Engine::Canvas>();
+    c->transform()->SetParent(canvas->transform());
+    auto* toggle = c->gameObject()->AddComponent<Engine::Toggle>();
+    toggle->onValueChanged.AddPersistentCall(c->gameObject(), "Switching");
+    toggle->SetIsOnWithoutNotify(true);
+    Frames(2);
+    c->ShowState(false);   // the stored choice, shown without a move
+    toggle->SetIsOnWithoutNotify(false);
+    EXPECT_FLOAT_EQ(c->handle->anchoredPosition().x, c->offPosX);
+    EXPECT_FALSE(c->switching);
+
+    ASSERT_TRUE(toggle->Press());   // on
+    Seconds(0.2);
+    EXPECT_TRUE(c->switching);
+    ASSERT_TRUE(toggle->Press());   // off again before the knob arrived
+    Seconds(0.4);
+    EXPECT_TRUE(c->switching) << "on its way back";
+    Seconds(0.6);
+    EXPECT_FALSE(c->switching);
+    EXPECT_FALSE(c->isOn);
+    EXPECT_FALSE(toggle->isOn());
+    EXPECT_FLOAT_EQ(c->handle->anchoredPosition().x, c->offPosX);
+
+    ASSERT_TRUE(toggle->Press());
+    Seconds(0.6);
+    EXPECT_TRUE(c->isOn);
+    EXPECT_FLOAT_EQ(c->handle->anchoredPosition().x, c->onPosX);
 }
 
 TEST_F(FeedbackWidgetsTest, AFloatingTextStandsOverItsPointRisesFadesAndGoesBackToItsPool) {
@@ -120,8 +153,9 @@ TEST_F(FeedbackWidgetsTest, TheTutorialHandShowsTheFirstDodgeOfLevelOneOnly) {
         EXPECT_EQ(hand->handImage->enabled(), level == 1);
         const float x0 = hand->localPosition.x;
         Seconds(1.5);
-        if (level == 1 && player->CurrPlayerState.Value() == PlayerState::Dodging)
+        if (level == 1 && player->CurrPlayerState.Value() == PlayerState::Dodging) {
             EXPECT_GT(hand->transform()->localPosition().x, x0) << "sweeping to the right";
+        }
     }
 }
 
