@@ -11,6 +11,7 @@
 #include "engine/ui/UiTweens.h"
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/player/PlayerController.h"
+#include "game/services/LocalizationController.h"
 
 EVADE_REGISTER_COMPONENT(TutorialHand, "TutorialHand",
     field(&TutorialHand::handImage, "handImage"))
@@ -207,7 +208,8 @@ Engine::GameObject* UITextUpdater::CreateTextOnScreen(const std::string& text, c
     }
     if (Engine::Label* label = copy->GetComponentInChildren<Engine::Label>(true)) {
         label->richText = IsRichText;
-        label->text = text;
+        // The callers pass the term ("HEADSHOT"); a text no table knows reads as itself.
+        label->text = LocalizationController::GetTranslation(text);
     }
     pools.Despawn(copy, kTextSeconds);
     return copy;
