@@ -31,6 +31,7 @@ std::optional<uint64_t> ParseWholeNumber(const std::string& text) {
 struct CliValues {
     std::string dataDir, seed, frames, remoteConfig, profileFile, level, screenshot, ads, scene, autoplay, levels,
         screenshotWhen, now, notifications, openedFrom;
+    std::string recordAudio;
     bool headless = false, quiet = false, verbose = false;
     std::string language;
     bool debugPanel = false;
@@ -41,7 +42,17 @@ struct CliValues {
     CLI::App* listNotifications = nullptr;
 };
 
+// --- Hearing a headless run ----------------------------------------------------------------
+void AddRecordAudioOption(CLI::App& app, CliValues& v) {
+    app.add_option("--record-audio", v.recordAudio,
+                   "With --headless: mix everything the player would hear, at game time, into FILE (a WAV)")
+        ->type_name("FILE.wav");
+}
+
+int RecordAudioValue(const CLI::App& app, const CliValues& v, ProgramOptions& options, std::ostream& err);
+
 void AddPlayOptions(CLI::App& app, CliValues& v) {
+    AddRecordAudioOption(app, v);
     app.add_option("--seed", v.seed, "Seed the random sources (a whole number)")->type_name("N");
     app.add_flag("--headless", v.headless, "No window: run the loop as fast as possible at 1/60 s per frame");
     app.add_option("--frames", v.frames, "Run N frames, then quit as a player would")->type_name("N");
@@ -300,6 +311,14 @@ int AutoplayValues(const CLI::App& app, const CliValues& v, ProgramOptions& opti
     return 0;
 }
 
+int RecordAudioValue(const CLI::App& app, const CliValues& v, ProgramOptions& options, std::ostream& err) {
+    if (!app.count("--record-audio")) return 0;
+    if (v.recordAudio.empty()) return UsageError(app, "--record-audio: the file name is empty", err);
+    if (!options.headless) return UsageError(app, "--record-audio records a --headless run", err);
+    options.recordAudio = v.recordAudio;
+    return 0;
+}
+
 } // namespace
 
 std::optional<double> ParseLocalMoment(const std::string& text) {
@@ -361,6 +380,7 @@ std::variant<ProgramOptions, int> ParseOptions(int argc, const char* const* argv
     if (const int status = PlayValues(app, v, options, canRender, err)) return status;
     if (const int status = CalendarValues(app, v, options, err)) return status;
     if (const int status = AutoplayValues(app, v, options, EmptyAutoplayValue(argc, argv), err)) return status;
+    if (const int status = RecordAudioValue(app, v, options, err)) return status;
     if (const int status = LanguageValues(app, v, options, err)) return status;
     return options;
 }

@@ -48,6 +48,7 @@ struct ProgramOptions {
     std::optional<bool> notificationsAnswer;   ///< --notifications grant|deny: this run's permission answer
     std::optional<int> openedFromNotification; ///< --opened-from-notification ID
     bool listNotifications = false;            ///< `evade notifications`
+    std::optional<std::string> recordAudio;    ///< --record-audio FILE: the headless run's sound as a WAV
     // --- languages and the testers' panel ---
     std::optional<std::string> language;       ///< --language CODE: the run's language (else English)
     bool debugPanel = false;                   ///< --debug-panel: the testers' panel is in the game (F2 opens it)

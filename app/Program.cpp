@@ -5,17 +5,21 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
 #include <system_error>
 
+#include "engine/audio/RecordingOutput.h"
+#include "engine/audio/SdlMixerOutput.h"
 #include "engine/core/Systems.h"
 #include "engine/core/World.h"
 #include "engine/loop/Loop.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileSystem.h"
+#include "engine/platform/HapticDevice.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/SceneManager.h"
@@ -109,6 +113,48 @@ public:
     ~WallClockScope() { Engine::SetWallClock(nullptr); }
     WallClockScope(const WallClockScope&) = delete;
     WallClockScope& operator=(const WallClockScope&) = delete;
+};
+
+// --- Sound and haptics ---------------------------------------------------------------------
+// A window plays through the sound device and rumbles a game controller; a
+// headless run is silent, or, with --record-audio, mixes what would have been
+// heard into a WAV at game time. A device that fails to open leaves the game
+// silent (one warning, from the output).
+
+class AudioScope {
+public:
+    AudioScope(const ProgramOptions& options, bool window) : recordTo_(options.recordAudio) {
+        if (recordTo_) {
+            Engine::AudioOutput::Install(&recorder_);
+            Engine::Systems::Register(&recorder_);
+        } else if (window && device_.Open()) {
+            Engine::AudioOutput::Install(&device_);
+        }
+        if (window) Engine::HapticDevice::Install(&rumble_);
+    }
+    ~AudioScope() {
+        Engine::HapticDevice::Remove(&rumble_);
+        if (recordTo_) Engine::Systems::Unregister(&recorder_);
+        Engine::AudioOutput::Remove(&recorder_);
+        Engine::AudioOutput::Remove(&device_);
+    }
+    AudioScope(const AudioScope&) = delete;
+    AudioScope& operator=(const AudioScope&) = delete;
+
+    /// Writes the recording; false (said on `err`) when it cannot.
+    bool Finish(std::ostream& err) {
+        if (!recordTo_) return true;
+        std::string error;
+        if (recorder_.WriteWav(*recordTo_, &error)) return true;
+        err << "evade: --record-audio: cannot write '" << *recordTo_ << "': " << error << "\n";
+        return false;
+    }
+
+private:
+    std::optional<std::string> recordTo_;
+    Engine::RecordingOutput recorder_;
+    Engine::SdlMixerOutput device_;
+    Engine::ControllerRumble rumble_;
 };
 
 // --- Start-up ----------------------------------------------------------------------------
@@ -261,6 +307,7 @@ int Play(const ProgramOptions& options, Detail::GameServices& services, std::ost
     // The computer's notification service, notifications.json in the data folder.
     LocalNotificationCenter notifications({options.notificationsAnswer, options.openedFromNotification});
     NotificationPlatform::Scope notificationService(notifications);
+    AudioScope audio(options, UsesWindow(options) && !options.screenshot);
     if (const int status = LoadContent(options, err)) return status;
     Engine::LogInfo("evade: seed " + std::to_string(seed) + ", data folder " + Engine::DataFolder());
     if (UsesWindow(options) && !options.screenshot && !options.quiet)
@@ -270,6 +317,7 @@ int Play(const ProgramOptions& options, Detail::GameServices& services, std::ost
     SignalScope signals;
     const std::unique_ptr<AutoplaySession> autoplay = StartAutoplay(options, seed, out);
     if (const int status = RunFrames(options, autoplay.get(), err)) return status;
+    if (!audio.Finish(err)) return kExitFailure;
     return autoplay ? AutoplayOutcome(options, *autoplay, err) : kExitOk;
 }
 

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,8 @@
 #include "app/Autoplay.h"
 #include "app/Program.h"
 #include "bench/BenchDataFolder.h"
+#include "engine/audio/AudioOutput.h"
+#include "engine/audio/SdlMixerOutput.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Touch.h"
@@ -415,7 +418,26 @@ void BM_BotDecision(benchmark::State& state) {
 
 } // namespace
 
+// The same frame while the sound device's thread mixes the music and eight
+// looping effects (SDL's dummy driver where there is no sound card): what the
+// audio thread adds to a busy frame.
+void BM_BusyCheckpointFrameWithAudio(benchmark::State& state) {
+    if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Engine::SdlMixerOutput device;
+    if (!device.Open()) {
+        state.SkipWithError("no sound device");
+        return;
+    }
+    Engine::AudioOutput::Install(&device);
+    for (const char* clip : {"Music", "ShotShotgun1", "ShotRifle1", "ManScream1", "WomanScream1", "HumanHit1",
+                             "TimeWarpStart", "DeathMachineGunRecharge", "ChestOpen"})
+        device.Start(Engine::AudioClips::Get(clip), 0.3f, true);
+    BM_BusyCheckpointFrame(state);
+    Engine::AudioOutput::Remove(&device);
+}
+
 BENCHMARK(BM_BusyCheckpointFrame)->Arg(6)->Arg(12)->Arg(24)->Arg(48)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyCheckpointFrameWithAudio)->Arg(24)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LevelBuild)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneLevelBuild)->Arg(46)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);

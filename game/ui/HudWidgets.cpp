@@ -17,8 +17,8 @@
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/player/BodyController.h"
 #include "game/gameplay/player/QuestEvent.h"
+#include "game/services/AudioController.h"
 #include "game/services/LocalizationController.h"
-#include "game/services/Sound.h"
 #include "game/persistence/UserPrefs.h"
 
 using Tolvar::Utils::UserPrefs;
@@ -73,7 +73,7 @@ void SimpleSlider::UpdateValue() {
     const std::string text = std::to_string(p) + "%";
     TextPercentage->text = text;
     if (Engine::Label* gui = TextPercentageGUI.Get()) gui->text = text;
-    if (IncludeVibration) Haptics::Get().StartVibrating(HapticType::RigidImpact);
+    if (IncludeVibration) AudioController::Haptic(HapticType::RigidImpact);
 }
 
 void SimpleSlider::UpdateValueWithAnimation(float newValue, std::function<void()> onFinished, float delay) {

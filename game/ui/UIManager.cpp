@@ -26,6 +26,8 @@
 #include "game/gameplay/player/Gun.h"
 #include "game/gameplay/player/PlayerController.h"
 #include "game/gameplay/player/PlayerShooter.h"
+#include "game/services/AudioController.h"
+#include "game/ui/FeedbackWidgets.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/ADManager.h"
 #include "game/services/Quillon.h"
@@ -329,9 +331,20 @@ void UIManager::CloseMarket() {
     ToggleView(View_GameHUD.Get(), true);
 }
 
-void UIManager::Sound_Toggled(bool isOn) { UserPrefs::SetSound(isOn); }
+// The switch says the new choice; the audio controller stores it and makes the game obey.
+void UIManager::Sound_Toggled(bool isOn) {
+    AudioController* audio = AudioController::Instance();
+    if (!audio) return UserPrefs::SetSound(isOn);
+    audio->SetAudio(isOn);
+    audio->PlayButtonClick();
+}
 
-void UIManager::Vibration_Toggled(bool isOn) { UserPrefs::SetVibration(isOn); }
+void UIManager::Vibration_Toggled(bool isOn) {
+    AudioController* audio = AudioController::Instance();
+    if (!audio) return UserPrefs::SetVibration(isOn);
+    audio->SetVibration(isOn);
+    audio->PlayButtonClick();
+}
 
 // --- Fail screen ---------------------------------------------------------------------------------------
 
@@ -755,12 +768,24 @@ void UIManager::Start() {
 
     TintLevelPanels();
 
-    // The settings switches show the stored choices.
-    if (Engine::GameObject* o = butonSoundGO.Get())
-        if (Engine::Toggle* t = o->GetComponentInChildren<Engine::Toggle>(true)) t->SetIsOnWithoutNotify(UserPrefs::GetSound());
-    if (Engine::GameObject* o = butonVibrationGO.Get())
-        if (Engine::Toggle* t = o->GetComponentInChildren<Engine::Toggle>(true))
-            t->SetIsOnWithoutNotify(UserPrefs::GetVibration());
+    // The settings switches show the stored choices, their knobs already on that side.
+    auto showSetting = [](const Engine::Ref<Engine::GameObject>& button, bool on) {
+        Engine::GameObject* o = button.Get();
+        if (!o) return;
+        if (Engine::Toggle* t = o->GetComponentInChildren<Engine::Toggle>(true)) t->SetIsOnWithoutNotify(on);
+        if (ToggleController* c = o->GetComponentInChildren<ToggleController>(true)) c->ShowState(on);
+    };
+    showSetting(butonSoundGO, UserPrefs::GetSound());
+    showSetting(butonVibrationGO, UserPrefs::GetVibration());
+    // Their strike-through marks belong to the audio controller, which shows them as the settings are.
+    if (AudioController* audio = AudioController::Instance()) {
+        auto mark = [](const Engine::Ref<Engine::GameObject>& button) {
+            Engine::GameObject* o = button.Get();
+            Engine::Transform* t = o ? o->transform()->Find("Caption/OffMark") : nullptr;
+            return t ? t->gameObject() : nullptr;
+        };
+        audio->SetMarks(mark(butonSoundGO), mark(butonVibrationGO));
+    }
 
     // 10. The current state once.
     GameStateChanged();

@@ -191,7 +191,15 @@ def hud():
         obj("Inner", [rect(STRETCH, (0, 0), (-24, -24)), image("#00000000", "Circle")]),
     ], active=False, id="shootAssistRing")
 
-    return view("View_GameHUD", [progress, dodge, hostage, ring, ammo], "hudView", active=True, fade_only=True)
+    # Floating texts over the world ("HEADSHOT" at the head hit) come from a pool under this.
+    texts = obj("FloatingTexts", [rect(STRETCH), {"type": "UITextUpdater", "TextTemplate": "UI/FloatingText"}])
+    # The first dodge's hand: a fingertip that sweeps the way a limb is dragged.
+    hand = obj("TutorialHand", [rect(CENTER, (-150, -250), (110, 110)), {"type": "TutorialHand"}], [
+        obj("Finger", [rect(STRETCH), image("#FFFFFFCC", "Circle")]),
+    ])
+
+    return view("View_GameHUD", [progress, dodge, hostage, ring, ammo, texts, hand], "hudView", active=True,
+                fade_only=True)
 
 
 def start_screen():
@@ -206,16 +214,25 @@ def start_screen():
 
     def toggle(name, caption, message, id, y):
         return obj(name, [rect(TOP, (0, y), (420, 110))], [
+            # The strike-through mark over the caption: shown while the setting is off.
             obj("Caption", [rect(([0, 0.5], [0, 0.5]), (150, 0), (240, 80)), label(caption, 38, WHITE,
-                                                                                   align="MiddleLeft")]),
-            obj("Switch", [rect(([1, 0.5], [1, 0.5]), (-90, 0), (140, 76)), image("#3A4466", "Pill", raycast=True),
-                           {"type": "Toggle", "isOn": True, "graphic": id + "On",
-                            "onValueChanged": [{"target": "uimanager", "message": message}]}], [
-                obj("OffKnob", [rect(([0, 0.5], [0, 0.5]), (38, 0), (60, 60)), image(GREY, "Circle")]),
-                obj("On", [rect(STRETCH), image(GREEN, "Pill", id=id + "On")], [
-                    obj("Knob", [rect(([1, 0.5], [1, 0.5]), (-38, 0), (60, 60)), image(WHITE, "Circle")]),
-                ]),
+                                                                                   align="MiddleLeft")], [
+                obj("OffMark", [rect(([0, 0.5], [0, 0.5]), (110, 0), (230, 8)), image("#E04848", "Pill")],
+                    active=False),
             ]),
+            # The tap flips the toggle (the setting, the green fill at once); the switch's
+            # controller then slides the knob across.
+            obj("Switch", [{**rect(([1, 0.5], [1, 0.5]), (-90, 0), (140, 76)), "id": id + "Rect"},
+                           image("#3A4466", "Pill", raycast=True, id=id + "Bg"),
+                           {"type": "Toggle", "isOn": True, "graphic": id + "On",
+                            "onValueChanged": [{"target": "uimanager", "message": message},
+                                               {"target": id + "Switch", "message": "Switching"}]},
+                           {"type": "ToggleController", "isOn": True, "toggle": id + "Rect", "handle": id + "Knob",
+                            "toggleBgImage": id + "Bg", "toggleOnBGImage": "Pill", "toggleOffBGImage": "Pill",
+                            "speed": 4}], [
+                obj("On", [rect(STRETCH), image(GREEN, "Pill", id=id + "On")]),
+                obj("Knob", [{**rect(CENTER, (34, 0), (60, 60)), "id": id + "Knob"}, image(WHITE, "Circle")]),
+            ], id=id + "Switch"),
         ], id=id)
 
     settings = obj("MarketAndSettings", [rect(TOP_RIGHT, (-40, -40), (440, 520), pivot=(1, 1))], [

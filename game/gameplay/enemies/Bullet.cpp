@@ -21,7 +21,7 @@
 #include "game/gameplay/player/BodyController.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/TriggerShooter.h"
-#include "game/services/Sound.h"
+#include "game/services/AudioController.h"
 
 using Tolvar::Core::Log;
 
@@ -242,8 +242,8 @@ void Bullet::OnTriggerEnter(Engine::Collider* other) {
         } else {
             if (PlayerStateNow() != PlayerState::Running) {
                 EnemyPlayer::SetPlayerDead(other->attachedRigidbody());
-                Audio::Get().PlayClip("HumanHit");
-                Audio::Get().PlayClip("HumanDead");
+                AudioController::Play(&AudioController::HumanHit);
+                AudioController::Play(&AudioController::HumanDead);
             }
             Despawn();
         }

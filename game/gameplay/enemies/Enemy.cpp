@@ -31,7 +31,7 @@
 #include "game/gameplay/player/Gun.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/Quillon.h"
-#include "game/services/Sound.h"
+#include "game/services/AudioController.h"
 #include "game/gameplay/level/Screens.h"
 
 using Tolvar::Core::EnumName;
@@ -309,7 +309,7 @@ void Enemy::Push(Engine::Rigidbody* part, const glm::vec3& force, const glm::vec
 bool Enemy::HeadshotDamage() {
     if (IsBoss()) {
         DecreaseHealth(static_cast<int>(static_cast<float>(healthDecrease()) * kBossHeadshotFactor));
-        Audio::Get().PlayClip("HumanHit");
+        AudioController::Play(&AudioController::HumanHit);
         return false;
     }
     if (headShotCount < 2) {
@@ -318,14 +318,15 @@ bool Enemy::HeadshotDamage() {
     }
     --headShotCount;
     DecreaseHealth(healthDecrease());
-    if (!isKilled) Audio::Get().PlayClip("HumanHit");
+    if (!isKilled) AudioController::Play(&AudioController::HumanHit);
     return isKilled;
 }
 
 void Enemy::HeadshotFeedback(const Engine::Transform* at) {
     Quillon::Event("headshot_achieved", LevelManager::LevelNoOfThisRun());
-    FloatingTexts::Get().CreateTextOnScreen("HEADSHOT", at ? at->position() : transform()->position());
-    Audio::Get().PlayClip("HumanHeadShoot");
+    if (IFloatingTexts* texts = InScene<IFloatingTexts>::Find())
+        texts->CreateTextOnScreen("HEADSHOT", at ? at->position() : transform()->position());
+    AudioController::Play(&AudioController::HumanHeadShoot);
 }
 
 void Enemy::Hit(const Engine::Ray& ray) {
@@ -346,7 +347,7 @@ void Enemy::Hit(const Engine::Ray& ray) {
         DecreaseHealth(healthDecrease());
         if (isKilled) UserPrefs::UpdateKillCount(1, false);
         push(kBodyPush);
-        Audio::Get().PlayClip("HumanHit");
+        AudioController::Play(&AudioController::HumanHit);
         return;
     }
     if (HeadshotDamage()) {
@@ -367,7 +368,7 @@ void Enemy::Hit(const Engine::Collision& collision) {
     Engine::GameObject* part = collision.collider ? collision.collider->gameObject() : nullptr;
     if (!IsHeadPart(part)) {
         DecreaseHealth(healthDecrease());
-        Audio::Get().PlayClip("HumanHit");
+        AudioController::Play(&AudioController::HumanHit);
         return;
     }
     if (HeadshotDamage()) HeadshotFeedback(part->transform());
@@ -394,7 +395,7 @@ void Enemy::Kill() {
             mesh->material.color = gm->EnemyDeadColor;
     isKilled = true;
     DestroyFreezeFeature(true);
-    Audio::Get().PlayClip("HumanDead");
+    AudioController::Play(&AudioController::HumanDead);
     enemyHealth = 0;
     UpdateHealthBar();
     if (IEnemyRagdoll* r = ragdoll()) r->KillRagdoll();
@@ -408,7 +409,7 @@ void Enemy::Kill() {
             if (c->IsEnemyExist(this)) checkpoint = c;
     if (checkpoint) checkpoint->CheckPointEnemyKilled(this);
 
-    Haptics::Get().StartVibrating(HapticType::HeavyImpact);
+    AudioController::Haptic(HapticType::HeavyImpact);
     if (::Shooter* s = Shooter.Get())
         if (::Gun* gun = s->Gun.Get()) gun->UnParent();
 }

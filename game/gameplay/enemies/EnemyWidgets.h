@@ -1,9 +1,9 @@
 #pragma once
-// The two interface pieces the enemies drive that are not built yet: the floating
-// texts ("HEADSHOT" rising from the head hit) and the freeze widget over a frozen
-// enemy (its countdown starts again when the enemy is hit). NoFloatingTexts and
-// NoFreezeWidgets stand in and show nothing; the HUD widgets' issue installs the
-// text updater, the freeze issue the widgets' handler.
+// The two interface pieces the enemies drive: the floating texts ("HEADSHOT"
+// rising from the head hit), which the screens' text updater answers from the
+// scene (InScene<IFloatingTexts>), and the freeze widget over a frozen enemy (its
+// countdown starts again when the enemy is hit), not built yet: NoFreezeWidgets
+// stands in and shows nothing until the freeze issue installs the widgets' handler.
 #include <string>
 
 #include <glm/glm.hpp>
@@ -21,11 +21,6 @@ public:
     virtual void CreateTextOnScreen(const std::string& text, const glm::vec3& worldPosition) = 0;
 };
 
-class NoFloatingTexts final : public IFloatingTexts {
-public:
-    void CreateTextOnScreen(const std::string&, const glm::vec3&) override {}
-};
-
 class IFreezeWidgets {
 public:
     virtual ~IFreezeWidgets() = default;
@@ -38,5 +33,4 @@ public:
     void ResetTimer(Engine::GameObject*) override {}
 };
 
-using FloatingTexts = Installed<IFloatingTexts, NoFloatingTexts>;
 using FreezeWidgets = Installed<IFreezeWidgets, NoFreezeWidgets>;

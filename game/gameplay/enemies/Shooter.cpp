@@ -8,7 +8,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "game/gameplay/enemies/Bullet.h"
 #include "game/gameplay/enemies/Enemy.h"
-#include "game/services/Sound.h"
+#include "game/services/AudioController.h"
 #include "game/gameplay/enemies/EnemyPlayer.h"
 #include "engine/pool/ObjectPools.h"
 #include "game/gameplay/level/Checkpoint.h"
@@ -114,7 +114,7 @@ void Shooter::ShootPlayer(int bulletCount, Enemy* enemy) {
             } else if (!prototype || !ThrowableParent) {
                 Log::Warning(this, "No throwable template or throwing hand on \"" + gameObject()->name() + "\"; nothing thrown");
             }
-            Audio::Get().PlayClip("Throw");
+            AudioController::Play(&AudioController::ThrowSound);
             if (spawned) StartLaunch(spawned, enemy);
         }
         return;

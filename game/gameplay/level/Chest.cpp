@@ -8,7 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/time/Time.h"
-#include "game/services/Sound.h"
+#include "game/services/AudioController.h"
 
 EVADE_REGISTER_COMPONENT(Chest, "Chest",
     field(&Chest::ChestMain, "ChestMain"),
@@ -36,7 +36,7 @@ void Chest::OpenChest() {
     if (Engine::GameObject* main = ChestMain.Get()) mainScale_ = main->transform()->localScale();
     if (Engine::GameObject* lid = ChestKapak.Get()) lidFrom_ = lid->transform()->localRotation();
     if (Engine::GameObject* effect = ExplosionEffect.Get()) effect->SetActive(true);
-    Audio::Get().PlayClip("ChestOpen");
+    AudioController::Play(&AudioController::ChestOpen);
     elapsed_ = 0.0f;
     opening_ = true;
 }

@@ -22,7 +22,7 @@
 #include "game/services/DebugPanel.h"
 #include "game/services/Quillon.h"
 #include "game/services/RemoteSettings.h"
-#include "game/services/Sound.h"
+#include "game/services/AudioController.h"
 #include "game/gameplay/level/Screens.h"
 
 using Tolvar::Core::Log;
@@ -152,6 +152,16 @@ void GameManager::Update() {
     // MatrixModeManager::LetsGoOpened, show the quest welcome pop-up.
 }
 
+// The warp sounds mark a change of pace that lasts: the end of a dodge turns slow
+// motion on and straight off again within one step (as does a checkpoint with no
+// bullet in the air), and that is no change the player should hear.
+void GameManager::LateUpdate() {
+    const bool slow = Engine::Time::timeScale() != 1.0;
+    if (slow == heardSlow_) return;
+    heardSlow_ = slow;
+    AudioController::Play(slow ? &AudioController::TimeWarpStart : &AudioController::TimeWarpEnd);
+}
+
 // --- Input -------------------------------------------------------------------------------------
 
 void GameManager::FingerDown(const Engine::Finger& finger) {
@@ -171,7 +181,7 @@ void GameManager::FingerDown(const Engine::Finger& finger) {
     if (player && player->CurrentGunType == PlayerGunType::DeathMachineGun &&
         player->CurrPlayerState.Value() == PlayerState::Shooting && !player->isDeathMachineGunUsedFirstTime) {
         Log::Info(this, "DeathMachineGun rechargeSesi aktif edildi!");
-        Audio::Get().PlayClip("DeathMachineGunRecharge");
+        AudioController::Play(&AudioController::DeathMachineGunRecharge);
     }
 }
 
@@ -268,15 +278,15 @@ void GameManager::GameStateChanged() {
     Log::InfoBold(this, "Game State Changed : " + StateName(state));
     switch (state) {
     case GameState::GameSuccess:
-        Audio::Get().PlayClip("ConfettiPatlamaSesi");
-        Haptics::Get().StartVibrating(HapticType::Success);
+        AudioController::Play(&AudioController::ConfettiPatlamaSesi);
+        AudioController::Haptic(HapticType::Success);
         ToggleSlowMotion(false);
         UserPrefs::SetDeathMachineGun(false);
         if (ADManager::Exists()) ADManager::Instance()->AdjustSendEvent(CurrentLevelNo());
         break;
     case GameState::GameFailed:
         UserPrefs::SetDeathMachineGun(false);
-        Haptics::Get().StartVibrating(HapticType::Failure);
+        AudioController::Haptic(HapticType::Failure);
         ToggleSlowMotion(false);
         break;
     case GameState::GameRunning:

@@ -152,6 +152,7 @@ public:
     void OnDisable() override;
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
 
 private:
     void SetRemotes();
@@ -161,4 +162,6 @@ private:
 
 
     int fingerDownSubscription_ = 0;
+    /// The pace the warp sounds last announced (slow or not).
+    bool heardSlow_ = false;
 };

@@ -9,7 +9,7 @@
 #include "game/gameplay/level/Checkpoint.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/player/PlayerShooter.h"
-#include "game/services/Sound.h"
+#include "game/services/AudioController.h"
 
 using Tolvar::Core::Log;
 
@@ -87,7 +87,7 @@ void BulletPlayer::OnCollisionEnter(const Engine::Collision& collision) {
         Despawn(linger);
         return;
     }
-    Audio::Get().PlayClip("ArrowHit");
+    AudioController::Play(&AudioController::ArrowHit);
     if (BulletEffect.IsSet()) Despawn(kLingerSeconds);
     else Stick(collision, false);
 }

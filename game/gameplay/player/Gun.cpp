@@ -7,6 +7,8 @@
 #include "engine/pool/ObjectPools.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/time/Routine.h"
+#include "engine/time/Scheduler.h"
+#include "engine/time/Time.h"
 #include "game/Globals.h"
 #include "game/gameplay/enemies/EnemyRoot.h"
 #include "game/gameplay/level/Checkpoint.h"
@@ -18,6 +20,7 @@
 #include "game/gameplay/player/PlayerShooter.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/gameplay/level/Screens.h"
+#include "game/services/AudioController.h"
 
 using Tolvar::Core::Log;
 using Tolvar::Utils::UserPrefs;
@@ -25,6 +28,8 @@ using Tolvar::Utils::UserPrefs;
 EVADE_REGISTER_COMPONENT(Gun, "Gun",
     field(&Gun::ProjectileBullet, "ProjectileBullet"),
     field(&Gun::EffectBulletFire, "EffectBulletFire"),
+    field(&Gun::ShotClips, "ShotClips"),
+    field(&Gun::ShellClips, "ShellClips"),
     field(&Gun::EffectTransform, "EffectTransform"),
     field(&Gun::GunName, "GunName"),
     field(&Gun::CurrentAmmoCount, "CurrentAmmoCount"),
@@ -130,10 +135,30 @@ void Gun::GunShot() {
                     fx->transform()->SetLocalRotation(glm::quat(1, 0, 0, 0));
                     Engine::ObjectPools::Get().Despawn(fx, kMuzzleEffectSeconds);
                 }
-    // The shot and shell sounds belong to the audio controller, which is not in the game yet.
+    PlayShotSound();
     if (AmmoIsFree()) return;
     --CurrentAmmoCount;
     UpdateAmmoCount();
+}
+
+void Gun::PlayShotSound() {
+    // An enemy's gun is heard through its own shot (the enemies' fire sounds are the bullets' hits).
+    if (!IsPlayerGun()) return;
+    AudioController* audio = AudioController::Instance();
+    if (!audio) return;
+    // When, in the run's real seconds: a recorded run's sound can be checked against it.
+    Log::Info(this, "shot of " + GunName + " at " + std::to_string(Engine::Time::unscaledTime()) + " s");
+    if (!ShotClips.empty()) audio->PlayAudioClip(ShotClips, HapticType::RigidImpact);
+    else audio->Vibrate(HapticType::RigidImpact);
+    if (ShellClips.empty()) return;
+    Engine::CallOptions options;
+    options.owner = this;
+    options.timeMode = Engine::TimeMode::Unscaled;
+    Engine::Ref<Gun> self(this);
+    Engine::Scheduler::Get().CallAfter(kShellDropSeconds, [self] {
+        if (Gun* g = self.Get())
+            if (AudioController* a = AudioController::Instance()) a->PlayAudioClip(g->ShellClips, HapticType::None);
+    }, options);
 }
 
 BulletPlayer* Gun::ShootProjectile(Engine::Transform* target) { return Launch(ProjectileBullet, target); }
@@ -152,6 +177,7 @@ BulletPlayer* Gun::Launch(const Engine::TemplateRef& projectile, Engine::Transfo
     } else {
         Log::Warning(this, "No projectile to fire: " + projectile.Path());
     }
+    PlayShotSound();
     if (!AmmoIsFree()) {
         --CurrentAmmoCount;
         UpdateAmmoCount();

@@ -39,6 +39,12 @@ public:
     int initialAmmoCount = 0;
     /// Bullets left before the last refill.
     int LastAmmoCount = 0;
+    /// The weapon's own sounds: one shot clip picked per shot, and the empty shell
+    /// landing a moment later (clip names under audio/).
+    std::vector<std::string> ShotClips;
+    std::vector<std::string> ShellClips;
+    /// Real seconds from the shot to the shell's landing.
+    static constexpr double kShellDropSeconds = 0.45;
 
     /// The death machine gun's magazine before upgrades, whatever the scene says.
     static constexpr int kDeathMachineGunAmmo = 80;
@@ -79,6 +85,8 @@ public:
 
 private:
     BulletPlayer* Launch(const Engine::TemplateRef& projectile, Engine::Transform* target);
+    /// The shot's sound and haptic, then the shell's sound.
+    void PlayShotSound();
     void PlayerStateChanged();
     bool subscribed_ = false;
 };
