@@ -29,6 +29,7 @@ struct CliValues {
     std::string dataDir, seed, frames, remoteConfig, profileFile, level, screenshot, ads, scene, autoplay, levels,
         screenshotWhen;
     bool headless = false, quiet = false, verbose = false;
+    bool colorSafe = false;
     CLI::App* profile = nullptr;
     CLI::App* show = nullptr;
     CLI::App* exportTo = nullptr;
@@ -56,6 +57,13 @@ void AddPlayOptions(CLI::App& app, CliValues& v) {
     app.add_option("--level", v.level,
                    "Play level N: store it as the player's level before the game scene loads (1 or more)")
         ->type_name("N");
+}
+
+// Colour-safe lines for one run, whatever the profile says.
+void AddColourSafeOption(CLI::App& app, CliValues& v) {
+    app.add_flag("--color-safe", v.colorSafe,
+                 "Colour-safe lines for this run: threatening paths dashed and pulsing, safe ones thin and solid, "
+                 "in colours that read under colour blindness (the settings panel stores the same choice)");
 }
 
 void AddAutoplayOptions(CLI::App& app, CliValues& v) {
@@ -101,6 +109,7 @@ void BuildCli(CLI::App& app, CliValues& v) {
     app.add_flag("--verbose", v.verbose, "The developer's information lines on stderr too (they always go to evade.log)");
     AddPlayOptions(app, v);
     AddAutoplayOptions(app, v);
+    AddColourSafeOption(app, v);
     AddProfileCommands(app, v);
 }
 
@@ -138,7 +147,7 @@ std::variant<ProgramOptions, int> ProfileOptions(const CLI::App& app, const CliV
         return UsageError(app, "FILE: the file name is empty", err);
     // The options of a game run mean nothing to a profile command; better said than ignored.
     for (const char* playing : {"--seed", "--headless", "--frames", "--remote-config", "--screenshot", "--ads",
-                                "--level", "--scene", "--autoplay", "--levels", "--screenshot-when"})
+                                "--level", "--scene", "--autoplay", "--levels", "--screenshot-when", "--color-safe"})
         if (app.count(playing))
             return UsageError(app, std::string(playing) + " is for playing; `evade profile` does not take it", err);
     return options;
@@ -247,6 +256,7 @@ std::variant<ProgramOptions, int> ParseOptions(int argc, const char* const* argv
     options.headless = v.headless;
     options.quiet = v.quiet;
     options.verbose = v.verbose;
+    options.colorSafe = v.colorSafe;
     if (options.quiet && options.verbose) return UsageError(app, "--quiet and --verbose do not go together", err);
     const bool dataDirGiven = app.count("--data-dir") || v.show->count("--data-dir") ||
                               v.exportTo->count("--data-dir") || v.importFrom->count("--data-dir");

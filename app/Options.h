@@ -43,6 +43,7 @@ struct ProgramOptions {
     std::optional<AutoplayPolicy> autoplay;    ///< --autoplay[=POLICY]: the bot plays
     int levels = 1;                            ///< --levels N: levels the bot plays in a row
     std::optional<AutoplayMoment> screenshotWhen;   ///< --screenshot-when: the moment of the screenshot
+    bool colorSafe = false;                    ///< --color-safe: colour-safe lines for this run
 };
 
 /// Parses the command line: the options, or the exit status when the program

@@ -21,6 +21,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/AdServices.h"
+#include "game/ui/ColourSafe.h"
 
 namespace Evade {
 
@@ -228,6 +229,7 @@ template <class Body> int Guarded(Body&& body, std::ostream& err, bool save) {
 int Play(const ProgramOptions& options, Detail::GameServices& services, std::ostream& err, std::ostream& out) {
     const uint64_t seed = SeedOf(options);
     Engine::SeedAll(seed);
+    ColourSafe::SetRunChoice(options.colorSafe ? std::optional<bool>(true) : std::nullopt);
     StartClock(options);
     // Ended before the game services, so the last impression reports still reach analytics.jsonl.
     LocalAdNetworkOptions adOptions;

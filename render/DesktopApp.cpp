@@ -94,9 +94,13 @@ void PollEvents(WindowSize& size, MouseFinger& mouse, bool imguiBackend) {
                 UISystem::Get().SetScreenSize(size.drawable.x, size.drawable.y);
                 mouse.SetWindow(size.points, size.drawable);
             }
+            // A phone game pauses when it goes to the background; a window losing the focus is that.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Application::Raise(Application::Signal::FocusLost);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Application::Raise(Application::Signal::FocusGained);
             break;
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_F1 && !e.key.repeat) DeveloperPanels::SetVisible(!DeveloperPanels::Visible());
+            if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) Application::Raise(Application::Signal::Back);
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && !panelsWantMouse) mouse.Press(e.button.x, e.button.y);

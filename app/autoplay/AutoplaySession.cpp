@@ -1,17 +1,22 @@
 #include "app/autoplay/AutoplaySession.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "app/autoplay/DodgeModel.h"
 #include "app/autoplay/Perception.h"
 #include "app/autoplay/SceneNames.h"
 #include "engine/core/World.h"
 #include "engine/loop/Loop.h"
+#include "engine/physics/Collider.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
+#include "game/gameplay/enemies/Bullet.h"
 #include "game/gameplay/enemies/Enemy.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/player/PlayerController.h"
+#include "game/persistence/UserPrefs.h"
 
 namespace Evade {
 
@@ -24,9 +29,12 @@ std::optional<AutoplayMoment> AutoplayMomentFromName(std::string_view name) {
 std::string FormatLevelLine(const LevelRecord& r) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", r.seconds);
+    char closest[32] = "-";
+    if (r.closest) std::snprintf(closest, sizeof closest, "%.2f", *r.closest);
     return "level=" + std::to_string(r.level) + " template=" + (r.templateName.empty() ? "-" : r.templateName) +
            " result=" + std::string(Tolvar::Core::EnumName(r.result)) + " seconds=" + seconds +
-           " dodges=" + std::to_string(r.dodges) + " headshots=" + std::to_string(r.headshots);
+           " dodges=" + std::to_string(r.dodges) + " headshots=" + std::to_string(r.headshots) +
+           " closest=" + closest + " money=" + std::to_string(r.money);
 }
 
 std::string FormatTotalsLine(int played, int won, int lost) {
@@ -103,6 +111,8 @@ void AutoplaySession::BeginLevel() {
     }
     lastPlayerState_.reset();
     dodgePending_ = false;
+    bulletsSeen_.clear();
+    dodgeClosest_.reset();
     enemies_.clear();
     enemyRefs_.clear();
     watchFrames_ = 0;
@@ -119,14 +129,45 @@ void AutoplaySession::WatchDodges() {
     const PlayerController* p = PlayerController::Instance();
     if (!p) return;
     const PlayerState s = p->CurrPlayerState.Value();
+    if (s == PlayerState::Dodging && lastPlayerState_ != PlayerState::Dodging) dodgeClosest_.reset();
+    WatchMisses(s);
     // A dodge counts once its bullets have gone by and the player is still standing.
     if (lastPlayerState_ == PlayerState::Dodging && s != PlayerState::Dodging) dodgePending_ = true;
     if (dodgePending_ && s == PlayerState::Dead) dodgePending_ = false;
     if (dodgePending_ && (s == PlayerState::Shooting || s == PlayerState::Running || s == PlayerState::Idle)) {
         dodgePending_ = false;
         ++current_.dodges;
+        if (dodgeClosest_ && (!current_.closest || *dodgeClosest_ < *current_.closest))
+            current_.closest = dodgeClosest_;
     }
     lastPlayerState_ = s;
+}
+
+// Closest misses: while a dodge's bullets fly (the dodge and the moments after
+// it, until it counts), how near each bullet's sweep since the last frame passed
+// the body's surface.
+void AutoplaySession::WatchMisses(PlayerState state) {
+    const bool watching = state == PlayerState::Dodging || dodgePending_;
+    if (!watching) {
+        bulletsSeen_.clear();
+        return;
+    }
+    std::map<const Bullet*, glm::vec3> now;
+    for (Bullet* b : Engine::World::Get().FindObjectsOfType<Bullet>()) {
+        if (!b->IsOut() || !b->IsBulletActive || !b->IsBulletFired) continue;
+        const glm::vec3 at = b->transform()->position();
+        const auto last = bulletsSeen_.find(b);
+        const glm::vec3 from = last == bulletsSeen_.end() ? at : last->second;
+        float radius = 0.0f;
+        if (const Engine::Collider* c = b->bulletCollider.Get()) {
+            const Engine::Bounds bounds = c->bounds();
+            radius = std::min({bounds.extents.x, bounds.extents.y, bounds.extents.z});
+        }
+        if (const auto gap = Autoplay::GapToPlayer(from, at, radius))
+            if (!dodgeClosest_ || *gap < *dodgeClosest_) dodgeClosest_ = std::max(0.0f, *gap);
+        now[b] = at;
+    }
+    bulletsSeen_ = std::move(now);
 }
 
 // Headshots: enemies that died at once from more health than a body hit takes,
@@ -174,6 +215,8 @@ void AutoplaySession::EndLevel(LevelResult result, double now) {
     result_ = result;
     current_.result = result;
     current_.seconds = now - levelStart_;
+    // What the success screen offers for this level (the stored level may already be the next one; this asks for the one played).
+    if (result == LevelResult::won) current_.money = Tolvar::Utils::UserPrefs::CalculateMoneyEarned();
     ++played_;
     if (result == LevelResult::won) ++won_;
     else ++lost_;

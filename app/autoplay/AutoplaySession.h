@@ -23,11 +23,14 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "app/autoplay/AutoplayBot.h"
 #include "core/util/EnumNames.h"
 #include "engine/core/Object.h"
 #include "engine/core/Systems.h"
 
+class Bullet;
 class Enemy;
 class GameManager;
 
@@ -60,6 +63,11 @@ struct LevelRecord {
     double seconds = 0.0;
     int dodges = 0;
     int headshots = 0;
+    /// The nearest a bullet came to the body's surface in a dodge the player came
+    /// out of alive (none without such a dodge).
+    std::optional<float> closest;
+    /// The level's money as its success screen offers it (0 unless won).
+    int money = 0;
 };
 
 std::string FormatLevelLine(const LevelRecord& r);
@@ -99,10 +107,15 @@ private:
     void Watch();
     void WatchDodges();
     void WatchEnemies();
+    void WatchMisses(PlayerState state);
     void WatchMoment(const GameManager& gm);
     void EndLevel(LevelResult result, double now);
     void Finish();
     void Fail(const std::string& why);
+
+    /// Each bullet's position last frame, so a fast one's sweep between frames is measured whole.
+    std::map<const Bullet*, glm::vec3> bulletsSeen_;
+    std::optional<float> dodgeClosest_;
 
     struct EnemySeen {
         bool known = false;

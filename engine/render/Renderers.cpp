@@ -1,6 +1,7 @@
 #include "engine/render/Renderers.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -104,5 +105,35 @@ Light::~Light() { InstanceList<Light>::Remove(this); }
 
 const char* LightTypeName(LightType t) { return NameIn(kLightTypes, t); }
 bool LightTypeFromName(std::string_view name, LightType& out) { return ValueIn(kLightTypes, name, out); }
+
+std::vector<std::pair<glm::vec3, glm::vec3>> DashPieces(const std::vector<glm::vec3>& points, float dash, float gap) {
+    std::vector<std::pair<glm::vec3, glm::vec3>> pieces;
+    const bool solid = !(dash > 0.0f) || !std::isfinite(dash) || !(gap >= 0.0f) || !std::isfinite(gap);
+    float along = 0.0f;   // where in the dash-and-gap pattern the current segment starts
+    const float period = dash + (solid ? 0.0f : gap);
+    for (size_t i = 1; i < points.size(); ++i) {
+        const glm::vec3 a = points[i - 1], b = points[i];
+        const float length = glm::length(b - a);
+        if (solid) {
+            pieces.emplace_back(a, b);
+            continue;
+        }
+        if (length <= 0.0f) continue;
+        const glm::vec3 dir = (b - a) / length;
+        float t = 0.0f;
+        while (t < length) {
+            const float phase = std::fmod(along + t, period);
+            if (phase < dash) {
+                const float end = std::min(length, t + (dash - phase));
+                pieces.emplace_back(a + dir * t, a + dir * end);
+                t = end;
+            } else {
+                t += period - phase;
+            }
+        }
+        along = std::fmod(along + length, period);
+    }
+    return pieces;
+}
 
 } // namespace Engine

@@ -161,6 +161,9 @@ public:
     static void SetSound(bool on);
     static bool GetVibration();
     static void SetVibration(bool on);
+    /// Threat and safe paths told apart by shape and a colour-blind-safe palette (off by default).
+    static bool GetColourSafeLines();
+    static void SetColourSafeLines(bool on);
     static float GetMoveSensitivity();
     static void SetMoveSensitivity(float value);
     static bool GetDeathMachineGun();

@@ -183,7 +183,8 @@ def hud():
     for child in ammo["children"][1:]:
         child["components"][0]["pivot"] = [0, 0]
 
-    hostage = obj("View_DontKillHostage", [rect(TOP, (0, -330), (900, 110)), image(RED + "E6", "Pill")], [
+    hostage = obj("View_DontKillHostage", [rect(TOP, (0, -330), (900, 110)),
+                                           image(RED + "E6", "Pill", id="dontKillHostageImage")], [
         obj("Caption", [rect(STRETCH), label("DON'T SHOOT THE HOSTAGE!", 52, WHITE)]),
     ], active=False, id="dontKillHostage")
 
@@ -191,7 +192,49 @@ def hud():
         obj("Inner", [rect(STRETCH, (0, 0), (-24, -24)), image("#00000000", "Circle")]),
     ], active=False, id="shootAssistRing")
 
-    return view("View_GameHUD", [progress, dodge, hostage, ring, ammo], "hudView", active=True, fade_only=True)
+    pause = button("PauseButton", "\u275A\u275A", "Pause_Open", PANEL, TOP_LEFT, (40, -40), (130, 130), font=50,
+                   sprite="Circle", id="pauseButton")
+    pause["components"][0]["pivot"] = [0, 1]
+
+    return view("View_GameHUD", [progress, dodge, hostage, ring, ammo, pause], "hudView", active=True,
+                fade_only=True)
+
+
+def switch(name, caption, message, id, y, font=38, on=True):
+    """A caption and an on/off switch, one row of a settings panel."""
+    return obj(name, [rect(TOP, (0, y), (420, 110), pivot=(0.5, 1))], [
+        obj("Caption", [rect(([0, 0.5], [0, 0.5]), (150, 0), (240, 80)), label(caption, font, WHITE,
+                                                                               align="MiddleLeft")]),
+        obj("Switch", [rect(([1, 0.5], [1, 0.5]), (-90, 0), (140, 76)), image("#3A4466", "Pill", raycast=True),
+                       {"type": "Toggle", "id": id + "Toggle", "isOn": on, "graphic": id + "On",
+                        "onValueChanged": [{"target": "uimanager", "message": message}]}], [
+            obj("OffKnob", [rect(([0, 0.5], [0, 0.5]), (38, 0), (60, 60)), image(GREY, "Circle")]),
+            obj("On", [rect(STRETCH), image(GREEN, "Pill", id=id + "On")], [
+                obj("Knob", [rect(([1, 0.5], [1, 0.5]), (-38, 0), (60, 60)), image(WHITE, "Circle")]),
+            ]),
+        ]),
+    ], id=id)
+
+
+def pause_panel():
+    """The small panel the pause opens over the stopped game."""
+    panel = view("View_Pause", [
+        backdrop(),
+        card([
+            text("Title", "PAUSED", 110, TOP, (0, -90), (900, 150), color=WHITE),
+            button("Button_Pause_Resume", "RESUME", "Pause_Resume", GREEN, TOP, (0, -270), (640, 150), font=62),
+            switch("PauseSound", "SOUND", "Pause_Sound", "pauseSound", -450),
+            switch("PauseVibration", "VIBRATION", "Pause_Vibration", "pauseVibration", -570),
+            switch("PauseColourSafe", "COLOUR-SAFE\nLINES", "ColourSafe_Toggled", "pauseColourSafe", -690, font=30,
+                   on=False),
+            button("Button_Pause_Restart", "RESTART LEVEL", "Pause_Restart", BLUE, BOTTOM, (0, 60), (640, 140),
+                   font=52),
+        ], size=(760, 1020)),
+    ], "pause", fade_only=True)
+    card_children = panel["children"][1]["children"]
+    card_children[1]["components"][0]["pivot"] = [0.5, 1]
+    card_children[5]["components"][0]["pivot"] = [0.5, 0]
+    return panel
 
 
 def start_screen():
@@ -221,10 +264,11 @@ def start_screen():
     settings = obj("MarketAndSettings", [rect(TOP_RIGHT, (-40, -40), (440, 520), pivot=(1, 1))], [
         button("SettingsButton", "\u2699", "Toggle_SettingsButton", PANEL, TOP_RIGHT, (0, 0), (130, 130),
                font=76, sprite="Circle"),
-        obj("SettingsPanel", [rect(TOP_RIGHT, (0, -150), (440, 300), pivot=(1, 1)), image(PANEL, "Rounded",
+        obj("SettingsPanel", [rect(TOP_RIGHT, (0, -150), (440, 420), pivot=(1, 1)), image(PANEL, "Rounded",
                                                                                          raycast=True)], [
             toggle("SoundButton", "SOUND", "Sound_Toggled", "soundToggle", -40),
             toggle("VibrationButton", "VIBRATION", "Vibration_Toggled", "vibrationToggle", -160),
+            switch("ColourSafeButton", "COLOUR-SAFE\nLINES", "ColourSafe_Toggled", "colourSafe", -280, font=30, on=False),
         ], id="settingsPanel"),
     ], id="marketAndSettings")
     for b in settings["children"][:1]:
@@ -370,9 +414,14 @@ def screens():
         # Open at the start, so the first toggle of the scene closes the panel.
         "settingsButonMini": True,
     }
-    children = [hud()] + start_screen() + fail_screens() + offers() + success_screen()
+    pause = {"type": "PauseMenu", "PauseButton": "pauseButton", "View_Pause": "pauseView",
+             "SoundToggle": "pauseSoundToggle", "VibrationToggle": "pauseVibrationToggle"}
+    colour_safe = {"type": "ColourSafeLook", "HostageWarning": "dontKillHostageImage",
+                   "SettingsToggle": "colourSafeToggle", "PauseToggle": "pauseColourSafeToggle"}
+    children = [hud()] + start_screen() + fail_screens() + offers() + success_screen() + [pause_panel()]
     manager["LevelColorPanels"] = list(LEVEL_PANELS)
-    return {"id": "uimanager", "name": "Screens", "components": [rect(STRETCH), manager], "children": children}
+    return {"id": "uimanager", "name": "Screens", "components": [rect(STRETCH), manager, pause, colour_safe],
+            "children": children}
 
 
 def main():
