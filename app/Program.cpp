@@ -22,6 +22,7 @@
 #include "game/persistence/UserPrefs.h"
 #include "game/services/AdServices.h"
 #include "game/ui/ColourSafe.h"
+#include "game/ui/DodgeReplay.h"
 
 namespace Evade {
 
@@ -230,6 +231,8 @@ int Play(const ProgramOptions& options, Detail::GameServices& services, std::ost
     const uint64_t seed = SeedOf(options);
     Engine::SeedAll(seed);
     ColourSafe::SetRunChoice(options.colorSafe ? std::optional<bool>(true) : std::nullopt);
+    // A picture of a replay needs one: the first cleared dodge replays by itself.
+    DodgeReplay::SetRunAutoReplay(options.screenshotWhen == AutoplayMoment::replay);
     StartClock(options);
     // Ended before the game services, so the last impression reports still reach analytics.jsonl.
     LocalAdNetworkOptions adOptions;

@@ -17,8 +17,14 @@
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/player/PlayerController.h"
 #include "game/persistence/UserPrefs.h"
+#include "game/ui/DodgeReplay.h"
 
 namespace Evade {
+
+namespace {
+/// As far ahead as a projectile tests its own path.
+constexpr float kPathReach = 100.0f;
+} // namespace
 
 std::optional<AutoplayMoment> AutoplayMomentFromName(std::string_view name) {
     for (const auto& entry : Tolvar::Core::EnumTable<AutoplayMoment>())
@@ -111,7 +117,6 @@ void AutoplaySession::BeginLevel() {
     }
     lastPlayerState_.reset();
     dodgePending_ = false;
-    bulletsSeen_.clear();
     dodgeClosest_.reset();
     enemies_.clear();
     enemyRefs_.clear();
@@ -130,7 +135,8 @@ void AutoplaySession::WatchDodges() {
     if (!p) return;
     const PlayerState s = p->CurrPlayerState.Value();
     if (s == PlayerState::Dodging && lastPlayerState_ != PlayerState::Dodging) dodgeClosest_.reset();
-    WatchMisses(s);
+    // The frame the dodge ends on still shows its last pose (an early end comes as the last path clears).
+    if (s == PlayerState::Dodging || lastPlayerState_ == PlayerState::Dodging) WatchMisses();
     // A dodge counts once its bullets have gone by and the player is still standing.
     if (lastPlayerState_ == PlayerState::Dodging && s != PlayerState::Dodging) dodgePending_ = true;
     if (dodgePending_ && s == PlayerState::Dead) dodgePending_ = false;
@@ -143,31 +149,27 @@ void AutoplaySession::WatchDodges() {
     lastPlayerState_ = s;
 }
 
-// Closest misses: while a dodge's bullets fly (the dodge and the moments after
-// it, until it counts), how near each bullet's sweep since the last frame passed
-// the body's surface.
-void AutoplaySession::WatchMisses(PlayerState state) {
-    const bool watching = state == PlayerState::Dodging || dodgePending_;
-    if (!watching) {
-        bulletsSeen_.clear();
-        return;
-    }
-    std::map<const Bullet*, glm::vec3> now;
+// Closest misses: how near each bullet's path (its line of flight, as far ahead
+// as the game tests it) passes the body's surface in the pose the dodge ends on.
+// Read every frame of the dodge, so the last reading is the pose that faced the
+// bullets; after the dodge the body stands up again and the bullets, harmless
+// by then, may fly through where it was.
+void AutoplaySession::WatchMisses() {
+    std::optional<float> closest;
     for (Bullet* b : Engine::World::Get().FindObjectsOfType<Bullet>()) {
-        if (!b->IsOut() || !b->IsBulletActive || !b->IsBulletFired) continue;
-        const glm::vec3 at = b->transform()->position();
-        const auto last = bulletsSeen_.find(b);
-        const glm::vec3 from = last == bulletsSeen_.end() ? at : last->second;
+        if (!b->IsOut() || !b->IsBulletActive || !b->IsBulletFired || b->isBulletTouchingPlayer()) continue;
+        const glm::vec3 d = b->GetDirection();
+        if (glm::length(d) < 1e-6f) continue;
         float radius = 0.0f;
         if (const Engine::Collider* c = b->bulletCollider.Get()) {
             const Engine::Bounds bounds = c->bounds();
             radius = std::min({bounds.extents.x, bounds.extents.y, bounds.extents.z});
         }
-        if (const auto gap = Autoplay::GapToPlayer(from, at, radius))
-            if (!dodgeClosest_ || *gap < *dodgeClosest_) dodgeClosest_ = std::max(0.0f, *gap);
-        now[b] = at;
+        const glm::vec3 from = b->transform()->position();
+        if (const auto gap = Autoplay::GapToPlayer(from, from + glm::normalize(d) * kPathReach, radius))
+            if (!closest || *gap < *closest) closest = std::max(0.0f, *gap);
     }
-    bulletsSeen_ = std::move(now);
+    if (closest) dodgeClosest_ = closest;   // a frame with no safe path in flight keeps the last reading
 }
 
 // Headshots: enemies that died at once from more health than a body hit takes,
@@ -206,6 +208,15 @@ void AutoplaySession::WatchMoment(const GameManager& gm) {
     case AutoplayMoment::shooting: momentReached_ = gs == GameState::GameRunning && ps == PlayerState::Shooting; break;
     case AutoplayMoment::failed: momentReached_ = gs == GameState::GameFailed && endShown; break;
     case AutoplayMoment::success: momentReached_ = gs == GameState::GameSuccess && endShown; break;
+    case AutoplayMoment::replay: {
+        // A third of the way in: the bullets are in the air beside the body.
+        const DodgeReplay* r = DodgeReplay::Instance();
+        const ReplayBuffer* record = r ? &r->Record() : nullptr;
+        momentReached_ = r && r->IsPlaying() && record->size() > 1 &&
+                         r->ReplayTime() - record->TimeOf(0) >=
+                             (record->TimeOf(record->size() - 1) - record->TimeOf(0)) / 3.0;
+        break;
+    }
     }
 }
 

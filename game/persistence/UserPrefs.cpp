@@ -355,6 +355,8 @@ bool UserPrefs::GetVibration() { return LocalPrefs::GetBool(Key(PrefType::Vibrat
 void UserPrefs::SetVibration(bool on) { SetBoolAndSave(Key(PrefType::Vibration), on); }
 bool UserPrefs::GetColourSafeLines() { return LocalPrefs::GetBool("ColourSafeLines", false); }
 void UserPrefs::SetColourSafeLines(bool on) { SetBoolAndSave("ColourSafeLines", on); }
+bool UserPrefs::GetAutoReplay() { return LocalPrefs::GetBool("AutoReplay", false); }
+void UserPrefs::SetAutoReplay(bool on) { SetBoolAndSave("AutoReplay", on); }
 float UserPrefs::GetMoveSensitivity() { return LocalPrefs::GetFloat(Key(PrefType::MoveSensitivity), 1.0f); }
 void UserPrefs::SetMoveSensitivity(float value) {
     LocalPrefs::SetFloat(Key(PrefType::MoveSensitivity), value);

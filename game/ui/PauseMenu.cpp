@@ -5,6 +5,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "game/gameplay/level/LevelManager.h"
 #include "game/persistence/UserPrefs.h"
+#include "game/ui/DodgeReplay.h"
 
 using Tolvar::Core::Log;
 using Tolvar::Utils::UserPrefs;
@@ -38,6 +39,8 @@ void PauseMenu::OnDestroy() {
 
 void PauseMenu::Pause() {
     if (paused_) return;
+    // A replay under way ends first: the pause is the game's, and going on resumes the game.
+    if (DodgeReplay* replay = DodgeReplay::Instance()) replay->Stop();
     paused_ = true;
     Engine::Loop::SetPaused(true);
     ShowSettings();

@@ -195,8 +195,12 @@ def hud():
     pause = button("PauseButton", "\u275A\u275A", "Pause_Open", PANEL, TOP_LEFT, (40, -40), (130, 130), font=50,
                    sprite="Circle", id="pauseButton")
     pause["components"][0]["pivot"] = [0, 1]
+    # Offered for a few seconds after a cleared dodge, in the corner away from the enemies the player aims at.
+    replay = button("ReplayButton", "\u25B6 REPLAY", "Replay_Start", PANEL, ([1, 0], [1, 0]), (-40, 60), (320, 110),
+                    font=46, id="replayButton", active=False)
+    replay["components"][0]["pivot"] = [1, 0]
 
-    return view("View_GameHUD", [progress, dodge, hostage, ring, ammo, pause], "hudView", active=True,
+    return view("View_GameHUD", [progress, dodge, hostage, ring, ammo, pause, replay], "hudView", active=True,
                 fade_only=True)
 
 
@@ -268,7 +272,8 @@ def start_screen():
                                                                                          raycast=True)], [
             toggle("SoundButton", "SOUND", "Sound_Toggled", "soundToggle", -40),
             toggle("VibrationButton", "VIBRATION", "Vibration_Toggled", "vibrationToggle", -160),
-            switch("ColourSafeButton", "COLOUR-SAFE\nLINES", "ColourSafe_Toggled", "colourSafe", -280, font=30, on=False),
+            switch("ColourSafeButton", "COLOUR-SAFE\nLINES", "ColourSafe_Toggled", "colourSafe", -280, font=30,
+                   on=False),
         ], id="settingsPanel"),
     ], id="marketAndSettings")
     for b in settings["children"][:1]:
@@ -416,11 +421,12 @@ def screens():
     }
     pause = {"type": "PauseMenu", "PauseButton": "pauseButton", "View_Pause": "pauseView",
              "SoundToggle": "pauseSoundToggle", "VibrationToggle": "pauseVibrationToggle"}
+    replay = {"type": "DodgeReplay", "ReplayButton": "replayButton"}
     colour_safe = {"type": "ColourSafeLook", "HostageWarning": "dontKillHostageImage",
                    "SettingsToggle": "colourSafeToggle", "PauseToggle": "pauseColourSafeToggle"}
     children = [hud()] + start_screen() + fail_screens() + offers() + success_screen() + [pause_panel()]
     manager["LevelColorPanels"] = list(LEVEL_PANELS)
-    return {"id": "uimanager", "name": "Screens", "components": [rect(STRETCH), manager, pause, colour_safe],
+    return {"id": "uimanager", "name": "Screens", "components": [rect(STRETCH), manager, pause, colour_safe, replay],
             "children": children}
 
 

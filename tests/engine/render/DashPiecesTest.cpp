@@ -37,10 +37,14 @@ TEST(DashPieces, FollowThePatternAlongTheLine) {
     }
 }
 
-TEST(DashPieces, BrokenLengthsDrawTheLineSolid) {
+TEST(DashPieces, BrokenLengthsDrawTheLineSolidAndALongLineEnds) {
     const std::vector<glm::vec3> line{{0, 0, 0}, {1, 0, 0}};
     for (float gap : {-1.0f, NAN, INFINITY}) EXPECT_EQ(DashPieces(line, 0.2f, gap).size(), 1u) << gap;
     EXPECT_EQ(DashPieces(line, NAN, 0.1f).size(), 1u);
+    // A bullet's aim line, a hundred units of small dashes: every piece has length, and the walk ends.
+    const auto pieces = DashPieces({{0, 0, 0}, {0, 0, 100}}, 0.12f, 0.07f);
+    EXPECT_NEAR(static_cast<double>(pieces.size()), 100.0 / 0.19, 1.0);
+    for (const auto& [a, b] : pieces) ASSERT_GT(b.z - a.z, 0.0f);
 }
 
 } // namespace

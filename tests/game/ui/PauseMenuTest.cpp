@@ -11,6 +11,7 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "game/gameplay/enemies/Bullet.h"
 #include "game/gameplay/level/LevelFlowFixture.h"
@@ -57,7 +58,9 @@ protected:
             const glm::vec3 p = b->transform()->position();
             w.insert(w.end(), {p.x, p.y, p.z});
         }
-        for (Engine::Transform* t : Engine::World::Get().FindObjectsOfType<Engine::Transform>()) {
+        // The scene's objects (the interface's rectangles are laid out anew as the panel opens).
+        for (Engine::Transform* t : Engine::World::Get().FindObjectsOfType<Engine::Transform>(true)) {
+            if (dynamic_cast<Engine::RectTransform*>(t)) continue;
             const glm::vec3 p = t->position();
             w.insert(w.end(), {p.x, p.y, p.z});
         }
