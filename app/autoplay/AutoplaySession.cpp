@@ -209,12 +209,9 @@ void AutoplaySession::WatchMoment(const GameManager& gm) {
     case AutoplayMoment::failed: momentReached_ = gs == GameState::GameFailed && endShown; break;
     case AutoplayMoment::success: momentReached_ = gs == GameState::GameSuccess && endShown; break;
     case AutoplayMoment::replay: {
-        // A third of the way in: the bullets are in the air beside the body.
+        // The bullet passing the body: the frame of its nearest pass.
         const DodgeReplay* r = DodgeReplay::Instance();
-        const ReplayBuffer* record = r ? &r->Record() : nullptr;
-        momentReached_ = r && r->IsPlaying() && record->size() > 1 &&
-                         r->ReplayTime() - record->TimeOf(0) >=
-                             (record->TimeOf(record->size() - 1) - record->TimeOf(0)) / 3.0;
+        momentReached_ = r && r->IsPlaying() && r->ShownFrame() >= r->ClosestPassFrame();
         break;
     }
     }

@@ -10,6 +10,7 @@
 #include "engine/time/Time.h"
 #include "game/gameplay/enemies/Bullet.h"
 #include "game/gameplay/player/UICrossair.h"
+#include "game/gameplay/player/UIControlPoint.h"
 #include "game/persistence/UserPrefs.h"
 
 using Tolvar::Utils::UserPrefs;
@@ -108,6 +109,13 @@ void ColourSafeLook::Apply(bool on) {
         Recolour(cross->CrossairOnTarget.Get(), ColourSafe::kThreat);
         Recolour(cross->CrossairHostageTarget.Get(), ColourSafe::kHostage);
     }
+    // The markers' yellow centres would read as the threat's amber: they take the safe blue,
+    // the colour of what moving that part of the body makes of a path.
+    if (UIControlPoint* markers = UIControlPoint::Instance())
+        for (const Engine::Ref<Engine::RectTransform>& marker : markers->rectTransforms)
+            if (Engine::RectTransform* m = marker.Get())
+                for (Engine::Graphic* g : m->gameObject()->GetComponentsInChildren<Engine::Graphic>(true))
+                    if (g->gameObject()->name().rfind("Dot", 0) == 0) Recolour(g->gameObject(), ColourSafe::kMarker);
     if (Engine::Image* warning = HostageWarning.Get()) {
         Recolour(warning->gameObject(), ColourSafe::kThreat);   // the pill and its words amber...
         warning->color = ColourSafe::kWarning;                   // ...then the pill dark under them

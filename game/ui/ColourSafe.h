@@ -4,9 +4,9 @@
 // the setting on, a threatening path is a wide dashed line that pulses, a safe
 // one a thin solid line, in amber and sky blue, a pair that stays apart in
 // lightness and hue under protanopia, deuteranopia and tritanopia; the
-// crosshair's on-target and hostage looks and the hostage warning take the same
-// palette. The setting is the profile's ("Colour-safe lines" on the settings
-// panel), or `--color-safe` for one run.
+// crosshair's on-target and hostage looks, the control-point markers and the
+// hostage warning take the same palette. The setting is the profile's
+// ("Colour-safe lines" on the settings panel), or `--color-safe` for one run.
 //
 // ColourSafeLook sits on the screens and restyles after the late update, once the
 // bullets have drawn their lines for the frame; with the setting off it leaves
@@ -26,6 +26,7 @@ namespace ColourSafe {
 inline constexpr Engine::Color kThreat{1.0f, 0.64f, 0.0f, 0.95f};   // amber
 inline constexpr Engine::Color kSafe{0.30f, 0.62f, 1.0f, 0.85f};    // sky blue
 inline constexpr Engine::Color kHostage{0.55f, 0.85f, 1.0f, 1.0f};  // pale blue: "not this one"
+inline constexpr Engine::Color kMarker{0.30f, 0.62f, 1.0f, 1.0f};   // the control points' centres, the safe blue
 inline constexpr Engine::Color kWarning{0.10f, 0.12f, 0.20f, 0.92f};  // a dark pill; its amber words carry it
 
 /// The threat line's look: dashes, their gap, its width at rest and how far the pulse swells it.

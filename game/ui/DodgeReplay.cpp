@@ -17,7 +17,8 @@
 using Tolvar::Core::Log;
 using Tolvar::Utils::UserPrefs;
 
-EVADE_REGISTER_COMPONENT(DodgeReplay, "DodgeReplay", field(&DodgeReplay::ReplayButton, "ReplayButton"))
+EVADE_REGISTER_COMPONENT(DodgeReplay, "DodgeReplay", field(&DodgeReplay::ReplayButton, "ReplayButton"),
+    field(&DodgeReplay::SettingsToggle, "SettingsToggle"))
 
 // --- the ring buffer -------------------------------------------------------------------------------------
 
@@ -65,6 +66,10 @@ void DodgeReplay::Awake() {
     Offer(false);
 }
 
+void DodgeReplay::Start() {
+    if (Engine::Toggle* toggle = SettingsToggle.Get()) toggle->SetIsOnWithoutNotify(UserPrefs::GetAutoReplay());
+}
+
 void DodgeReplay::OnDestroy() {
     if (playing_) Finish();
     if (gInstance == this) gInstance = nullptr;
@@ -82,12 +87,14 @@ void DodgeReplay::LateUpdate() {
         if (buffer_.capacity() == 0 || scratch_.size() != tracked_.size()) buffer_.Reserve(kFrames, tracked_.size());
         scratch_.resize(tracked_.size());
         buffer_.Clear();
+        lastDodgeFrame_ = 0;
         recording_ = true;
         haveRecord_ = false;
         Offer(false);
     }
     if (lastState_ == PlayerState::Dodging && state != PlayerState::Dodging) pending_ = true;
     if (recording_) Record(state);
+    if (recording_ && state == PlayerState::Dodging && buffer_.size() > 0) lastDodgeFrame_ = buffer_.size() - 1;
     // Counted as the bot counts it: out of the dodge, its bullets gone by, still standing.
     if (pending_ && state == PlayerState::Dead) pending_ = recording_ = false;
     if (pending_ && (state == PlayerState::Shooting || state == PlayerState::Running || state == PlayerState::Idle)) {
@@ -119,6 +126,8 @@ void DodgeReplay::Record(PlayerState) {
         }
         scratchBullets_.push_back(r);
     }
+    // A full record drops its oldest frame: the dodge's last one moves a place nearer the start.
+    if (buffer_.size() == buffer_.capacity() && lastDodgeFrame_ > 0) --lastDodgeFrame_;
     buffer_.Push(Engine::Time::time(), scratch_, scratchBullets_);
 }
 
@@ -139,7 +148,7 @@ bool DodgeReplay::Play() {
     for (size_t i = 0; i < tracked_.size(); ++i)
         if (const Engine::Transform* t = tracked_[i].Get()) before_[i] = {t->localPosition(), t->localRotation()};
     if (Engine::Camera* cam = Engine::Camera::main()) {
-        cameraPosition_ = cam->transform()->localPosition();   // local: put back bit for bit
+        cameraPosition_ = cam->transform()->localPosition();   // local: put back as it was
         cameraRotation_ = cam->transform()->localRotation();
     }
     for (size_t i = 0; i < ReplayBuffer::kMaxBullets; ++i) {
@@ -174,8 +183,26 @@ void DodgeReplay::Advance() {
     Show(buffer_.FrameAt(replayTime_));
 }
 
+size_t DodgeReplay::ClosestPassFrame() const {
+    const PlayerController* player = PlayerController::Instance();
+    if (!player) return 0;
+    const glm::vec3 chest = player->transform()->position() + glm::vec3(0.0f, 1.2f, 0.0f);
+    size_t best = 0;
+    float nearest = 1e30f;
+    for (size_t f = 0; f < buffer_.size(); ++f)
+        for (size_t i = 0; i < buffer_.BulletCountOf(f); ++i) {
+            const float d = glm::length(buffer_.BulletsOf(f)[i].position - chest);
+            if (d < nearest) {
+                nearest = d;
+                best = f;
+            }
+        }
+    return best;
+}
+
 void DodgeReplay::Show(size_t frame) {
-    const ReplayBuffer::Pose* poses = buffer_.PosesOf(frame);
+    shown_ = frame;
+    const ReplayBuffer::Pose* poses = buffer_.PosesOf(std::min(frame, lastDodgeFrame_));
     for (size_t i = 0; i < tracked_.size(); ++i)
         if (Engine::Transform* t = tracked_[i].Get()) {
             t->SetLocalPosition(poses[i].position);
@@ -235,7 +262,12 @@ std::vector<glm::vec3> DodgeReplay::ShownBullets() const {
     return shown;
 }
 
-bool DodgeReplay::OnMessage(const std::string& name, const std::any&) {
+bool DodgeReplay::OnMessage(const std::string& name, const std::any& arg) {
+    if (name == "AutoReplay_Toggled") {
+        const bool* on = std::any_cast<bool>(&arg);
+        UserPrefs::SetAutoReplay(on && *on);
+        return true;
+    }
     if (name != "Replay_Start") return false;
     Play();
     return true;

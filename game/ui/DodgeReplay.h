@@ -1,7 +1,7 @@
 #pragma once
 // The dodge replayed: after a dodge the player came out of, a small "replay"
-// button offers for a few seconds (or, with the profile's AutoReplay, it starts
-// by itself) the last seconds again at normal speed from a side camera, the
+// button offers for a few seconds (or, with "Auto replay" on the settings
+// panel, it starts by itself) the last seconds again at normal speed from a side camera, the
 // bullets passing the bent body; then play goes on where it stopped.
 //
 // It is a record, never a re-simulation: while a dodge lasts (and until its
@@ -9,8 +9,11 @@
 // bullet's position and aim line go into a ring buffer allocated once per scene.
 // The replay stops the game with the loop's pause, so nothing of the game moves,
 // shows the recorded frames by their game time (the dodge's slow motion plays at
-// normal speed), and at its end puts every transform it touched back exactly as
-// it was. Outside a dodge the recorder does nothing.
+// normal speed; after the dodge the body holds the pose it ended on, so the
+// bullets are seen passing the bent body they were dodged by), and at its end
+// puts every transform it touched back as it was (the transform renormalises a
+// rotation it is given, which may move its last bit). Outside a dodge the
+// recorder does nothing.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -22,6 +25,7 @@
 #include "core/behaviour/GameBehaviour.h"
 #include "engine/core/Color.h"
 #include "engine/core/Systems.h"
+#include "engine/ui/Selectable.h"
 #include "game/GameStates.h"
 
 /// One bullet as a frame saw it.
@@ -76,6 +80,8 @@ public:
 
     /// The HUD's replay button.
     Engine::Ref<Engine::GameObject> ReplayButton;
+    /// The settings panel's "Auto replay" switch (the profile's AutoReplay).
+    Engine::Ref<Engine::Toggle> SettingsToggle;
 
     static DodgeReplay* Instance();
     /// For one run (a screenshot of a replay): every cleared dodge replays by itself. Not stored.
@@ -92,10 +98,15 @@ public:
     /// Game seconds into the replay now.
     double ReplayTime() const { return replayTime_; }
     const ReplayBuffer& Record() const { return buffer_; }
+    /// The frame the replay shows now.
+    size_t ShownFrame() const { return shown_; }
+    /// The recorded frame in which a bullet came nearest the player's chest: where the replay is worth a look.
+    size_t ClosestPassFrame() const;
     /// The bullets the replay shows now (as their ghosts stand).
     std::vector<glm::vec3> ShownBullets() const;
 
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
     void LateUpdate() override;
     bool OnMessage(const std::string& name, const std::any& arg) override;
@@ -124,6 +135,8 @@ private:
     double offeredAt_ = -1.0;
 
     Frames frames_;
+    size_t shown_ = 0;
+    size_t lastDodgeFrame_ = 0;   ///< the record's last frame of the dodge itself
     bool playing_ = false;
     double replayTime_ = 0.0, lastPaused_ = 0.0;
     std::vector<ReplayBuffer::Pose> before_;    // the hierarchy as it stood when the replay began

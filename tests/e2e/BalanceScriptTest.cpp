@@ -12,19 +12,21 @@ using namespace EvadeRunner;
 
 namespace {
 
-struct Run {
+struct ScriptRun {
     int status = -1;
     std::string out, err;
 };
 
-Run Balance(const std::string& args) {
+ScriptRun Balance(const std::string& args) {
     const char* content = std::getenv("EVADE_CONTENT_DIR");
-    const std::string script = std::filesystem::path(content ? content : "data").parent_path() / "scripts" / "balance";
+    // The script sits beside the content folder the game reads: the checkout's scripts/.
+    const std::string script = std::filesystem::path(content ? content : EVADE_DEFAULT_CONTENT_DIR).parent_path() /
+                               "scripts" / "balance";
     const std::string dir = TempDir();
     const std::string cmd = "'" + script + "' --binary '" EVADE_BINARY "' " + args + " >'" + dir + "/out' 2>'" + dir +
                             "/err' </dev/null";
     const int raw = std::system(cmd.c_str());
-    Run r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir + "/out"), Slurp(dir + "/err")};
+    ScriptRun r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir + "/out"), Slurp(dir + "/err")};
     std::filesystem::remove_all(dir);
     return r;
 }
@@ -33,7 +35,7 @@ TEST(BalanceScript, PlaysEveryLevelWithEverySeedAndWritesTheReportWithItsPlots) 
     const std::string dir = TempDir();
     const std::string html = dir + "/reports/balance.html";
     // The three shortest levels, two seeds each, side by side.
-    const Run r = Balance("--seeds 2 --levels 1,8,9 --jobs 3 --out '" + html + "'");
+    const ScriptRun r = Balance("--seeds 2 --levels 1,8,9 --jobs 3 --out '" + html + "'");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(Lines(r.out), 1) << "one summary line: " << r.out;
     EXPECT_TRUE(std::regex_search(r.out, std::regex("^balance: 3 levels x 2 seeds: [0-6] of 6 won .*; hardest Level(1|8|9) ")))
@@ -50,7 +52,7 @@ TEST(BalanceScript, PlaysEveryLevelWithEverySeedAndWritesTheReportWithItsPlots) 
         EXPECT_NE(report.find(level), std::string::npos) << level << " in the table of the hardest";
 
     // A bad argument is said, and nothing is played or written.
-    const Run bad = Balance("--levels 3-1 --out '" + dir + "/bad.html'");
+    const ScriptRun bad = Balance("--levels 3-1 --out '" + dir + "/bad.html'");
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("--levels"), std::string::npos) << bad.err;
     EXPECT_FALSE(std::filesystem::exists(dir + "/bad.html"));

@@ -192,7 +192,7 @@ def hud():
         obj("Inner", [rect(STRETCH, (0, 0), (-24, -24)), image("#00000000", "Circle")]),
     ], active=False, id="shootAssistRing")
 
-    pause = button("PauseButton", "\u275A\u275A", "Pause_Open", PANEL, TOP_LEFT, (40, -40), (130, 130), font=50,
+    pause = button("PauseButton", "II", "Pause_Open", PANEL, TOP_LEFT, (40, -40), (130, 130), font=50,
                    sprite="Circle", id="pauseButton")
     pause["components"][0]["pivot"] = [0, 1]
     # Offered for a few seconds after a cleared dodge, in the corner away from the enemies the player aims at.
@@ -265,15 +265,16 @@ def start_screen():
             ]),
         ], id=id)
 
-    settings = obj("MarketAndSettings", [rect(TOP_RIGHT, (-40, -40), (440, 520), pivot=(1, 1))], [
+    settings = obj("MarketAndSettings", [rect(TOP_RIGHT, (-40, -40), (440, 640), pivot=(1, 1))], [
         button("SettingsButton", "\u2699", "Toggle_SettingsButton", PANEL, TOP_RIGHT, (0, 0), (130, 130),
                font=76, sprite="Circle"),
-        obj("SettingsPanel", [rect(TOP_RIGHT, (0, -150), (440, 420), pivot=(1, 1)), image(PANEL, "Rounded",
+        obj("SettingsPanel", [rect(TOP_RIGHT, (0, -150), (440, 540), pivot=(1, 1)), image(PANEL, "Rounded",
                                                                                          raycast=True)], [
             toggle("SoundButton", "SOUND", "Sound_Toggled", "soundToggle", -40),
             toggle("VibrationButton", "VIBRATION", "Vibration_Toggled", "vibrationToggle", -160),
             switch("ColourSafeButton", "COLOUR-SAFE\nLINES", "ColourSafe_Toggled", "colourSafe", -280, font=30,
                    on=False),
+            switch("AutoReplayButton", "AUTO\nREPLAY", "AutoReplay_Toggled", "autoReplay", -400, font=30, on=False),
         ], id="settingsPanel"),
     ], id="marketAndSettings")
     for b in settings["children"][:1]:
@@ -421,7 +422,7 @@ def screens():
     }
     pause = {"type": "PauseMenu", "PauseButton": "pauseButton", "View_Pause": "pauseView",
              "SoundToggle": "pauseSoundToggle", "VibrationToggle": "pauseVibrationToggle"}
-    replay = {"type": "DodgeReplay", "ReplayButton": "replayButton"}
+    replay = {"type": "DodgeReplay", "ReplayButton": "replayButton", "SettingsToggle": "autoReplayToggle"}
     colour_safe = {"type": "ColourSafeLook", "HostageWarning": "dontKillHostageImage",
                    "SettingsToggle": "colourSafeToggle", "PauseToggle": "pauseColourSafeToggle"}
     children = [hud()] + start_screen() + fail_screens() + offers() + success_screen() + [pause_panel()]

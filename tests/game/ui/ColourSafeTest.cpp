@@ -13,6 +13,7 @@
 #include "game/gameplay/level/LevelFlowFixture.h"
 #include "game/gameplay/player/PlayerController.h"
 #include "game/gameplay/player/UICrossair.h"
+#include "game/gameplay/player/UIControlPoint.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/ui/ColourSafe.h"
 
@@ -44,6 +45,12 @@ protected:
             if (t->gameObject()->ParentObject() && t->gameObject()->ParentObject()->name() == "ColourSafeButton") return t;
         return nullptr;
     }
+    /// The head marker's centre.
+    static Engine::Color MarkerColour() {
+        for (Engine::Image* i : UIControlPoint::Instance()->Head_CP->gameObject()->GetComponentsInChildren<Engine::Image>(true))
+            if (i->gameObject()->name() == "Dot") return i->color;
+        return {};
+    }
     static Engine::Color OnTargetColour() {
         for (Engine::Image* i : UICrossair::Instance()->CrossairOnTarget->GetComponentsInChildren<Engine::Image>(true))
             if (i->gameObject()->name() == "Top") return i->color;
@@ -58,7 +65,7 @@ TEST_F(ColourSafeTest, TheSwitchDressesThreatAndSafePathsApartAndOffGivesTheGame
     Engine::Toggle* toggle = SettingsSwitch();
     ASSERT_NE(toggle, nullptr) << "the settings panel has the switch";
     EXPECT_FALSE(toggle->isOn()) << "off for a new player";
-    const Engine::Color plainOnTarget = OnTargetColour();
+    const Engine::Color plainOnTarget = OnTargetColour(), plainMarker = MarkerColour();
     ASSERT_TRUE(toggle->Press());
     EXPECT_TRUE(UserPrefs::GetColourSafeLines()) << "kept in the profile";
     Tap();
@@ -81,6 +88,7 @@ TEST_F(ColourSafeTest, TheSwitchDressesThreatAndSafePathsApartAndOffGivesTheGame
     ASSERT_GT(threats, 0) << "a dodge starts with a bullet on the body";
     EXPECT_EQ(OnTargetColour().r, ColourSafe::kThreat.r);
     EXPECT_EQ(OnTargetColour().g, ColourSafe::kThreat.g);
+    EXPECT_EQ(MarkerColour(), ColourSafe::kMarker) << "a marker's yellow would read as a threat";
 
     // Off: the bullets' own lines, widths and colours, and the crosshair's red again.
     UserPrefs::SetColourSafeLines(false);
@@ -94,6 +102,7 @@ TEST_F(ColourSafeTest, TheSwitchDressesThreatAndSafePathsApartAndOffGivesTheGame
     }
     EXPECT_FLOAT_EQ(plainWidth, 0.015f) << "the projectile template's width";
     EXPECT_EQ(OnTargetColour(), plainOnTarget);
+    EXPECT_EQ(MarkerColour(), plainMarker);
 }
 
 TEST_F(ColourSafeTest, TheRunsChoiceOverridesTheProfileUntilThePlayerChooses) {
