@@ -33,6 +33,7 @@ struct CliValues {
         screenshotWhen, now, notifications, openedFrom;
     std::string recordAudio;
     bool headless = false, quiet = false, verbose = false;
+    bool colorSafe = false;
     std::string language;
     bool debugPanel = false;
     CLI::App* profile = nullptr;
@@ -75,6 +76,13 @@ void AddPlayOptions(CLI::App& app, CliValues& v) {
         ->type_name("N");
 }
 
+// Colour-safe lines for one run, whatever the profile says.
+void AddColourSafeOption(CLI::App& app, CliValues& v) {
+    app.add_flag("--color-safe", v.colorSafe,
+                 "Colour-safe lines for this run: threatening paths dashed and pulsing, safe ones thin and solid, "
+                 "in colours that read under colour blindness (the settings panel stores the same choice)");
+}
+
 void AddAutoplayOptions(CLI::App& app, CliValues& v) {
     app.add_option("--autoplay", v.autoplay,
                    "Let the bot play, touching the screen as a player would: skilled (the default), idle "
@@ -88,7 +96,7 @@ void AddAutoplayOptions(CLI::App& app, CliValues& v) {
     app.add_option("--screenshot-when", v.screenshotWhen,
                    "With --autoplay and --screenshot: take the screenshot at the first frame the run reaches "
                    "this moment")
-        ->type_name("start|dodge|shooting|failed|success");
+        ->type_name("start|dodge|shooting|failed|success|replay");
 }
 
 // --- the calendar and notifications ---------------------------------------------------------
@@ -168,6 +176,7 @@ void BuildCli(CLI::App& app, CliValues& v) {
     AddPlayOptions(app, v);
     AddAutoplayOptions(app, v);
     AddCalendarOptions(app, v);
+    AddColourSafeOption(app, v);
     AddLanguageOptions(app, v);
     AddProfileCommands(app, v);
 }
@@ -225,7 +234,7 @@ std::variant<ProgramOptions, int> ProfileOptions(const CLI::App& app, const CliV
     for (const char* playing : {"--seed", "--headless", "--frames", "--remote-config", "--screenshot", "--ads",
                                 "--level", "--scene", "--autoplay", "--levels", "--screenshot-when", "--now",
                                 "--notifications", "--opened-from-notification", "--language",
-                                "--debug-panel"})
+                                "--debug-panel", "--color-safe"})
         if (app.count(playing))
             return UsageError(app, std::string(playing) + " is for playing; `evade profile` does not take it", err);
     return options;
@@ -305,7 +314,7 @@ int AutoplayValues(const CLI::App& app, const CliValues& v, ProgramOptions& opti
             return UsageError(app, "--screenshot-when needs --autoplay and --screenshot FILE", err);
         options.screenshotWhen = AutoplayMomentFromName(v.screenshotWhen);
         if (!options.screenshotWhen)
-            return UsageError(app, "--screenshot-when: expected start, dodge, shooting, failed or success, got '" +
+            return UsageError(app, "--screenshot-when: expected start, dodge, shooting, failed, success or replay, got '" +
                                        v.screenshotWhen + "'", err);
     }
     return 0;
@@ -364,6 +373,7 @@ std::variant<ProgramOptions, int> ParseOptions(int argc, const char* const* argv
     options.headless = v.headless;
     options.quiet = v.quiet;
     options.verbose = v.verbose;
+    options.colorSafe = v.colorSafe;
     if (options.quiet && options.verbose) return UsageError(app, "--quiet and --verbose do not go together", err);
     const bool dataDirGiven = app.count("--data-dir") || v.listNotifications->count("--data-dir") ||
                               v.show->count("--data-dir") ||

@@ -49,6 +49,7 @@ struct ProgramOptions {
     std::optional<int> openedFromNotification; ///< --opened-from-notification ID
     bool listNotifications = false;            ///< `evade notifications`
     std::optional<std::string> recordAudio;    ///< --record-audio FILE: the headless run's sound as a WAV
+    bool colorSafe = false;                    ///< --color-safe: colour-safe lines for this run
     // --- languages and the testers' panel ---
     std::optional<std::string> language;       ///< --language CODE: the run's language (else English)
     bool debugPanel = false;                   ///< --debug-panel: the testers' panel is in the game (F2 opens it)

@@ -28,6 +28,8 @@
 #include "game/services/LocalNotifications.h"
 #include "app/NotificationsCommand.h"
 #include "game/services/LocalizationController.h"
+#include "game/ui/ColourSafe.h"
+#include "game/ui/DodgeReplay.h"
 #include "game/ui/LevelSetter.h"
 
 namespace Evade {
@@ -299,6 +301,9 @@ template <class Body> int Guarded(Body&& body, std::ostream& err, bool save) {
 int Play(const ProgramOptions& options, Detail::GameServices& services, std::ostream& err, std::ostream& out) {
     const uint64_t seed = SeedOf(options);
     Engine::SeedAll(seed);
+    ColourSafe::SetRunChoice(options.colorSafe ? std::optional<bool>(true) : std::nullopt);
+    // A picture of a replay needs one: the first cleared dodge replays by itself.
+    DodgeReplay::SetRunAutoReplay(options.screenshotWhen == AutoplayMoment::replay);
     StartClock(options);
     // Ended before the game services, so the last impression reports still reach analytics.jsonl.
     LocalAdNetworkOptions adOptions;

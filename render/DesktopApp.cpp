@@ -97,9 +97,13 @@ void PollEvents(WindowSize& size, MouseFinger& mouse, bool imguiBackend) {
                 UISystem::Get().SetScreenSize(size.drawable.x, size.drawable.y);
                 mouse.SetWindow(size.points, size.drawable);
             }
+            // A phone game pauses when it goes to the background; a window losing the focus is that.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Application::Raise(Application::Signal::FocusLost);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Application::Raise(Application::Signal::FocusGained);
             break;
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_F1 && !e.key.repeat) DeveloperPanels::SetVisible(!DeveloperPanels::Visible());
+            if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) Application::Raise(Application::Signal::Back);
             if (e.key.keysym.sym == SDLK_F2 && !e.key.repeat) Keys::Press(Key::F2);
             break;
         case SDL_MOUSEBUTTONDOWN:

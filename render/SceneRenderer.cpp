@@ -322,6 +322,13 @@ void SceneRenderer::Draw(const CameraView& view, glm::ivec2 size) {
     for (LineRenderer* l : InstanceList<LineRenderer>::All()) {
         if (!l->gameObject() || !l->IsVisible() || !OnCamera(l, view)) continue;
         std::vector<glm::vec3> pts = l->WorldPositions();
+        if (l->dashLength > 0.0f) {   // dashes: each piece a strip of its own, in the line's start look
+            for (const auto& [a, b] : DashPieces(pts, l->dashLength, l->gapLength))
+                AddStrip({a, b}, {l->startWidth, l->startWidth}, {Rgba(l->startColor), Rgba(l->startColor)},
+                         view.position);
+            ++stats_.lines;
+            continue;
+        }
         std::vector<float> widths(pts.size());
         std::vector<glm::vec4> colors(pts.size());
         for (size_t i = 0; i < pts.size(); ++i) {

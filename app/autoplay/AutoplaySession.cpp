@@ -1,19 +1,30 @@
 #include "app/autoplay/AutoplaySession.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "app/autoplay/DodgeModel.h"
 #include "app/autoplay/Perception.h"
 #include "app/autoplay/SceneNames.h"
 #include "engine/core/World.h"
 #include "engine/loop/Loop.h"
+#include "engine/physics/Collider.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
+#include "game/gameplay/enemies/Bullet.h"
 #include "game/gameplay/enemies/Enemy.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/player/PlayerController.h"
+#include "game/persistence/UserPrefs.h"
+#include "game/ui/DodgeReplay.h"
 
 namespace Evade {
+
+namespace {
+/// As far ahead as a projectile tests its own path.
+constexpr float kPathReach = 100.0f;
+} // namespace
 
 std::optional<AutoplayMoment> AutoplayMomentFromName(std::string_view name) {
     for (const auto& entry : Tolvar::Core::EnumTable<AutoplayMoment>())
@@ -24,9 +35,12 @@ std::optional<AutoplayMoment> AutoplayMomentFromName(std::string_view name) {
 std::string FormatLevelLine(const LevelRecord& r) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", r.seconds);
+    char closest[32] = "-";
+    if (r.closest) std::snprintf(closest, sizeof closest, "%.2f", *r.closest);
     return "level=" + std::to_string(r.level) + " template=" + (r.templateName.empty() ? "-" : r.templateName) +
            " result=" + std::string(Tolvar::Core::EnumName(r.result)) + " seconds=" + seconds +
-           " dodges=" + std::to_string(r.dodges) + " headshots=" + std::to_string(r.headshots);
+           " dodges=" + std::to_string(r.dodges) + " headshots=" + std::to_string(r.headshots) +
+           " closest=" + closest + " money=" + std::to_string(r.money);
 }
 
 std::string FormatTotalsLine(int played, int won, int lost) {
@@ -103,6 +117,7 @@ void AutoplaySession::BeginLevel() {
     }
     lastPlayerState_.reset();
     dodgePending_ = false;
+    dodgeClosest_.reset();
     enemies_.clear();
     enemyRefs_.clear();
     watchFrames_ = 0;
@@ -119,14 +134,42 @@ void AutoplaySession::WatchDodges() {
     const PlayerController* p = PlayerController::Instance();
     if (!p) return;
     const PlayerState s = p->CurrPlayerState.Value();
+    if (s == PlayerState::Dodging && lastPlayerState_ != PlayerState::Dodging) dodgeClosest_.reset();
+    // The frame the dodge ends on still shows its last pose (an early end comes as the last path clears).
+    if (s == PlayerState::Dodging || lastPlayerState_ == PlayerState::Dodging) WatchMisses();
     // A dodge counts once its bullets have gone by and the player is still standing.
     if (lastPlayerState_ == PlayerState::Dodging && s != PlayerState::Dodging) dodgePending_ = true;
     if (dodgePending_ && s == PlayerState::Dead) dodgePending_ = false;
     if (dodgePending_ && (s == PlayerState::Shooting || s == PlayerState::Running || s == PlayerState::Idle)) {
         dodgePending_ = false;
         ++current_.dodges;
+        if (dodgeClosest_ && (!current_.closest || *dodgeClosest_ < *current_.closest))
+            current_.closest = dodgeClosest_;
     }
     lastPlayerState_ = s;
+}
+
+// Closest misses: how near each bullet's path (its line of flight, as far ahead
+// as the game tests it) passes the body's surface in the pose the dodge ends on.
+// Read every frame of the dodge, so the last reading is the pose that faced the
+// bullets; after the dodge the body stands up again and the bullets, harmless
+// by then, may fly through where it was.
+void AutoplaySession::WatchMisses() {
+    std::optional<float> closest;
+    for (Bullet* b : Engine::World::Get().FindObjectsOfType<Bullet>()) {
+        if (!b->IsOut() || !b->IsBulletActive || !b->IsBulletFired || b->isBulletTouchingPlayer()) continue;
+        const glm::vec3 d = b->GetDirection();
+        if (glm::length(d) < 1e-6f) continue;
+        float radius = 0.0f;
+        if (const Engine::Collider* c = b->bulletCollider.Get()) {
+            const Engine::Bounds bounds = c->bounds();
+            radius = std::min({bounds.extents.x, bounds.extents.y, bounds.extents.z});
+        }
+        const glm::vec3 from = b->transform()->position();
+        if (const auto gap = Autoplay::GapToPlayer(from, from + glm::normalize(d) * kPathReach, radius))
+            if (!closest || *gap < *closest) closest = std::max(0.0f, *gap);
+    }
+    if (closest) dodgeClosest_ = closest;   // a frame with no safe path in flight keeps the last reading
 }
 
 // Headshots: enemies that died at once from more health than a body hit takes,
@@ -165,6 +208,12 @@ void AutoplaySession::WatchMoment(const GameManager& gm) {
     case AutoplayMoment::shooting: momentReached_ = gs == GameState::GameRunning && ps == PlayerState::Shooting; break;
     case AutoplayMoment::failed: momentReached_ = gs == GameState::GameFailed && endShown; break;
     case AutoplayMoment::success: momentReached_ = gs == GameState::GameSuccess && endShown; break;
+    case AutoplayMoment::replay: {
+        // The bullet passing the body: the frame of its nearest pass.
+        const DodgeReplay* r = DodgeReplay::Instance();
+        momentReached_ = r && r->IsPlaying() && r->ShownFrame() >= r->ClosestPassFrame();
+        break;
+    }
     }
 }
 
@@ -174,6 +223,8 @@ void AutoplaySession::EndLevel(LevelResult result, double now) {
     result_ = result;
     current_.result = result;
     current_.seconds = now - levelStart_;
+    // What the success screen offers for this level (the stored level may already be the next one; this asks for the one played).
+    if (result == LevelResult::won) current_.money = Tolvar::Utils::UserPrefs::CalculateMoneyEarned();
     ++played_;
     if (result == LevelResult::won) ++won_;
     else ++lost_;

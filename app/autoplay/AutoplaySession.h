@@ -23,19 +23,22 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "app/autoplay/AutoplayBot.h"
 #include "core/util/EnumNames.h"
 #include "engine/core/Object.h"
 #include "engine/core/Systems.h"
 
+class Bullet;
 class Enemy;
 class GameManager;
 
 namespace Evade {
 
 /// The moments a screenshot of an autoplay run can be taken at.
-enum class AutoplayMoment { start = 0, dodge = 1, shooting = 2, failed = 3, success = 4 };
-TOLVAR_ENUM_NAMES(AutoplayMoment, start, dodge, shooting, failed, success)
+enum class AutoplayMoment { start = 0, dodge = 1, shooting = 2, failed = 3, success = 4, replay = 5 };
+TOLVAR_ENUM_NAMES(AutoplayMoment, start, dodge, shooting, failed, success, replay)
 
 std::optional<AutoplayMoment> AutoplayMomentFromName(std::string_view name);
 
@@ -60,6 +63,11 @@ struct LevelRecord {
     double seconds = 0.0;
     int dodges = 0;
     int headshots = 0;
+    /// The nearest a bullet's path passed the body's surface in the pose a dodge
+    /// ended on, over the dodges the player came out of alive (none without one).
+    std::optional<float> closest;
+    /// The level's money as its success screen offers it (0 unless won).
+    int money = 0;
 };
 
 std::string FormatLevelLine(const LevelRecord& r);
@@ -99,10 +107,14 @@ private:
     void Watch();
     void WatchDodges();
     void WatchEnemies();
+    void WatchMisses();
     void WatchMoment(const GameManager& gm);
     void EndLevel(LevelResult result, double now);
     void Finish();
     void Fail(const std::string& why);
+
+    /// The nearest a safe path passed the body in the dodge's latest frame.
+    std::optional<float> dodgeClosest_;
 
     struct EnemySeen {
         bool known = false;

@@ -200,4 +200,18 @@ std::optional<PoseProblem> ReadPoseProblem(const std::array<std::optional<glm::v
     return problem;
 }
 
+std::optional<float> GapToPlayer(const glm::vec3& from, const glm::vec3& to, float radius) {
+    std::optional<float> gap;
+    for (Engine::GameObject* go : Engine::World::Get().FindGameObjectsWithTag("RagdollPlayer")) {
+        if (!go->activeInHierarchy()) continue;
+        const Engine::Collider* collider = go->GetComponent<Engine::Collider>();
+        if (!collider) continue;
+        const auto capsule = AsCapsule(*collider);
+        if (!capsule) continue;
+        const float g = SegmentDistance(capsule->a, capsule->b, from, to) - capsule->radius - radius;
+        gap = gap ? std::min(*gap, g) : g;
+    }
+    return gap;
+}
+
 } // namespace Evade::Autoplay

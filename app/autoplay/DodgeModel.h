@@ -34,4 +34,9 @@ std::optional<BoneCarry> CarryOfBone(std::string_view bone);
 std::optional<PoseProblem> ReadPoseProblem(const std::array<std::optional<glm::vec3>, kPointCount>& starts,
                                            const PoseOffsets& pose, bool onBeam, float margin);
 
+/// How far a bullet swept from `from` to `to` (a sphere of `radius`) passes from the
+/// surface of the player's body as its ragdoll's colliders stand now (negative
+/// inside it); none without a body to read.
+std::optional<float> GapToPlayer(const glm::vec3& from, const glm::vec3& to, float radius);
+
 } // namespace Evade::Autoplay

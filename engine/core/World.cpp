@@ -473,6 +473,7 @@ struct AppState {
     bool quitting = false;
     int nextHook = 1;
     std::vector<std::pair<int, std::function<void()>>> hooks;
+    std::vector<std::pair<int, std::function<void(Application::Signal)>>> signalHooks;
 };
 AppState& App() {
     static AppState s;
@@ -502,6 +503,23 @@ int Application::AddQuitHook(std::function<void()> hook) {
 
 void Application::RemoveQuitHook(int id) {
     auto& h = App().hooks;
+    h.erase(std::remove_if(h.begin(), h.end(), [id](auto& p) { return p.first == id; }), h.end());
+}
+
+void Application::Raise(Signal signal) {
+    auto hooks = App().signalHooks;   // a hook may remove itself
+    for (auto& [id, hook] : hooks)
+        if (hook) hook(signal);
+}
+
+int Application::AddSignalHook(std::function<void(Signal)> hook) {
+    AppState& s = App();
+    s.signalHooks.emplace_back(s.nextHook, std::move(hook));
+    return s.nextHook++;
+}
+
+void Application::RemoveSignalHook(int id) {
+    auto& h = App().signalHooks;
     h.erase(std::remove_if(h.begin(), h.end(), [id](auto& p) { return p.first == id; }), h.end());
 }
 

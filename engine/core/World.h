@@ -148,6 +148,17 @@ public:
     /// A hook run when the application quits (the save-on-quit lives here). Returns an id.
     static int AddQuitHook(std::function<void()> hook);
     static void RemoveQuitHook(int id);
+
+    /// What the platform tells the game about the player stepping away: the window
+    /// lost or got back the focus (a phone's app going to the background and
+    /// back), or the back key (Esc on the desktop).
+    enum class Signal { FocusLost, FocusGained, Back };
+    /// Runs the signal hooks now (the front end calls it between frames).
+    static void Raise(Signal signal);
+    /// A hook that hears every signal (the pause lives here). Returns an id.
+    static int AddSignalHook(std::function<void(Signal)> hook);
+    static void RemoveSignalHook(int id);
+
     /// Clears the quit state and hooks (tests).
     static void ResetForTests();
 };

@@ -119,6 +119,11 @@ void Touch::Unsubscribe(int id) {
     }
 }
 
+void Touch::MarkInterface(int id) {
+    for (auto& s : subscriptions_)
+        if (s.id == id) s.interface = true;
+}
+
 void Touch::Notify(TouchPhase phase, const Finger& finger) {
     ++notifyDepth_;
     struct Leave {
@@ -130,6 +135,7 @@ void Touch::Notify(TouchPhase phase, const Finger& finger) {
     const TouchPhase wanted = phase == TouchPhase::Stationary ? TouchPhase::Moved : phase;
     for (size_t i = 0; i < n; ++i) {
         if (subscriptions_[i].phase != wanted || !subscriptions_[i].callback) continue;
+        if (interfaceOnly_ && !subscriptions_[i].interface) continue;
         FingerCallback callback = subscriptions_[i].callback;   // the subscriber may unsubscribe itself
         callback(finger);
     }

@@ -103,6 +103,13 @@ public:
     int SubscribeUpdate(FingerCallback callback);
     int SubscribeUp(FingerCallback callback);
     void Unsubscribe(int id);
+    /// The subscription belongs to the interface: it still hears fingers while
+    /// delivery is interface-only.
+    void MarkInterface(int id);
+    /// While set (the loop sets it when the game pauses), fingers reach the
+    /// interface's subscriptions only, so a paused scene hears no drag or tap.
+    void SetInterfaceOnly(bool only) { interfaceOnly_ = only; }
+    bool interfaceOnly() const { return interfaceOnly_; }
 
     // --- State --------------------------------------------------------------------
     /// Fingers on the screen after this frame's input phase, in finger order.
@@ -138,6 +145,7 @@ private:
         int id;
         TouchPhase phase;   // Down, Moved (all updates) or Up
         FingerCallback callback;
+        bool interface = false;
     };
 
     void Inject(EventKind kind, int index, glm::vec2 position, bool hasPosition);
@@ -157,6 +165,7 @@ private:
     int nextSubscription_ = 1;
     int notifyDepth_ = 0;
     bool subscriptionsDirty_ = false;
+    bool interfaceOnly_ = false;
     OverInterfaceQuery overInterface_;
     ScreenToWorld screenToWorld_;
     mutable bool warnedNoWorld_ = false;

@@ -8,6 +8,7 @@
 
 #include "engine/core/Systems.h"
 #include "engine/core/World.h"
+#include "engine/input/Touch.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/NameTables.h"
@@ -27,6 +28,8 @@ struct LoopState {
     double frameSeconds = 1.0 / 60.0;
     std::function<void(double)> sleeper;
     bool inFrame = false;
+    bool paused = false;
+    double pausedReal = 0;
     bool paceStarted = false;   // RealTime: lastFrameStart is valid
     double lastFrameStart = 0;
     std::string lastSceneError;
@@ -87,6 +90,24 @@ void PacedFrame() {
     Loop::Tick(real);
 }
 
+void EndOfFrame() {
+    ForEachSystem([](ISystem* sys) { sys->OnEndOfFrame(); });
+    World::Get().FlushDestroyed();
+    std::string error;
+    if (!SceneManager::ProcessPendingLoad(&error)) {
+        L().lastSceneError = error;
+        LogError("Loop: the scene load failed: " + error);
+    }
+}
+
+// The interface's frame while paused: its fingers, the end of the frame, nothing else.
+void PausedFrame(double realSeconds) {
+    if (std::isfinite(realSeconds) && realSeconds > 0) L().pausedReal += realSeconds;
+    Time::BeginPausedFrame();
+    ForEachSystem([](ISystem* sys) { sys->OnInput(); });
+    EndOfFrame();
+}
+
 } // namespace
 
 const char* PacingName(Pacing pacing) { return NameIn(kPacingNames, pacing, "unknown"); }
@@ -105,6 +126,10 @@ void Loop::Tick(double realSeconds) {
     Scheduler& scheduler = Scheduler::Get();
     Routines& routines = Routines::Get();
 
+    if (s.paused) {
+        PausedFrame(realSeconds);
+        return;
+    }
     Time::BeginFrame(realSeconds);
 
     // --- Fixed steps ---------------------------------------------------------------
@@ -144,16 +169,19 @@ void Loop::Tick(double realSeconds) {
 
     // --- End of frame ---------------------------------------------------------------
     routines.RunEndOfFramePass();
-    ForEachSystem([](ISystem* sys) { sys->OnEndOfFrame(); });
-    world.FlushDestroyed();
-    std::string error;
-    if (!SceneManager::ProcessPendingLoad(&error)) {
-        s.lastSceneError = error;
-        LogError("Loop: the scene load failed: " + error);
-    }
+    EndOfFrame();
 }
 
 bool Loop::InFrame() { return L().inFrame; }
+
+void Loop::SetPaused(bool paused) {
+    L().paused = paused;
+    Touch::Get().SetInterfaceOnly(paused);
+}
+
+bool Loop::paused() { return L().paused; }
+
+double Loop::pausedRealSeconds() { return L().pausedReal; }
 
 Pacing Loop::pacing() { return L().pacing; }
 
@@ -222,6 +250,8 @@ void Loop::Reset() {
     s.sleeper = nullptr;
     s.paceStarted = false;
     s.lastSceneError.clear();
+    s.pausedReal = 0;
+    SetPaused(false);
 }
 
 } // namespace Engine

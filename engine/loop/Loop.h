@@ -16,6 +16,13 @@
 // A real frame longer than Time::maximumDeltaTime is cut, so a stall (a debugger,
 // a slow disk) never makes the game run minutes of catch-up.
 //
+// Paused, a frame is only: systems' OnInput (fingers reach the interface alone,
+// so a pause panel's buttons work and nothing in the scene hears them)
+// -> systems' OnEndOfFrame -> destroys -> a pending scene load. No time passes
+// (game or real), no behaviour, scheduled call, routine, animation or tween runs,
+// and the real seconds spent paused are counted apart so that timers kept on the
+// real clock (the ads') can leave them out.
+//
 // The run helpers pace frames in one of two ways: Fixed (headless: every frame is
 // frameSeconds of real time, run as fast as possible; an injected ManualRealClock
 // is advanced to match, so real-time readers agree) or RealTime (frames measured
@@ -55,6 +62,13 @@ public:
     static uint64_t RunFor(double realSeconds);
     /// Runs frames until quitting is requested.
     static uint64_t RunUntilQuit();
+
+    /// Stops (true) or restarts the game's time and everything it drives; see the top.
+    /// A scene load leaves the pause as it is (the one who paused resumes); Reset ends it.
+    static void SetPaused(bool paused);
+    static bool paused();
+    /// Real seconds of the frames run paused since the start (or Reset).
+    static double pausedRealSeconds();
 
     /// The message of the last scene load that failed at the end of a frame.
     static const std::string& lastSceneLoadError();

@@ -33,7 +33,8 @@ namespace {
     ComponentRegistry::Register<LineRenderer>(
         "LineRenderer", field(&LineRenderer::positions, "positions"), field(&LineRenderer::useWorldSpace, "useWorldSpace"),
         field(&LineRenderer::startWidth, "startWidth"), field(&LineRenderer::endWidth, "endWidth"),
-        field(&LineRenderer::startColor, "startColor"), field(&LineRenderer::endColor, "endColor"));
+        field(&LineRenderer::startColor, "startColor"), field(&LineRenderer::endColor, "endColor"),
+        field(&LineRenderer::dashLength, "dashLength"), field(&LineRenderer::gapLength, "gapLength"));
     ComponentRegistry::Register<TrailRenderer>(
         "TrailRenderer", field(&TrailRenderer::time, "time"), field(&TrailRenderer::startWidth, "startWidth"),
         field(&TrailRenderer::endWidth, "endWidth"), field(&TrailRenderer::startColor, "startColor"),

@@ -1,6 +1,7 @@
 #include "engine/render/Renderers.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -104,5 +105,38 @@ Light::~Light() { InstanceList<Light>::Remove(this); }
 
 const char* LightTypeName(LightType t) { return NameIn(kLightTypes, t); }
 bool LightTypeFromName(std::string_view name, LightType& out) { return ValueIn(kLightTypes, name, out); }
+
+std::vector<std::pair<glm::vec3, glm::vec3>> DashPieces(const std::vector<glm::vec3>& points, float dash, float gap) {
+    std::vector<std::pair<glm::vec3, glm::vec3>> pieces;
+    const bool solid = !(dash > 0.0f) || !std::isfinite(dash) || !(gap >= 0.0f) || !std::isfinite(gap);
+    // In doubles, and every step at least a millionth of the pattern: a float's rounding
+    // of the phase near a dash's end would otherwise stall the walk along a long line.
+    const double d = dash, period = static_cast<double>(dash) + (solid ? 0.0 : gap), least = period * 1e-6;
+    constexpr size_t kMostPieces = 4096;   // a line a thousand dashes long is noise on any screen
+    double along = 0.0;   // where in the dash-and-gap pattern the current segment starts
+    for (size_t i = 1; i < points.size() && pieces.size() < kMostPieces; ++i) {
+        const glm::vec3 a = points[i - 1], b = points[i];
+        const double length = glm::length(b - a);
+        if (solid) {
+            pieces.emplace_back(a, b);
+            continue;
+        }
+        if (!(length > 0.0)) continue;
+        const glm::vec3 dir = (b - a) / static_cast<float>(length);
+        double t = 0.0;
+        while (t < length && pieces.size() < kMostPieces) {
+            const double phase = std::fmod(along + t, period);
+            if (phase < d) {
+                const double end = std::min(length, t + std::max(d - phase, least));
+                pieces.emplace_back(a + dir * static_cast<float>(t), a + dir * static_cast<float>(end));
+                t = end;
+            } else {
+                t += std::max(period - phase, least);
+            }
+        }
+        along = std::fmod(along + length, period);
+    }
+    return pieces;
+}
 
 } // namespace Engine

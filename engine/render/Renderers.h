@@ -5,6 +5,7 @@
 // active (`enabled` is the visible flag); the object's layer picks the cameras.
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -64,6 +65,10 @@ public:
     float endWidth = 0.05f;
     Color startColor = Color::White();
     Color endColor = Color::White();
+    /// Above 0 the line is drawn as dashes this long with `gapLength` between them,
+    /// a look that tells lines apart by shape where colours are hard to tell.
+    float dashLength = 0.0f;
+    float gapLength = 0.0f;
 
     int positionCount() const { return static_cast<int>(positions.size()); }
     void SetPositionCount(int count);
@@ -72,6 +77,10 @@ public:
     std::vector<glm::vec3> WorldPositions() const;
     bool IsVisible() const;
 };
+
+/// The dashes of a polyline, each a (start, end) pair along it: `dash` long with
+/// `gap` between them, from its first point. A dash of 0 or less is the whole line, one pair per segment.
+std::vector<std::pair<glm::vec3, glm::vec3>> DashPieces(const std::vector<glm::vec3>& points, float dash, float gap);
 
 /// Points left behind by a moving object; each lives `time` seconds.
 class TrailRenderer final : public Behaviour {

@@ -155,6 +155,12 @@ void Time::BeginFrame(double realSeconds) {
     ++s.frameCount;
 }
 
+void Time::BeginPausedFrame() {
+    TimeState& s = S();
+    s.unscaledDeltaTime = 0;
+    s.deltaTime = 0;
+}
+
 bool Time::FixedStepDue() {
     const TimeState& s = S();
     return s.accumulator >= s.fixedDeltaTime * (1.0 - kStepTolerance);

@@ -53,6 +53,9 @@ public:
 
     // The loop's entry points.
     static void BeginFrame(double realSeconds);
+    /// A frame of the paused loop: no time passes and this frame's times read 0
+    /// (the frame count stays, as nothing that counts frames runs).
+    static void BeginPausedFrame();
     /// A whole fixed step is gathered in the accumulator.
     static bool FixedStepDue();
     static void BeginFixedStep();

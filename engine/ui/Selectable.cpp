@@ -116,7 +116,11 @@ void Toggle::SetIsOnWithoutNotify(bool value) {
 }
 
 void Toggle::UpdateGraphic() {
-    if (Graphic* g = graphic.Get()) g->SetEnabled(isOn_);
+    Graphic* g = graphic.Get();
+    if (!g) return;
+    // The on look is the graphic with what is drawn on it (a switch's knob): an off switch
+    // showing the on knob beside the off one reads as neither.
+    for (Graphic* part : g->GetComponentsInChildren<Graphic>(true)) part->SetEnabled(isOn_);
 }
 
 bool Toggle::Press() {

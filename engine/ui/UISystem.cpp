@@ -93,6 +93,7 @@ void UISystem::Subscribe() {
         if (f.phase == TouchPhase::Moved) PointerMove(f.index, f.screenPosition);
     });
     touchSubscriptions_[2] = touch.SubscribeUp([this](const Finger& f) { PointerUp(f.index, f.screenPosition); });
+    for (int id : touchSubscriptions_) touch.MarkInterface(id);
 }
 
 void UISystem::OnInput() {

@@ -353,6 +353,10 @@ bool UserPrefs::GetSound() { return LocalPrefs::GetBool(Key(PrefType::Sound), tr
 void UserPrefs::SetSound(bool on) { SetBoolAndSave(Key(PrefType::Sound), on); }
 bool UserPrefs::GetVibration() { return LocalPrefs::GetBool(Key(PrefType::Vibration), true); }
 void UserPrefs::SetVibration(bool on) { SetBoolAndSave(Key(PrefType::Vibration), on); }
+bool UserPrefs::GetColourSafeLines() { return LocalPrefs::GetBool("ColourSafeLines", false); }
+void UserPrefs::SetColourSafeLines(bool on) { SetBoolAndSave("ColourSafeLines", on); }
+bool UserPrefs::GetAutoReplay() { return LocalPrefs::GetBool("AutoReplay", false); }
+void UserPrefs::SetAutoReplay(bool on) { SetBoolAndSave("AutoReplay", on); }
 float UserPrefs::GetMoveSensitivity() { return LocalPrefs::GetFloat(Key(PrefType::MoveSensitivity), 1.0f); }
 void UserPrefs::SetMoveSensitivity(float value) {
     LocalPrefs::SetFloat(Key(PrefType::MoveSensitivity), value);

@@ -162,6 +162,12 @@ public:
     static void SetSound(bool on);
     static bool GetVibration();
     static void SetVibration(bool on);
+    /// Threat and safe paths told apart by shape and a colour-blind-safe palette (off by default).
+    static bool GetColourSafeLines();
+    static void SetColourSafeLines(bool on);
+    /// A cleared dodge replays by itself instead of offering its replay button (off by default).
+    static bool GetAutoReplay();
+    static void SetAutoReplay(bool on);
     static float GetMoveSensitivity();
     static void SetMoveSensitivity(float value);
     static bool GetDeathMachineGun();

@@ -5,6 +5,7 @@
 
 #include "core/util/Log.h"
 #include "engine/core/World.h"
+#include "engine/loop/Loop.h"
 #include "engine/platform/Clock.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/persistence/UserPrefs.h"
@@ -32,7 +33,8 @@ namespace {
 
 constexpr double kNever = -std::numeric_limits<double>::infinity();
 
-double Now() { return Engine::RealClock().Now(); }
+// Real time the game was running: the cool-downs between ads wait while it is paused.
+double Now() { return Engine::RealClock().Now() - Engine::Loop::pausedRealSeconds(); }
 
 } // namespace
 

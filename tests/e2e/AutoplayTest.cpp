@@ -37,7 +37,7 @@ struct Line {
     int level = 0;
     std::string templ, result;
     double seconds = 0;
-    int dodges = 0, headshots = 0;
+    int dodges = 0, headshots = 0, money = 0;
 };
 
 /// The level lines of a run's output; fails the test on a line of another form.
@@ -46,11 +46,17 @@ std::vector<Line> LevelLines(const std::string& out) {
     for (const std::string& text : SplitLines(out)) {
         if (text.rfind("autoplay: ", 0) == 0) continue;
         Line l;
-        char templ[64] = {0}, result[16] = {0};
+        char templ[64] = {0}, result[16] = {0}, closest[16] = {0};
         int used = 0;
-        const int got = std::sscanf(text.c_str(), "level=%d template=%63s result=%15s seconds=%lf dodges=%d headshots=%d%n",
-                                    &l.level, templ, result, &l.seconds, &l.dodges, &l.headshots, &used);
-        const bool whole = got == 6 && used == static_cast<int>(text.size());
+        const int got = std::sscanf(text.c_str(),
+                                    "level=%d template=%63s result=%15s seconds=%lf dodges=%d headshots=%d closest=%15s "
+                                    "money=%d%n",
+                                    &l.level, templ, result, &l.seconds, &l.dodges, &l.headshots, closest, &l.money,
+                                    &used);
+        const bool whole = got == 8 && used == static_cast<int>(text.size());
+        // The nearest miss of the level's dodges, two decimals, or "-" when none was survived.
+        const std::string near = closest;
+        EXPECT_TRUE(l.dodges == 0 ? near == "-" : near.size() >= 4 && near[near.size() - 3] == '.') << text;
         l.templ = templ;
         l.result = result;
         const bool known = l.result == "won" || l.result == "lost" || l.result == "timeout";
@@ -89,6 +95,7 @@ TEST_P(SkilledBot, WinsTheLevel) {
     EXPECT_EQ(lines[0].level, level);
     EXPECT_EQ(lines[0].result, "won") << r.out << r.err;
     EXPECT_GT(lines[0].dodges, 0) << "every level has enemies that fire";
+    EXPECT_GT(lines[0].money, 0) << "a won level pays";
     EXPECT_EQ(LastLine(r.out), "autoplay: 1 played, 1 won, 0 lost");
     EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
 }
@@ -110,6 +117,7 @@ TEST(IdleBot, LosesLevelTwoToABulletAndTheRunStillSucceeds) {
     EXPECT_EQ(lines[0].result, "lost");
     EXPECT_EQ(lines[0].dodges, 0);
     EXPECT_EQ(lines[0].headshots, 0);
+    EXPECT_EQ(lines[0].money, 0) << "a lost level pays nothing";
     EXPECT_LT(lines[0].seconds, 120.0) << "killed at the first checkpoint, long before a timeout";
     EXPECT_EQ(LastLine(r.out), "autoplay: 1 played, 0 won, 1 lost");
     // The run was failed by a hit, not a shot hostage or a fall.

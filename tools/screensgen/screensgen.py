@@ -183,7 +183,8 @@ def hud():
     for child in ammo["children"][1:]:
         child["components"][0]["pivot"] = [0, 0]
 
-    hostage = obj("View_DontKillHostage", [rect(TOP, (0, -330), (900, 110)), image(RED + "E6", "Pill")], [
+    hostage = obj("View_DontKillHostage", [rect(TOP, (0, -330), (900, 110)),
+                                           image(RED + "E6", "Pill", id="dontKillHostageImage")], [
         obj("Caption", [rect(STRETCH), label("DON'T SHOOT THE HOSTAGE!", 52, WHITE)]),
     ], active=False, id="dontKillHostage")
 
@@ -198,8 +199,53 @@ def hud():
         obj("Finger", [rect(STRETCH), image("#FFFFFFCC", "Circle")]),
     ])
 
-    return view("View_GameHUD", [progress, dodge, hostage, ring, ammo, texts, hand], "hudView", active=True,
-                fade_only=True)
+    pause = button("PauseButton", "II", "Pause_Open", PANEL, TOP_LEFT, (40, -40), (130, 130), font=50,
+                   sprite="Circle", id="pauseButton")
+    pause["components"][0]["pivot"] = [0, 1]
+    # Offered for a few seconds after a cleared dodge, in the corner away from the enemies the player aims at.
+    replay = button("ReplayButton", "\u25B6 REPLAY", "Replay_Start", PANEL, ([1, 0], [1, 0]), (-40, 60), (320, 110),
+                    font=46, id="replayButton", active=False)
+    replay["components"][0]["pivot"] = [1, 0]
+
+    return view("View_GameHUD", [progress, dodge, hostage, ring, ammo, pause, replay, texts, hand], "hudView",
+                active=True, fade_only=True)
+
+
+def switch(name, caption, message, id, y, font=38, on=True):
+    """A caption and an on/off switch, one row of a settings panel."""
+    return obj(name, [rect(TOP, (0, y), (420, 110), pivot=(0.5, 1))], [
+        obj("Caption", [rect(([0, 0.5], [0, 0.5]), (150, 0), (240, 80)), label(caption, font, WHITE,
+                                                                               align="MiddleLeft")]),
+        obj("Switch", [rect(([1, 0.5], [1, 0.5]), (-90, 0), (140, 76)), image("#3A4466", "Pill", raycast=True),
+                       {"type": "Toggle", "id": id + "Toggle", "isOn": on, "graphic": id + "On",
+                        "onValueChanged": [{"target": "uimanager", "message": message}]}], [
+            obj("OffKnob", [rect(([0, 0.5], [0, 0.5]), (38, 0), (60, 60)), image(GREY, "Circle")]),
+            obj("On", [rect(STRETCH), image(GREEN, "Pill", id=id + "On")], [
+                obj("Knob", [rect(([1, 0.5], [1, 0.5]), (-38, 0), (60, 60)), image(WHITE, "Circle")]),
+            ]),
+        ]),
+    ], id=id)
+
+
+def pause_panel():
+    """The small panel the pause opens over the stopped game."""
+    panel = view("View_Pause", [
+        backdrop(),
+        card([
+            text("Title", "PAUSED", 110, TOP, (0, -90), (900, 150), color=WHITE),
+            button("Button_Pause_Resume", "RESUME", "Pause_Resume", GREEN, TOP, (0, -270), (640, 150), font=62),
+            switch("PauseSound", "SOUND", "Pause_Sound", "pauseSound", -450),
+            switch("PauseVibration", "VIBRATION", "Pause_Vibration", "pauseVibration", -570),
+            switch("PauseColourSafe", "COLOUR-SAFE\nLINES", "ColourSafe_Toggled", "pauseColourSafe", -690, font=30,
+                   on=False),
+            button("Button_Pause_Restart", "RESTART LEVEL", "Pause_Restart", BLUE, BOTTOM, (0, 60), (640, 140),
+                   font=52),
+        ], size=(760, 1020)),
+    ], "pause", fade_only=True)
+    card_children = panel["children"][1]["children"]
+    card_children[1]["components"][0]["pivot"] = [0.5, 1]
+    card_children[5]["components"][0]["pivot"] = [0.5, 0]
+    return panel
 
 
 def start_screen():
@@ -235,13 +281,16 @@ def start_screen():
             ], id=id + "Switch"),
         ], id=id)
 
-    settings = obj("MarketAndSettings", [rect(TOP_RIGHT, (-40, -40), (440, 520), pivot=(1, 1))], [
+    settings = obj("MarketAndSettings", [rect(TOP_RIGHT, (-40, -40), (440, 640), pivot=(1, 1))], [
         button("SettingsButton", "\u2699", "Toggle_SettingsButton", PANEL, TOP_RIGHT, (0, 0), (130, 130),
                font=76, sprite="Circle"),
-        obj("SettingsPanel", [rect(TOP_RIGHT, (0, -150), (440, 300), pivot=(1, 1)), image(PANEL, "Rounded",
+        obj("SettingsPanel", [rect(TOP_RIGHT, (0, -150), (440, 540), pivot=(1, 1)), image(PANEL, "Rounded",
                                                                                          raycast=True)], [
             toggle("SoundButton", "SOUND", "Sound_Toggled", "soundToggle", -40),
             toggle("VibrationButton", "VIBRATION", "Vibration_Toggled", "vibrationToggle", -160),
+            switch("ColourSafeButton", "COLOUR-SAFE\nLINES", "ColourSafe_Toggled", "colourSafe", -280, font=30,
+                   on=False),
+            switch("AutoReplayButton", "AUTO\nREPLAY", "AutoReplay_Toggled", "autoReplay", -400, font=30, on=False),
         ], id="settingsPanel"),
     ], id="marketAndSettings")
     for b in settings["children"][:1]:
@@ -387,9 +436,15 @@ def screens():
         # Open at the start, so the first toggle of the scene closes the panel.
         "settingsButonMini": True,
     }
-    children = [hud()] + start_screen() + fail_screens() + offers() + success_screen()
+    pause = {"type": "PauseMenu", "PauseButton": "pauseButton", "View_Pause": "pauseView",
+             "SoundToggle": "pauseSoundToggle", "VibrationToggle": "pauseVibrationToggle"}
+    replay = {"type": "DodgeReplay", "ReplayButton": "replayButton", "SettingsToggle": "autoReplayToggle"}
+    colour_safe = {"type": "ColourSafeLook", "HostageWarning": "dontKillHostageImage",
+                   "SettingsToggle": "colourSafeToggle", "PauseToggle": "pauseColourSafeToggle"}
+    children = [hud()] + start_screen() + fail_screens() + offers() + success_screen() + [pause_panel()]
     manager["LevelColorPanels"] = list(LEVEL_PANELS)
-    return {"id": "uimanager", "name": "Screens", "components": [rect(STRETCH), manager], "children": children}
+    return {"id": "uimanager", "name": "Screens", "components": [rect(STRETCH), manager, pause, colour_safe, replay],
+            "children": children}
 
 
 def main():

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <mutex>
 
+#include "engine/loop/Loop.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
@@ -153,7 +154,8 @@ LocalAdNetwork::~LocalAdNetwork() { Shutdown(); }
 
 void LocalAdNetwork::Shutdown() { reporter_.Stop(); }
 
-double LocalAdNetwork::Now() const { return Engine::RealClock().Now(); }
+// Real time the game was running: an ad's countdown and the loads wait while it is paused.
+double LocalAdNetwork::Now() const { return Engine::RealClock().Now() - Engine::Loop::pausedRealSeconds(); }
 
 void LocalAdNetwork::LogLine(const std::string& text) const {
     if (logLevel_ != AdLogLevel::Off) Engine::LogInfo("LocalAdNetwork: " + text);

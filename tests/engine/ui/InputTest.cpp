@@ -131,9 +131,16 @@ TEST_F(Input, TogglesAndSliders) {
     Toggle* toggle = tr->gameObject()->AddComponent<Toggle>();
     std::vector<bool> seen;
     toggle->onValueChanged.AddListener([&](bool on) { seen.push_back(on); });
+    // Its on look: a pill with a knob drawn on it, both coming and going with the switch.
+    RectTransform* on = MakeRect("On", tr->gameObject(), {100, 100});
+    Image* pill = on->gameObject()->AddComponent<Image>();
+    Image* knob = MakeRect("Knob", on->gameObject(), {40, 40})->gameObject()->AddComponent<Image>();
+    toggle->graphic = Ref<Graphic>(pill);
     Tap(Centre(toggle));
+    EXPECT_TRUE(pill->enabled() && knob->enabled());
     EXPECT_TRUE(toggle->Press());
     EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(pill->enabled() || knob->enabled()) << "an off switch shows no on knob";
 
     // A slider 400 units wide; the fill stretches to the value.
     RectTransform* sr = MakeRect("Slider", canvas, {400, 40}, {0, -300});
