@@ -12,6 +12,7 @@
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/player/PlayerController.h"
+#include "game/persistence/UserPrefs.h"
 
 namespace Evade {
 
@@ -26,7 +27,7 @@ std::string FormatLevelLine(const LevelRecord& r) {
     std::snprintf(seconds, sizeof seconds, "%.2f", r.seconds);
     return "level=" + std::to_string(r.level) + " template=" + (r.templateName.empty() ? "-" : r.templateName) +
            " result=" + std::string(Tolvar::Core::EnumName(r.result)) + " seconds=" + seconds +
-           " dodges=" + std::to_string(r.dodges) + " headshots=" + std::to_string(r.headshots);
+           " dodges=" + std::to_string(r.dodges) + " headshots=" + std::to_string(r.headshots) + " claimed=" + std::to_string(r.claimed);
 }
 
 std::string FormatTotalsLine(int played, int won, int lost) {
@@ -41,7 +42,10 @@ AutoplaySession::AutoplaySession(const AutoplayOptions& options, std::ostream& o
 
 AutoplaySession::~AutoplaySession() { Engine::Systems::Unregister(this); }
 
-void AutoplaySession::PrintTotals() { out_ << FormatTotalsLine(played_, won_, lost_) << "\n" << std::flush; }
+void AutoplaySession::PrintTotals() {
+    WriteEndedLine();
+    out_ << FormatTotalsLine(played_, won_, lost_) << "\n" << std::flush;
+}
 
 void AutoplaySession::OnEndOfFrame() {
     if (finished_) return;
@@ -78,7 +82,11 @@ void AutoplaySession::AfterEnd(double now) {
     const bool waitedEnough = now - endedAt_ >= options_.endGraceSeconds;
     if (last) {
         const bool momentPending = options_.screenshotWhen && !momentReached_;
-        if (!momentPending || waitedEnough) Finish();
+        // The skilled bot's last win still claims its money: the run ends once the
+        // screens ask for the next scene.
+        const bool claimPending = result_ == LevelResult::won && options_.policy == AutoplayPolicy::skilled &&
+                                  !Engine::SceneManager::HasPendingLoad();
+        if ((!momentPending && !claimPending) || waitedEnough) Finish();
         else bot_.Step();
         return;
     }
@@ -90,6 +98,7 @@ void AutoplaySession::AfterEnd(double now) {
 }
 
 void AutoplaySession::BeginLevel() {
+    WriteEndedLine();
     sceneChanged_ = false;
     inLevel_ = true;
     ended_ = false;
@@ -177,12 +186,21 @@ void AutoplaySession::EndLevel(LevelResult result, double now) {
     ++played_;
     if (result == LevelResult::won) ++won_;
     else ++lost_;
-    records_.push_back(current_);
-    out_ << FormatLevelLine(current_) << "\n" << std::flush;
+    unwritten_ = current_;
+    moneyAtEnd_ = Tolvar::Utils::UserPrefs::GetMoney();
     if (result == LevelResult::timeout) inLevel_ = played_ < options_.levels;   // the scene is reloaded at once
 }
 
+void AutoplaySession::WriteEndedLine() {
+    if (!unwritten_) return;
+    unwritten_->claimed = static_cast<int64_t>(Tolvar::Utils::UserPrefs::GetMoney()) - moneyAtEnd_;
+    records_.push_back(*unwritten_);
+    out_ << FormatLevelLine(*unwritten_) << "\n" << std::flush;
+    unwritten_.reset();
+}
+
 void AutoplaySession::Finish() {
+    WriteEndedLine();
     finished_ = true;
     Engine::Application::Quit();
 }

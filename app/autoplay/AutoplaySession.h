@@ -3,8 +3,12 @@
 // each in a fresh load of the game scene, and the run prints one line per level
 // and a last line of totals:
 //
-//   level=3 template=Level3 result=won seconds=41.25 dodges=4 headshots=6
+//   level=3 template=Level3 result=won seconds=41.25 dodges=4 headshots=6 claimed=5100
 //   autoplay: 25 played, 25 won, 0 lost
+//
+// `claimed` is the money the profile gained between the level's end and the
+// next scene (the claims of the success screen, a gift of money); a level's
+// line is written once that is known, when the next level begins or the run ends.
 //
 // Levels follow the game's own progression: a won level moves the stored level
 // on, a lost one is played again, just as a player would meet them. The bot
@@ -60,6 +64,7 @@ struct LevelRecord {
     double seconds = 0.0;
     int dodges = 0;
     int headshots = 0;
+    int64_t claimed = 0;
 };
 
 std::string FormatLevelLine(const LevelRecord& r);
@@ -102,6 +107,8 @@ private:
     void WatchMoment(const GameManager& gm);
     void EndLevel(LevelResult result, double now);
     void Finish();
+    /// Writes the line of the level that ended, with the money gained since its end.
+    void WriteEndedLine();
     void Fail(const std::string& why);
 
     struct EnemySeen {
@@ -123,6 +130,9 @@ private:
     double levelStart_ = 0.0, endedAt_ = 0.0;
     LevelResult result_ = LevelResult::lost;
     LevelRecord current_;
+    /// The level that ended and waits for its line, and the money at its end.
+    std::optional<LevelRecord> unwritten_;
+    int64_t moneyAtEnd_ = 0;
     std::vector<LevelRecord> records_;
     int played_ = 0, won_ = 0, lost_ = 0;
     std::optional<PlayerState> lastPlayerState_;
