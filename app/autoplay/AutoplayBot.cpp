@@ -12,12 +12,14 @@
 #include "engine/input/Touch.h"
 #include "engine/platform/Log.h"
 #include "engine/time/Time.h"
+#include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "game/gameplay/enemies/Bullet.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/player/BodyController.h"
 #include "game/gameplay/player/PlayerController.h"
+#include "game/services/ads/AdOverlay.h"
 
 namespace Evade {
 
@@ -215,6 +217,12 @@ int EndButtonRank(const std::string& name, bool success, bool claimStale) {
     return 0;
 }
 
+bool AdOnScreen() {
+    for (const AdOverlay* overlay : Engine::World::Get().FindObjectsOfType<AdOverlay>())
+        if (const Engine::GameObject* full = overlay->fullScreen.Get(); full && full->activeInHierarchy()) return true;
+    return false;
+}
+
 std::optional<int> CaptionMultiplier(std::string_view caption) {
     const size_t x = caption.rfind(" x");
     if (x == std::string_view::npos || x + 2 >= caption.size()) return std::nullopt;
@@ -256,6 +264,11 @@ void AutoplayBot::EndScreens(bool success) {
     }
     const double now = Engine::Time::unscaledTime();
     if (!endSeen_) endSeen_ = now;
+    if (AdOnScreen()) {
+        // A claim's video is playing: it has not gone stale while it plays.
+        if (claimedAt_) claimedAt_ = now;
+        return;
+    }
     if (now - lastPress_ < 1.0) return;
     const bool claimStale = claimedAt_ && now - *claimedAt_ > 8.0;
     Engine::Button* best = nullptr;

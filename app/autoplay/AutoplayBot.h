@@ -55,6 +55,10 @@ struct AutoplayScreens {
 /// first). `claimStale`: the multiplied claim was pressed a while ago and has not paid.
 int EndButtonRank(const std::string& name, bool success, bool claimStale);
 
+/// An ad break covers the screen (every finger goes to it, and time spent
+/// watching it is no time spent waiting on the screens).
+bool AdOnScreen();
+
 /// The multiplier a claim's caption shows ("CLAIM x5" gives 5); none without one.
 std::optional<int> CaptionMultiplier(std::string_view caption);
 

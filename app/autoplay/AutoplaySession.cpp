@@ -13,6 +13,8 @@
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/player/PlayerController.h"
 #include "game/persistence/UserPrefs.h"
+#include "game/ui/GiftUnlock.h"
+#include "game/ui/UIManager.h"
 
 namespace Evade {
 
@@ -27,7 +29,7 @@ std::string FormatLevelLine(const LevelRecord& r) {
     std::snprintf(seconds, sizeof seconds, "%.2f", r.seconds);
     return "level=" + std::to_string(r.level) + " template=" + (r.templateName.empty() ? "-" : r.templateName) +
            " result=" + std::string(Tolvar::Core::EnumName(r.result)) + " seconds=" + seconds +
-           " dodges=" + std::to_string(r.dodges) + " headshots=" + std::to_string(r.headshots) + " claimed=" + std::to_string(r.claimed);
+           " dodges=" + std::to_string(r.dodges) + " headshots=" + std::to_string(r.headshots) + " claimed=" + std::to_string(r.claimed) + " widget=" + r.widget;
 }
 
 std::string FormatTotalsLine(int played, int won, int lost) {
@@ -77,6 +79,9 @@ void AutoplaySession::OnEndOfFrame() {
 }
 
 void AutoplaySession::AfterEnd(double now) {
+    // Seconds of an ad break do not count against the screens' grace.
+    if (AdOnScreen()) endedAt_ += now - lastAfterEnd_;
+    lastAfterEnd_ = now;
     // The last level waits only for its screenshot, others for the next scene.
     const bool last = played_ >= options_.levels;
     const bool waitedEnough = now - endedAt_ >= options_.endGraceSeconds;
@@ -111,6 +116,7 @@ void AutoplaySession::BeginLevel() {
         current_.level = LevelManager::LevelNoOfThisRun();
     }
     lastPlayerState_.reset();
+    claimShownAt_.reset();
     dodgePending_ = false;
     enemies_.clear();
     enemyRefs_.clear();
@@ -174,18 +180,36 @@ void AutoplaySession::WatchMoment(const GameManager& gm) {
     case AutoplayMoment::shooting: momentReached_ = gs == GameState::GameRunning && ps == PlayerState::Shooting; break;
     case AutoplayMoment::failed: momentReached_ = gs == GameState::GameFailed && endShown; break;
     case AutoplayMoment::success: momentReached_ = gs == GameState::GameSuccess && endShown; break;
+    case AutoplayMoment::claim: momentReached_ = ClaimWidgetShownFor(gs == GameState::GameSuccess && endShown, 1.0); break;
+    case AutoplayMoment::gift: momentReached_ = GiftHasMoved(); break;
     }
+}
+
+bool AutoplaySession::ClaimWidgetShownFor(bool successShown, double seconds) {
+    const UIManager* ui = UIManager::Instance();
+    if (!successShown || !ui || ui->OfferedClaim() == ClaimWidget::Normal) return false;
+    const double now = Engine::Time::unscaledTime();
+    if (!claimShownAt_) claimShownAt_ = now;
+    return now - *claimShownAt_ >= seconds;
+}
+
+bool AutoplaySession::GiftHasMoved() {
+    const GiftUpdater* gift = GiftUpdater::Instance();
+    return gift && AutoplayPerception::FullyShown(gift->gameObject()) && gift->SliderSettled();
 }
 
 void AutoplaySession::EndLevel(LevelResult result, double now) {
     ended_ = true;
     endedAt_ = now;
+    lastAfterEnd_ = now;
     result_ = result;
     current_.result = result;
     current_.seconds = now - levelStart_;
     ++played_;
     if (result == LevelResult::won) ++won_;
     else ++lost_;
+    if (const UIManager* ui = UIManager::Instance(); ui && result == LevelResult::won)
+        current_.widget = std::string(Tolvar::Core::EnumName(ui->OfferedClaim()));
     unwritten_ = current_;
     moneyAtEnd_ = Tolvar::Utils::UserPrefs::GetMoney();
     if (result == LevelResult::timeout) inLevel_ = played_ < options_.levels;   // the scene is reloaded at once

@@ -148,6 +148,7 @@ void GiftUpdater::UpdateSlider() {
 }
 
 void GiftUpdater::SliderReached() {
+    settled_ = true;
     if (finalAmount < 0.99f) {
         // Not full yet: the view closes and the sequence goes on to the claims.
         CallMethod([this] { Close(); }, Globals::MenuTransitionSpeed);

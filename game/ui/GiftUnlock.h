@@ -52,6 +52,8 @@ public:
     void TakeGift();
     void TakeGiftRewarded();
     void NoThanks();
+    /// This showing's step has been added and the slider has reached it.
+    bool SliderSettled() const { return settled_; }
     /// The gift was answered (taken or declined).
     bool Answered() const { return answered_; }
 
@@ -65,6 +67,7 @@ private:
     void Close();
 
     bool updated_ = false;
+    bool settled_ = false;
     bool answered_ = false;
     bool adPending_ = false;
 };

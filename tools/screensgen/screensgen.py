@@ -355,15 +355,15 @@ def sliding_widget():
         ]))
     bar = obj("Bar", [rect(CENTER, (0, WIDGET_Y + 20), (2 * travel + 20, 130)), image(PANEL_SOFT, "Rounded")],
               zones + [
-                  obj("Marker", [rect(CENTER, (0, 0), (22, 170), id="slidingMarker"), image(WHITE)], [
-                      obj("Tip", [rect(TOP, (0, 30), (60, 60)), image(WHITE, "Circle")]),
+                  obj("Marker", [rect(CENTER, (0, 0), (20, 150), id="slidingMarker"), image(WHITE)], [
+                      obj("Tip", [rect(TOP, (0, 10), (48, 48)), image(WHITE, "Circle")]),
                   ]),
                   obj("Swing", [rect(CENTER, (0, 0), (0, 0), id="slidingSwing")]),
               ])
     updater = {"type": "ClaimRotationUpdater", "IsSlider": True, "Rect": "slidingSwing", "Marker": "slidingMarker",
                "MarkerTravel": travel, "SwingDegrees": swing, "SweepSeconds": 0.8,
                "TextClaimMultiplier": "slidingCaption", "TextClaimMoney": "slidingMoney"}
-    hint = text("Hint", "STOP ON x5!", 44, CENTER, (0, WIDGET_Y + 150), (800, 60), color=GREY)
+    hint = text("Hint", "STOP ON x5!", 44, CENTER, (0, WIDGET_Y + 170), (800, 60), color=GREY)
     c = widget_container("SlidingClaim", "slidingClaim", [hint, bar, claim_button(
         "Button_GameFinished_Claim_Sliding", "Claimx3Sliding", "claimSlidingButton", "slidingCaption",
         "slidingMoney")])
