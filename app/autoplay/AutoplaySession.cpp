@@ -190,7 +190,10 @@ bool AutoplaySession::ClaimWidgetShownFor(bool successShown, double seconds) {
     if (!successShown || !ui || ui->OfferedClaim() == ClaimWidget::Normal) return false;
     const double now = Engine::Time::unscaledTime();
     if (!claimShownAt_) claimShownAt_ = now;
-    return now - *claimShownAt_ >= seconds;
+    if (AdOnScreen() || now - *claimShownAt_ < seconds) return false;
+    // The dice board is worth seeing once the dice have shown their faces and the token walks.
+    if (ui->OfferedClaim() == ClaimWidget::Monopoly) return ui->MonopolyBoard && ui->MonopolyBoard->TokenSquare() >= 1;
+    return true;
 }
 
 bool AutoplaySession::GiftHasMoved() {

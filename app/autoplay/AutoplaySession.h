@@ -40,7 +40,8 @@ namespace Evade {
 
 /// The moments a screenshot of an autoplay run can be taken at.
 /// `claim`: a multiplier widget on the success screen, a second after it came in
-/// (the marker has moved); `gift`: the gift slider once it has moved.
+/// (the marker has moved; the dice once they have rolled and the token walks);
+/// `gift`: the gift slider once it has moved.
 enum class AutoplayMoment { start = 0, dodge = 1, shooting = 2, failed = 3, success = 4, claim = 5, gift = 6 };
 TOLVAR_ENUM_NAMES(AutoplayMoment, start, dodge, shooting, failed, success, claim, gift)
 

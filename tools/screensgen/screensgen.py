@@ -423,20 +423,20 @@ def dice_widget():
     for k, m in enumerate(board_mult):
         row, col = divmod(k, 6)
         x = (col - 2.5) * 138 if row == 0 else (2.5 - col) * 138
-        y = 70 if row == 0 else -40
+        y = 100 if row == 0 else -5
         ids.append("square%d" % k)
         squares.append(obj("Square%d" % k, [rect(CENTER, (round(x), y), (126, 96), id="square%d" % k),
                                             image(ZONE_COLORS[m], "Rounded")], [
             obj("Label", [rect(STRETCH), label("x%d" % m, 42, "#141B33")]),
         ]))
-    token = obj("Token", [rect(CENTER, (-2.5 * 138 - 90, 70), (54, 54), id="diceToken"), image(WHITE, "Circle")], [
+    token = obj("Token", [rect(CENTER, (-2.5 * 138 - 90, 100), (54, 54), id="diceToken"), image(WHITE, "Circle")], [
         obj("Inner", [rect(STRETCH, (0, 0), (-16, -16)), image(RED, "Circle")]),
     ])
-    board = obj("Board", [rect(CENTER, (0, WIDGET_Y + 100), (860, 220))], squares + [token])
-    dices = obj("Dices", [rect(CENTER, (0, WIDGET_Y - 100), (300, 120)),
+    board = obj("Board", [rect(CENTER, (0, WIDGET_Y + 10), (860, 220))], squares + [token])
+    dices = obj("Dices", [rect(CENTER, (0, WIDGET_Y - 140), (300, 120)),
                           {"type": "Dices", "id": "dices", "Dice1": "die1", "Dice2": "die2"}],
                 [die("Dice1", "die1", -70), die("Dice2", "die2", 70)], id="dicesObject")
-    final = obj("FinalClaim", [rect(CENTER, (0, WIDGET_Y - 100), (400, 120)), label("X2", 110, GOLD, id="diceFinal")],
+    final = obj("FinalClaim", [rect(CENTER, (0, WIDGET_Y - 140), (400, 120)), label("X2", 110, GOLD, id="diceFinal")],
                 active=False)
     monopoly = {"type": "Monopoly", "id": "monopoly", "Dices": "dices", "Text_FinalClaim": "diceFinal",
                 "Indicator": "diceToken", "IndicatorPositions": ids, "MoveSpeed": 0.25, "WaitingFor": 0.1}
@@ -563,7 +563,13 @@ def gift_screen():
             b["components"][0]["pivot"] = [0.5, 0]
     slider = obj("GiftSlider", [rect(CENTER, (0, -20), (700, 150)),
                                 {"type": "SimpleSlider", "id": "giftSlider", "FillImage": "giftFill",
-                                 "ShowPercentage": True, "TextPercentageGUI": "giftPercent"}], [
+                                 "ShowPercentage": True, "TextPercentage": "giftPercent",
+                                 "TextPercentageGUI": "giftPercent"}], [
+        # The wrapped box belongs to the filling slider: it goes with it when the weapon is revealed.
+        obj("Box", [rect(CENTER, (0, 235), (240, 200)), image(RED, "Rounded")], [
+            obj("Ribbon", [rect(STRETCH, (0, 0), (-190, 0)), image(GOLD)]),
+            obj("Lid", [rect(TOP, (0, 30), (280, 70)), image("#E03A4B", "Rounded")]),
+        ]),
         text("Next", "NEXT WEAPON", 52, TOP, (0, 10), (700, 70), color=GREY),
         text("Weapon", "-", 64, TOP, (0, -60), (700, 80), id="giftNextWeapon"),
         obj("Bar", [rect(BOTTOM, (0, -80), (700, 80)), image(PANEL_SOFT, "Pill")], [
@@ -577,10 +583,6 @@ def gift_screen():
         backdrop(),
         card([
             text("Title", "GIFT", 120, TOP, (0, -100), (900, 150), color=GOLD),
-            obj("Box", [rect(CENTER, (0, 230), (240, 200)), image(RED, "Rounded")], [
-                obj("Ribbon", [rect(STRETCH, (0, 0), (-190, 0)), image(GOLD)]),
-                obj("Lid", [rect(TOP, (0, 30), (280, 70)), image("#E03A4B", "Rounded")]),
-            ]),
             slider,
             obj("Glow", [rect(CENTER, (0, 100), (620, 620)), image("#FFC83D26", "Circle")], active=False,
                 id="giftGlow"),
