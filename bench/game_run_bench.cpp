@@ -6,6 +6,7 @@
 //                            model); its cost per enemy should not grow with n
 //   LevelBuild               a load of the game scene with its level, over all
 //                            the levels; reports the slowest level's median
+//   OneLevelBuild/<level>    one level's load again and again (for profiling)
 //   StartupToFirstFrame      the services, the save, the layer table, the scene
 //                            and its first frame, as a launch does
 //   LevelSimulation/<level>  a whole level replayed from the touches a bot run
@@ -211,6 +212,16 @@ void BM_LevelBuild(benchmark::State& state) {
     Engine::World::Get().Reset();
 }
 
+// One level built again and again, its templates already read: the slowest
+// level of BM_LevelBuild, for profiling.
+void BM_OneLevelBuild(benchmark::State& state) {
+    FreshRun();
+    Tolvar::Utils::UserPrefs::SetLevelNo(static_cast<int>(state.range(0)), false);
+    Engine::SceneManager::LoadSceneNow("Game");
+    for (auto _ : state) benchmark::DoNotOptimize(Engine::SceneManager::LoadSceneNow("Game"));
+    Engine::World::Get().Reset();
+}
+
 void BM_StartupToFirstFrame(benchmark::State& state) {
     Engine::ResetDataFolder();
     for (auto _ : state) {
@@ -406,6 +417,7 @@ void BM_BotDecision(benchmark::State& state) {
 
 BENCHMARK(BM_BusyCheckpointFrame)->Arg(6)->Arg(12)->Arg(24)->Arg(48)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LevelBuild)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneLevelBuild)->Arg(46)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_LevelSimulation)->Arg(1)->Arg(25)->Arg(41)->Arg(70)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BotDecision)->UseManualTime()->Unit(benchmark::kMicrosecond);

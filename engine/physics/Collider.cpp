@@ -32,9 +32,12 @@ float BoxMargin(const btVector3& half) {
 
 // --- Collider -------------------------------------------------------------------------------
 
-Collider::Collider() : state_(std::make_unique<detail::ColliderState>()) {}
+Collider::Collider() : state_(std::make_unique<detail::ColliderState>()) { detail::PhysicsWorld::Get().Track(this); }
 
-Collider::~Collider() { detail::PhysicsWorld::Get().ColliderFreed(this); }
+Collider::~Collider() {
+    detail::PhysicsWorld::Get().ColliderFreed(this);
+    detail::PhysicsWorld::Get().Untrack(this);
+}
 
 void Collider::OnEnable() { detail::PhysicsWorld::Get().SetColliderRegistered(this, true); }
 void Collider::OnDisable() { detail::PhysicsWorld::Get().SetColliderRegistered(this, false); }

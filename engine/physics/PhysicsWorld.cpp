@@ -284,11 +284,13 @@ void PhysicsWorld::BodyFreed(Rigidbody* rb) {
 }
 
 void PhysicsWorld::OnDestroyMarked(Object& o) {
+    if (!tracked_.count(&o)) return;
     if (auto* c = dynamic_cast<Collider*>(&o)) SetColliderRegistered(c, false);
     else if (auto* rb = dynamic_cast<Rigidbody*>(&o)) SetBodyRegistered(rb, false);
 }
 
 void PhysicsWorld::OnFreed(Object& o) {
+    if (!tracked_.count(&o)) return;
     if (auto* c = dynamic_cast<Collider*>(&o)) ColliderFreed(c);
     else if (auto* rb = dynamic_cast<Rigidbody*>(&o)) BodyFreed(rb);
 }
@@ -404,10 +406,39 @@ void PhysicsWorld::BuildStandalone(Collider* c, ObjectKind kind, Rigidbody* body
     st.own = std::move(o);
 }
 
+void PhysicsWorld::AddJoint(btTypedConstraint* joint, IJointOwner* owner) {
+    if (!joint) return;
+    for (const Joint& j : joints_)
+        if (j.joint == joint) return;
+    joints_.push_back({joint, owner});
+    world_->addConstraint(joint, true);   // joined bodies never collide
+}
+
+void PhysicsWorld::RemoveJoint(btTypedConstraint* joint) {
+    auto it = std::find_if(joints_.begin(), joints_.end(), [joint](const Joint& j) { return j.joint == joint; });
+    if (it == joints_.end()) return;
+    joints_.erase(it);
+    world_->removeConstraint(joint);
+}
+
+void PhysicsWorld::DropJointsOf(btRigidBody* body) {
+    // Each removal takes the joint off both bodies' lists, and an owner may drop
+    // more of its joints when told: read the list afresh every time.
+    while (body->getNumConstraintRefs() > 0) {
+        btTypedConstraint* joint = body->getConstraintRef(0);
+        auto it = std::find_if(joints_.begin(), joints_.end(), [joint](const Joint& j) { return j.joint == joint; });
+        IJointOwner* owner = it != joints_.end() ? it->owner : nullptr;
+        if (it != joints_.end()) joints_.erase(it);
+        world_->removeConstraint(joint);
+        if (owner) owner->JointLost(joint);
+    }
+}
+
 void PhysicsWorld::TearDownBody(Rigidbody* rb, bool keepVelocity) {
     BodyState& st = *rb->state_;
     if (!st.obj) return;
     PhysicsObject* o = st.obj.get();
+    if (auto* body = btRigidBody::upcast(o->object.get())) DropJointsOf(body);
     if (o->inWorld && keepVelocity) {
         auto* body = btRigidBody::upcast(o->object.get());
         if (o->kind == ObjectKind::Dynamic) {
@@ -561,6 +592,12 @@ void PhysicsWorld::ProcessStructure() {
 btRigidBody* PhysicsWorld::BulletBody(const Rigidbody* rb) {
     if (!rb || !rb->state_) return nullptr;
     if (structureDirty_) ProcessStructure();
+    PhysicsObject* o = rb->state_->obj.get();
+    return o && o->inWorld ? btRigidBody::upcast(o->object.get()) : nullptr;
+}
+
+btRigidBody* PhysicsWorld::BuiltBody(const Rigidbody* rb) const {
+    if (!rb || !rb->state_ || rb->state_->queued || rb->state_->pendingBuild) return nullptr;
     PhysicsObject* o = rb->state_->obj.get();
     return o && o->inWorld ? btRigidBody::upcast(o->object.get()) : nullptr;
 }

@@ -17,8 +17,15 @@
 // write awake dynamic bodies back (parents before children), sweep what moved
 // far for trigger crossings, gather touching pairs into enter/stay/exit events.
 // Events wait in a queue until DeliverEvents (after the step).
+//
+// Joints (a limp ragdoll's) are made and owned by their user and handed to the
+// world with AddJoint; they stay across steps, so the solver keeps what it
+// learnt and joined bodies can come to rest and sleep. A joint never outlives
+// the bodies it holds: when either is rebuilt or goes away, the joint is taken
+// out of the world first and its owner is told (IJointOwner::JointLost).
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -29,6 +36,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Systems.h"
 #include "engine/core/World.h"
+#include "engine/physics/JointOwner.h"
 #include "engine/physics/PhysicsTypes.h"
 
 namespace Engine {
@@ -108,6 +116,11 @@ public:
     void OnAfterFixedStep() override { DeliverEvents(); }
     void OnDestroyMarked(Object& o) override;
     void OnFreed(Object& o) override;
+    /// Colliders and rigid bodies say they exist (construction) and are gone
+    /// (destruction), so that the world's notices about every other object
+    /// cost one look-up.
+    void Track(const Object* physicsComponent) { tracked_.insert(physicsComponent); }
+    void Untrack(const Object* physicsComponent) { tracked_.erase(physicsComponent); }
 
     /// One physics step of dt game seconds; events are queued, not delivered.
     void Step(double dt);
@@ -131,10 +144,21 @@ public:
     void BodyFreed(Rigidbody* rb);
     /// The Bullet body of rb after pending changes are applied, or nothing when it is not in the world.
     btRigidBody* BulletBody(const Rigidbody* rb);
+    /// The Bullet body of rb as built, or nothing when it is not in the world or
+    /// waits for a rebuild (pending changes stay pending): for setters whose value
+    /// a rebuild reads anyway, so that a run of them costs one rebuild.
+    btRigidBody* BuiltBody(const Rigidbody* rb) const;
     /// A rigid body's frozen axes as Bullet's linear and angular factors (0 on a
     /// frozen axis): the one place the flags are turned into Bullet's terms.
     static void ApplyConstraints(btRigidBody* body, RigidbodyConstraints c);
     PhysicsObject* ObjectOf(const Collider* c) const;
+
+    /// Adds a joint between two bodies of the world (their collisions with each
+    /// other off); it stays until RemoveJoint or until one of its bodies is rebuilt.
+    void AddJoint(btTypedConstraint* joint, IJointOwner* owner);
+    /// Takes a joint out of the world; nothing when it is not in it.
+    void RemoveJoint(btTypedConstraint* joint);
+    size_t JointCount() const { return joints_.size(); }
 
     // Queries (already validated by the facade).
     bool RaycastClosest(const glm::vec3& origin, const glm::vec3& dir, float maxDistance, uint32_t mask,
@@ -202,6 +226,7 @@ private:
     void BuildStandalone(Collider* c, ObjectKind kind, Rigidbody* body);
     void BuildBody(Rigidbody* rb);
     void TearDownBody(Rigidbody* rb, bool keepVelocity);
+    void DropJointsOf(btRigidBody* body);
     void AddToWorld(PhysicsObject* o);
     void RemoveFromWorld(PhysicsObject* o);
     void UpdateStandalonePose(Collider* c);
@@ -260,6 +285,13 @@ private:
     };
     LayerList layerList_;
     uint64_t colliderChanges_ = 0;   // registrations, removals, trigger flags
+
+    struct Joint {
+        btTypedConstraint* joint;
+        IJointOwner* owner;
+    };
+    std::vector<Joint> joints_;
+    std::unordered_set<const Object*> tracked_;   // live colliders and rigid bodies
 };
 
 } // namespace detail

@@ -23,9 +23,12 @@ std::string Fmt(float v) {
 }
 } // namespace
 
-Rigidbody::Rigidbody() : state_(std::make_unique<detail::BodyState>()) {}
+Rigidbody::Rigidbody() : state_(std::make_unique<detail::BodyState>()) { PhysicsWorld::Get().Track(this); }
 
-Rigidbody::~Rigidbody() { PhysicsWorld::Get().BodyFreed(this); }
+Rigidbody::~Rigidbody() {
+    PhysicsWorld::Get().BodyFreed(this);
+    PhysicsWorld::Get().Untrack(this);
+}
 
 void Rigidbody::OnOwnerActivated() { PhysicsWorld::Get().SetBodyRegistered(this, true); }
 void Rigidbody::OnOwnerDeactivated() { PhysicsWorld::Get().SetBodyRegistered(this, false); }
@@ -46,11 +49,14 @@ float Rigidbody::SafeMass() {
     return mass_;
 }
 
+// The setters of values a rebuild reads (mass, drag, gravity, frozen axes) go to
+// the body as built and leave pending changes pending: a character's set-up runs
+// many of them in a row and pays for one rebuild.
 void Rigidbody::SetMass(float kg) {
     if (mass_ == kg) return;
     mass_ = kg;
     SafeMass();
-    if (btRigidBody* b = PhysicsWorld::Get().BulletBody(this); b && !isKinematic_) {
+    if (btRigidBody* b = PhysicsWorld::Get().BuiltBody(this); b && !isKinematic_) {
         btVector3 inertia(0, 0, 0);
         b->getCollisionShape()->calculateLocalInertia(mass_, inertia);
         b->setMassProps(mass_, inertia);
@@ -71,7 +77,7 @@ void Rigidbody::SetIsKinematic(bool value) {
 
 void Rigidbody::SetUseGravity(bool value) {
     useGravity_ = value;
-    btRigidBody* b = PhysicsWorld::Get().BulletBody(this);
+    btRigidBody* b = PhysicsWorld::Get().BuiltBody(this);
     if (!b || isKinematic_) return;
     if (value) {
         b->setFlags(b->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
@@ -85,19 +91,19 @@ void Rigidbody::SetUseGravity(bool value) {
 
 void Rigidbody::SetDrag(float value) {
     drag_ = std::isfinite(value) ? std::max(0.0f, value) : 0.0f;
-    if (btRigidBody* b = PhysicsWorld::Get().BulletBody(this); b && !isKinematic_)
+    if (btRigidBody* b = PhysicsWorld::Get().BuiltBody(this); b && !isKinematic_)
         b->setDamping(1.0f - std::exp(-drag_), 1.0f - std::exp(-angularDrag_));
 }
 
 void Rigidbody::SetAngularDrag(float value) {
     angularDrag_ = std::isfinite(value) ? std::max(0.0f, value) : 0.0f;
-    if (btRigidBody* b = PhysicsWorld::Get().BulletBody(this); b && !isKinematic_)
+    if (btRigidBody* b = PhysicsWorld::Get().BuiltBody(this); b && !isKinematic_)
         b->setDamping(1.0f - std::exp(-drag_), 1.0f - std::exp(-angularDrag_));
 }
 
 void Rigidbody::SetConstraints(RigidbodyConstraints c) {
     constraints_ = c;
-    btRigidBody* b = PhysicsWorld::Get().BulletBody(this);
+    btRigidBody* b = PhysicsWorld::Get().BuiltBody(this);
     if (!b || isKinematic_) return;
     PhysicsWorld::ApplyConstraints(b, c);
 }

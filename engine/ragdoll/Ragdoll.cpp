@@ -106,8 +106,8 @@ Ragdoll::Ragdoll() = default;
 Ragdoll::Ragdoll(std::string tag, int layer) : partTag(std::move(tag)), partLayer(layer) {}
 
 Ragdoll::~Ragdoll() {
-    // Joints live only inside a physics step, so none should be left; if one is,
-    // it still holds bodies that exist now (components are freed after this).
+    // The world drops a joint when either of its bodies goes, so any joint left
+    // still holds bodies that exist now.
     RemoveJoints();
 }
 
@@ -208,6 +208,7 @@ void Ragdoll::Kill() {
     if (state_ == RagdollState::Dead) return;
     RestorePose();
     state_ = RagdollState::Dead;
+    slowFor_ = 0;
     HoldAnimation(true);
     for (auto& m : muscles_) {
         m.flinch = m.flinchVelocity = glm::vec3(0);
@@ -223,6 +224,7 @@ void Ragdoll::Kill() {
 void Ragdoll::SetAlive() {
     if (!IsBuilt() || state_ == RagdollState::Alive) return;
     state_ = RagdollState::Alive;
+    RemoveJoints();
     for (auto& m : muscles_) {
         if (Rigidbody* body = m.rigidbody.Get()) body->SetIsKinematic(true);
         m.flinch = m.flinchVelocity = m.poseVelocity = glm::vec3(0);
@@ -341,16 +343,38 @@ void Ragdoll::AddJoints() {
         auto joint = std::make_unique<btConeTwistConstraint>(*a, *b, frameA, frameB);
         const float swing = glm::radians(m.swingLimit), twist = glm::radians(m.twistLimit);
         joint->setLimit(swing, swing, twist);
-        pw.bullet()->addConstraint(joint.get(), true);   // joined parts never collide
+        pw.AddJoint(joint.get(), this);   // joined parts never collide
         joints_.push_back(std::move(joint));
     }
 }
 
 void Ragdoll::RemoveJoints() {
     if (joints_.empty()) return;
-    btDiscreteDynamicsWorld* world = PhysicsWorld::Get().bullet();
-    for (auto& j : joints_) world->removeConstraint(j.get());
+    // Moved out first: taking one out may tell this ragdoll of another.
+    auto joints = std::move(joints_);
     joints_.clear();
+    PhysicsWorld& pw = PhysicsWorld::Get();
+    for (auto& j : joints) pw.RemoveJoint(j.get());
+}
+
+void Ragdoll::JointLost(btTypedConstraint*) { RemoveJoints(); }
+
+void Ragdoll::Settle(double dt) {
+    PhysicsWorld& pw = PhysicsWorld::Get();
+    bool awake = false, slow = true;
+    for (const Muscle& m : muscles_) {
+        const btRigidBody* b = pw.BuiltBody(m.rigidbody.Get());
+        if (!b || b->isStaticOrKinematicObject() || b->getActivationState() == ISLAND_SLEEPING) continue;
+        awake = true;
+        if (b->getLinearVelocity().length2() > kRestSpeed * kRestSpeed ||
+            b->getAngularVelocity().length2() > kRestSpin * kRestSpin)
+            slow = false;
+    }
+    slowFor_ = awake && slow ? slowFor_ + dt : 0;
+    if (slowFor_ < kRestSeconds) return;
+    slowFor_ = 0;
+    for (Muscle& m : muscles_)
+        if (Rigidbody* body = m.rigidbody.Get()) body->Sleep();
 }
 
 // --- System ----------------------------------------------------------------------------------
@@ -377,19 +401,12 @@ void RagdollSystem::Remove(Ragdoll* r) {
                     ragdolls_.end());
 }
 
-void RagdollSystem::OnFixedStep(double) {
-    joined_.clear();
+void RagdollSystem::OnFixedStep(double fixedDeltaTime) {
     for (auto& ref : ragdolls_)
         if (Ragdoll* r = ref.Get(); r && !r->IsAlive() && r->isActiveAndEnabled()) {
             r->AddJoints();
-            joined_.push_back(ref);
+            r->Settle(fixedDeltaTime);
         }
-}
-
-void RagdollSystem::OnAfterFixedStep() {
-    for (auto& ref : joined_)
-        if (Ragdoll* r = ref.Get()) r->RemoveJoints();
-    joined_.clear();
 }
 
 } // namespace Engine

@@ -9,13 +9,17 @@
 // also makes the struck part (and, less, the ones above it) flinch and spring
 // back; in kinematic mode hits are ignored while alive.
 //
-// Kill makes the body limp: the parts turn dynamic and, for each physics step,
-// are joined at the rig's joints by cone-twist limits, so the body falls as one
-// piece. Animation and IK let go of the bones until SetAlive brings it back.
+// Kill makes the body limp: the parts turn dynamic and, from the next physics
+// step on, are joined at the rig's joints by cone-twist limits, so the body
+// falls as one piece. Animation and IK let go of the bones until SetAlive brings
+// it back.
 //
-// The joints exist only during the steps (added just before, removed just
-// after): the physics world may rebuild a body between steps, and a joint must
-// never outlive the bodies it holds.
+// The joints are made once and stay while the body is limp, so it settles. Once
+// every part has been slow for kRestSeconds the body is put to sleep as a whole
+// (a sleeping body costs the world nothing) until a hit, a touch of something
+// awake or a move of its object wakes it. Should the physics world rebuild one of
+// the parts (a change of its colliders), it takes the joints out first and the
+// ragdoll joins the parts again before the next step.
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,8 +33,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Systems.h"
 #include "engine/ik/IKMath.h"
-
-class btTypedConstraint;
+#include "engine/physics/JointOwner.h"
 
 namespace Engine {
 
@@ -82,7 +85,7 @@ private:
     int muscle_ = -1;
 };
 
-class Ragdoll : public Behaviour, public IPoseModifier {
+class Ragdoll : public Behaviour, public IPoseModifier, public detail::IJointOwner {
 public:
     Ragdoll();
     /// The parts' tag and layer (templates set the fields instead).
@@ -136,9 +139,18 @@ public:
     void RestorePose() override { guard_.Restore(); }
     void ModifyPose(double deltaTime) override;
 
-    // The ragdoll system calls these around each physics step.
+    /// Joins the limp body's parts (the ragdoll system, before each physics step); nothing when joined.
     void AddJoints();
     void RemoveJoints();
+    size_t JointCount() const { return joints_.size(); }
+    /// A limp body's rest watch, once per physics step: asleep after kRestSeconds slow.
+    void Settle(double fixedDeltaTime);
+    /// Slow: every part under both speeds (metres and radians per second).
+    static constexpr float kRestSpeed = 0.3f;
+    static constexpr float kRestSpin = 2.0f;
+    static constexpr double kRestSeconds = 0.5;
+    // IJointOwner: a part is being rebuilt; the parts are joined again before the next step.
+    void JointLost(btTypedConstraint* joint) override;
 
 protected:
     void Awake() override;
@@ -155,15 +167,16 @@ private:
     PoseGuard guard_;
     RagdollMode mode_ = RagdollMode::Active;
     RagdollState state_ = RagdollState::Alive;
+    double slowFor_ = 0;   // game seconds every part has been slow
 };
 
-/// Adds the joints of limp ragdolls before each physics step and removes them after it.
+/// Joins the parts of limp ragdolls before each physics step (once per death,
+/// again only after the world rebuilt a part).
 class RagdollSystem final : public ISystem {
 public:
     static RagdollSystem& Get();
     const char* SystemName() const override { return "Ragdoll"; }
     void OnFixedStep(double fixedDeltaTime) override;
-    void OnAfterFixedStep() override;
 
     void Add(Ragdoll* r);
     void Remove(Ragdoll* r);
@@ -171,7 +184,6 @@ public:
 private:
     RagdollSystem() = default;
     std::vector<Ref<Ragdoll>> ragdolls_;
-    std::vector<Ref<Ragdoll>> joined_;
 };
 
 /// After animation (-100), before physics (0).

@@ -1,5 +1,6 @@
 #include "engine/scene/Resources.h"
 
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -36,8 +37,18 @@ bool IsContentPath(const std::string& path, std::string* why) {
 
 namespace {
 
+/// A template nothing holds any more, kept parsed for its next load (a level
+/// played again): the file's size and hash tell whether it changed since.
+struct Kept {
+    std::shared_ptr<Template> t;
+    size_t size = 0;
+    size_t hash = 0;
+};
+
 struct Cache {
     std::unordered_map<std::string, std::shared_ptr<Template>> byFile;
+    std::unordered_map<std::string, Kept> kept;
+    std::unordered_map<std::string, std::pair<size_t, size_t>> readAs;   // file -> size, hash when parsed
 };
 Cache& TheCache() {
     static Cache* cache = new Cache();   // never torn down: templates free world objects
@@ -67,17 +78,29 @@ std::shared_ptr<Template> Resources::Load(const std::string& path, std::string* 
     if (!IsContentPath(path, &why)) return fail("Resources: invalid resource path \"" + path + "\": " + why);
 
     const std::string file = FilePath(path);
-    auto& cache = TheCache().byFile;
+    Cache& all = TheCache();
+    auto& cache = all.byFile;
     if (auto it = cache.find(file); it != cache.end()) {
         if (it->second->Root()) return it->second;
         cache.erase(it);   // the world was reset under it: load afresh
     }
     std::optional<std::string> text = Files().Read(file);
     if (!text) return fail(DisplayName(path) + ": no such template");
+    const size_t hash = std::hash<std::string_view>()(*text);
+    if (auto it = all.kept.find(file); it != all.kept.end()) {
+        Kept k = std::move(it->second);
+        all.kept.erase(it);
+        // Only the very bytes it was parsed from, and a world that still holds it.
+        if (k.size == text->size() && k.hash == hash && k.t->Root()) {
+            cache[file] = k.t;
+            return k.t;
+        }
+    }
     std::string parseError;
     std::shared_ptr<Template> t = Template::Parse(*text, DisplayName(path), &parseError, path);
     if (!t) return fail(parseError);
     cache[file] = t;
+    all.readAs[file] = {text->size(), hash};
     return t;
 }
 
@@ -132,19 +155,43 @@ size_t Resources::UnloadUnused() {
             if (target && cached.count(target) && keep.insert(target).second) live.push_back(target);
         }
     }
+    // Released templates stay parsed (with what they refer to), so a level loaded
+    // again is not read again; ForgetParsed or UnloadAll lets them go.
     size_t released = 0;
+    auto& kept = TheCache().kept;
+    auto& readAs = TheCache().readAs;
     for (auto it = cache.begin(); it != cache.end();) {
         if (keep.count(it->second.get())) {
             ++it;
             continue;
         }
-        for (const TemplateRef* r : refsOf[it->second.get()]) r->Release();   // breaks cycles
+        if (auto read = readAs.find(it->first); read != readAs.end())
+            kept[it->first] = Kept{it->second, read->second.first, read->second.second};
         it = cache.erase(it);
         ++released;
     }
-    return released;   // `all` goes last: the released templates free their prototypes here
+    return released;
 }
 
-void Resources::UnloadAll() { TheCache().byFile.clear(); }
+size_t Resources::ForgetParsed() {
+    auto& kept = TheCache().kept;
+    const size_t n = kept.size();
+    std::vector<std::shared_ptr<Template>> dropped;
+    for (auto& [file, k] : kept) {
+        if (GameObject* root = k.t->Root()) {
+            std::vector<const TemplateRef*> refs;
+            CollectRefs(root, refs);
+            for (const TemplateRef* r : refs) r->Release();   // breaks cycles
+        }
+        dropped.push_back(std::move(k.t));
+    }
+    kept.clear();
+    return n;   // `dropped` goes last: the templates free their prototypes here
+}
+
+void Resources::UnloadAll() {
+    ForgetParsed();
+    TheCache().byFile.clear();
+}
 
 } // namespace Engine

@@ -2,6 +2,10 @@
 // Templates by resource path. "Levels/Level12" is the file
 // data/resources/Levels/Level12.json under the content folder (Engine::ContentFolder()).
 // Loaded templates are cached and shared; UnloadUnused releases those nothing holds.
+// A released template stays parsed for the rest of the run: loaded again, it is
+// taken as it is unless its file changed since (its size or the hash of its
+// bytes differs) or ForgetParsed / UnloadAll let it go. Templates in use are not
+// checked against their files.
 //
 // Resource paths come from code, from templates and from remote values, so they are
 // content paths only: relative, '/'-separated, with no empty, "." or ".." segment.
@@ -27,6 +31,8 @@ public:
     /// Releases every cached template that nothing outside the cache holds (templates
     /// that only hold each other count as unused). Returns how many were released.
     static size_t UnloadUnused();
+    /// Lets go of the released templates kept parsed; returns how many.
+    static size_t ForgetParsed();
     /// Forgets the whole cache (templates still held elsewhere live on); for tests and shutdown.
     static void UnloadAll();
     static bool IsLoaded(const std::string& path);

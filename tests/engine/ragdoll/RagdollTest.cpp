@@ -138,6 +138,44 @@ TEST_F(RagdollTest, AKilledBodyFallsToTheFloorInOnePieceAndGetsUpWhenAlive) {
     EXPECT_LT(WorstJointGap(b), 1e-4f);
 }
 
+// The joints are made once per death and kept: the body settles and sleeps.
+// A part rebuilt by the world (its collider changed) loses its joints first and
+// is joined again before the next step; a body that goes leaves no joint behind.
+TEST_F(RagdollTest, ALimpBodyKeepsItsJointsComesToRestAndSleeps) {
+    detail::PhysicsWorld& world = detail::PhysicsWorld::Get();
+    Body b = MakeEnemy();
+    Frames(10);
+    b.ragdoll->Kill();
+    Frames(1);
+    const size_t joints = b.ragdoll->JointCount();
+    EXPECT_EQ(joints, static_cast<size_t>(kHumanBoneCount - 1));
+    EXPECT_EQ(world.JointCount(), joints);
+    Frames(60 * 6);
+    EXPECT_EQ(b.ragdoll->JointCount(), joints) << "kept, not made again";
+    for (const Muscle& m : b.ragdoll->muscles()) EXPECT_TRUE(m.rigidbody->IsSleeping()) << HumanBoneName(m.bone);
+    const glm::vec3 lying = Bone(b, HumanBone::Head)->position();
+    Frames(30);
+    EXPECT_EQ(Bone(b, HumanBone::Head)->position(), lying) << "asleep, nothing moves it";
+
+    Collider* head = b.ragdoll->muscles()[static_cast<int>(HumanBone::Head)].collider.Get();
+    ASSERT_NE(head, nullptr);
+    head->SetCenter(head->center() + glm::vec3(0, 0.001f, 0));
+    b.ragdoll->muscles()[0].rigidbody->WakeUp();
+    Frames(60);
+    EXPECT_EQ(b.ragdoll->JointCount(), joints);
+    EXPECT_EQ(world.JointCount(), joints);
+    EXPECT_LT(WorstJointGap(b), 0.05f) << "joined again";
+
+    b.ragdoll->SetAlive();
+    EXPECT_EQ(world.JointCount(), 0u);
+    b.ragdoll->Kill();
+    Frames(2);
+    EXPECT_EQ(world.JointCount(), joints);
+    DestroyImmediate(b.go);
+    EXPECT_EQ(world.JointCount(), 0u);
+    Frames(2);
+}
+
 TEST_F(RagdollTest, AHitFlinchesThePartAndItSpringsBack) {
     Body b = MakeEnemy();
     b.animator->SetEnabled(false);   // a still pose, so only the flinch moves

@@ -207,8 +207,42 @@ TEST_F(Templates, CacheSharesTemplatesAndUnloadUnusedReleasesWhatNothingHolds) {
     EXPECT_FALSE(Resources::IsLoaded("C"));
 
     DestroyImmediate(copy);
-    // Now A and B only hold each other.
+    // Now A and B only hold each other. Released, they stay parsed until let go.
     EXPECT_EQ(Resources::UnloadUnused(), 2u);
     EXPECT_EQ(Resources::LoadedCount(), 0u);
+    EXPECT_EQ(Resources::ForgetParsed(), 3u);
     EXPECT_EQ(Holder::alive, 0) << "the cycle kept its prototypes alive";
+}
+
+// A released template comes back as it was parsed, without a read of its JSON,
+// until its file changes (same size or not) or it is let go explicitly.
+TEST_F(Templates, AReleasedTemplateIsParsedAgainOnlyWhenItsFileChanged) {
+    WriteTemplate("Levels/Level1", R"({"name": "One"})");
+    Template* first = Resources::Load("Levels/Level1").get();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(Resources::UnloadUnused(), 1u);
+    EXPECT_FALSE(Resources::IsLoaded("Levels/Level1"));
+    EXPECT_EQ(Resources::Load("Levels/Level1").get(), first);
+
+    struct Case {
+        const char* json;
+        const char* name;
+    };
+    const Case changes[] = {
+        {R"({"name": "Two"})", "Two"},        // same size, other bytes
+        {R"({"name": "Three", "components": [{"type": "TestHolder"}]})", "Three"},   // another size
+    };
+    for (const Case& c : changes) {
+        SCOPED_TRACE(c.json);
+        Resources::UnloadUnused();
+        WriteTemplate("Levels/Level1", c.json);
+        auto t = Resources::Load("Levels/Level1");
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->Root()->name(), c.name);
+    }
+    EXPECT_EQ(Holder::alive, 1);
+    Resources::UnloadUnused();
+    EXPECT_EQ(Holder::alive, 1) << "kept parsed";
+    EXPECT_EQ(Resources::ForgetParsed(), 1u);
+    EXPECT_EQ(Holder::alive, 0) << "let go";
 }
