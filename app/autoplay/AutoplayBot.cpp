@@ -1,5 +1,6 @@
 #include "app/autoplay/AutoplayBot.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/autoplay/AimPlanner.h"
@@ -11,11 +12,14 @@
 #include "engine/input/Touch.h"
 #include "engine/platform/Log.h"
 #include "engine/time/Time.h"
+#include "engine/core/World.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "game/gameplay/enemies/Bullet.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/player/BodyController.h"
 #include "game/gameplay/player/PlayerController.h"
+#include "game/services/ads/AdOverlay.h"
 
 namespace Evade {
 
@@ -41,6 +45,7 @@ void AutoplayBot::NewLevel() {
     lastState_ = PlayerState::Idle;
     endSeen_.reset();
     claimedAt_.reset();
+    watches_.clear();
     lastPress_ = -1e9;
 }
 
@@ -201,6 +206,7 @@ int EndButtonRank(const std::string& name, bool success, bool claimStale) {
     namespace N = SceneNames;
     if (success) {
         if (name == N::kButtonNextLevel) return 1;
+        if (name == N::kButtonGiftTake) return 2;
         if (name.rfind(N::kButtonClaimPrefix, 0) == 0) return claimStale ? 9 : 2;
         if (name == N::kButtonFinishedNoThanks) return claimStale ? 3 : 8;
         if (name == N::kButtonNoThanks) return 4;
@@ -211,6 +217,46 @@ int EndButtonRank(const std::string& name, bool success, bool claimStale) {
     return 0;
 }
 
+bool AdOnScreen() {
+    for (const AdOverlay* overlay : Engine::World::Get().FindObjectsOfType<AdOverlay>())
+        if (const Engine::GameObject* full = overlay->fullScreen.Get(); full && full->activeInHierarchy()) return true;
+    return false;
+}
+
+std::optional<int> CaptionMultiplier(std::string_view caption) {
+    const size_t x = caption.rfind(" x");
+    if (x == std::string_view::npos || x + 2 >= caption.size()) return std::nullopt;
+    int value = 0;
+    for (size_t i = x + 2; i < caption.size(); ++i) {
+        if (caption[i] < '0' || caption[i] > '9' || value > 1000) return std::nullopt;
+        value = value * 10 + (caption[i] - '0');
+    }
+    return value;
+}
+
+bool MultiplierWatch::Press(int shown, double now) {
+    if (!since) since = now;
+    best = std::max(best, shown);
+    const double watched = now - *since;
+    return watched >= kPatience || (watched >= kCycle && shown >= best);
+}
+
+namespace {
+
+bool IsMovingClaim(const std::string& name) {
+    namespace N = SceneNames;
+    return name == N::kButtonClaimSliding || name == N::kButtonClaimRotating || name == N::kButtonClaimCards ||
+           name == N::kButtonClaimCardsStraight;
+}
+
+/// What the button's caption (its first label) says.
+std::string CaptionOf(const Engine::Button* b) {
+    const Engine::Label* l = b->gameObject()->GetComponentInChildren<Engine::Label>();
+    return l ? l->text : std::string();
+}
+
+} // namespace
+
 void AutoplayBot::EndScreens(bool success) {
     if (finger_.IsDown()) {
         finger_.Up();
@@ -218,6 +264,11 @@ void AutoplayBot::EndScreens(bool success) {
     }
     const double now = Engine::Time::unscaledTime();
     if (!endSeen_) endSeen_ = now;
+    if (AdOnScreen()) {
+        // A claim's video is playing: it has not gone stale while it plays.
+        if (claimedAt_) claimedAt_ = now;
+        return;
+    }
     if (now - lastPress_ < 1.0) return;
     const bool claimStale = claimedAt_ && now - *claimedAt_ > 8.0;
     Engine::Button* best = nullptr;
@@ -230,6 +281,12 @@ void AutoplayBot::EndScreens(bool success) {
         }
     }
     if (!best) return;
+    const std::string& name = best->gameObject()->name();
+    // A moving multiplier waits for its marker to stand on the best value in sight.
+    if (IsMovingClaim(name) && !claimStale) {
+        const auto shown = CaptionMultiplier(CaptionOf(best));
+        if (shown && !watches_[name].Press(*shown, now)) return;
+    }
     const auto at = P::ScreenCentre(best->gameObject());
     if (!at) return;
     if (best->gameObject()->name().rfind(SceneNames::kButtonClaimPrefix, 0) == 0 && !claimedAt_) claimedAt_ = now;

@@ -19,6 +19,7 @@
 // game in the next frame's input phase, as a finger's would.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -53,6 +54,23 @@ struct AutoplayScreens {
 /// How the bot ranks the end screens' buttons (0: not one to press; lower goes
 /// first). `claimStale`: the multiplied claim was pressed a while ago and has not paid.
 int EndButtonRank(const std::string& name, bool success, bool claimStale);
+
+/// An ad break covers the screen (every finger goes to it, and time spent
+/// watching it is no time spent waiting on the screens).
+bool AdOnScreen();
+
+/// The multiplier a claim's caption shows ("CLAIM x5" gives 5); none without one.
+std::optional<int> CaptionMultiplier(std::string_view caption);
+
+/// When to stop a moving multiplier: at the best value seen once a whole cycle
+/// has gone by, or at whatever shows when it has been watched long enough.
+struct MultiplierWatch {
+    static constexpr double kCycle = 3.5, kPatience = 9.0;   ///< real seconds
+    std::optional<double> since;
+    int best = 0;
+    /// Sees `shown` at `now`; true when it is the moment to press.
+    bool Press(int shown, double now);
+};
 
 class AutoplayBot {
 public:
@@ -94,6 +112,7 @@ private:
     static constexpr double kCameraWait = 1.0;   ///< real seconds, at most
     PlayerState lastState_ = PlayerState::Idle;
     std::optional<double> endSeen_, claimedAt_;
+    std::map<std::string, MultiplierWatch> watches_;
     double lastPress_ = -1e9;
 };
 

@@ -18,6 +18,8 @@
 #include "game/gameplay/player/PlayerController.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/ui/DodgeReplay.h"
+#include "game/ui/GiftUnlock.h"
+#include "game/ui/UIManager.h"
 
 namespace Evade {
 
@@ -40,7 +42,8 @@ std::string FormatLevelLine(const LevelRecord& r) {
     return "level=" + std::to_string(r.level) + " template=" + (r.templateName.empty() ? "-" : r.templateName) +
            " result=" + std::string(Tolvar::Core::EnumName(r.result)) + " seconds=" + seconds +
            " dodges=" + std::to_string(r.dodges) + " headshots=" + std::to_string(r.headshots) +
-           " closest=" + closest + " money=" + std::to_string(r.money);
+           " closest=" + closest + " money=" + std::to_string(r.money) + " claimed=" + std::to_string(r.claimed) +
+           " widget=" + r.widget;
 }
 
 std::string FormatTotalsLine(int played, int won, int lost) {
@@ -55,7 +58,10 @@ AutoplaySession::AutoplaySession(const AutoplayOptions& options, std::ostream& o
 
 AutoplaySession::~AutoplaySession() { Engine::Systems::Unregister(this); }
 
-void AutoplaySession::PrintTotals() { out_ << FormatTotalsLine(played_, won_, lost_) << "\n" << std::flush; }
+void AutoplaySession::PrintTotals() {
+    WriteEndedLine();
+    out_ << FormatTotalsLine(played_, won_, lost_) << "\n" << std::flush;
+}
 
 void AutoplaySession::OnEndOfFrame() {
     if (finished_) return;
@@ -87,12 +93,19 @@ void AutoplaySession::OnEndOfFrame() {
 }
 
 void AutoplaySession::AfterEnd(double now) {
+    // Seconds of an ad break do not count against the screens' grace.
+    if (AdOnScreen()) endedAt_ += now - lastAfterEnd_;
+    lastAfterEnd_ = now;
     // The last level waits only for its screenshot, others for the next scene.
     const bool last = played_ >= options_.levels;
     const bool waitedEnough = now - endedAt_ >= options_.endGraceSeconds;
     if (last) {
         const bool momentPending = options_.screenshotWhen && !momentReached_;
-        if (!momentPending || waitedEnough) Finish();
+        // The skilled bot's last win still claims its money: the run ends once the
+        // screens ask for the next scene.
+        const bool claimPending = result_ == LevelResult::won && options_.policy == AutoplayPolicy::skilled &&
+                                  !Engine::SceneManager::HasPendingLoad();
+        if ((!momentPending && !claimPending) || waitedEnough) Finish();
         else bot_.Step();
         return;
     }
@@ -104,6 +117,7 @@ void AutoplaySession::AfterEnd(double now) {
 }
 
 void AutoplaySession::BeginLevel() {
+    WriteEndedLine();
     sceneChanged_ = false;
     inLevel_ = true;
     ended_ = false;
@@ -116,6 +130,7 @@ void AutoplaySession::BeginLevel() {
         current_.level = LevelManager::LevelNoOfThisRun();
     }
     lastPlayerState_.reset();
+    claimShownAt_.reset();
     dodgePending_ = false;
     dodgeClosest_.reset();
     enemies_.clear();
@@ -214,12 +229,31 @@ void AutoplaySession::WatchMoment(const GameManager& gm) {
         momentReached_ = r && r->IsPlaying() && r->ShownFrame() >= r->ClosestPassFrame();
         break;
     }
+    case AutoplayMoment::claim: momentReached_ = ClaimWidgetShownFor(gs == GameState::GameSuccess && endShown, 1.0); break;
+    case AutoplayMoment::gift: momentReached_ = GiftHasMoved(); break;
     }
+}
+
+bool AutoplaySession::ClaimWidgetShownFor(bool successShown, double seconds) {
+    const UIManager* ui = UIManager::Instance();
+    if (!successShown || !ui || ui->OfferedClaim() == ClaimWidget::Normal) return false;
+    const double now = Engine::Time::unscaledTime();
+    if (!claimShownAt_) claimShownAt_ = now;
+    if (AdOnScreen() || now - *claimShownAt_ < seconds) return false;
+    // The dice board is worth seeing once the dice have shown their faces and the token walks.
+    if (ui->OfferedClaim() == ClaimWidget::Monopoly) return ui->MonopolyBoard && ui->MonopolyBoard->TokenSquare() >= 1;
+    return true;
+}
+
+bool AutoplaySession::GiftHasMoved() {
+    const GiftUpdater* gift = GiftUpdater::Instance();
+    return gift && AutoplayPerception::FullyShown(gift->gameObject()) && gift->SliderSettled();
 }
 
 void AutoplaySession::EndLevel(LevelResult result, double now) {
     ended_ = true;
     endedAt_ = now;
+    lastAfterEnd_ = now;
     result_ = result;
     current_.result = result;
     current_.seconds = now - levelStart_;
@@ -228,12 +262,23 @@ void AutoplaySession::EndLevel(LevelResult result, double now) {
     ++played_;
     if (result == LevelResult::won) ++won_;
     else ++lost_;
-    records_.push_back(current_);
-    out_ << FormatLevelLine(current_) << "\n" << std::flush;
+    if (const UIManager* ui = UIManager::Instance(); ui && result == LevelResult::won)
+        current_.widget = std::string(Tolvar::Core::EnumName(ui->OfferedClaim()));
+    unwritten_ = current_;
+    moneyAtEnd_ = Tolvar::Utils::UserPrefs::GetMoney();
     if (result == LevelResult::timeout) inLevel_ = played_ < options_.levels;   // the scene is reloaded at once
 }
 
+void AutoplaySession::WriteEndedLine() {
+    if (!unwritten_) return;
+    unwritten_->claimed = static_cast<int64_t>(Tolvar::Utils::UserPrefs::GetMoney()) - moneyAtEnd_;
+    records_.push_back(*unwritten_);
+    out_ << FormatLevelLine(*unwritten_) << "\n" << std::flush;
+    unwritten_.reset();
+}
+
 void AutoplaySession::Finish() {
+    WriteEndedLine();
     finished_ = true;
     Engine::Application::Quit();
 }

@@ -3,8 +3,13 @@
 // each in a fresh load of the game scene, and the run prints one line per level
 // and a last line of totals:
 //
-//   level=3 template=Level3 result=won seconds=41.25 dodges=4 headshots=6
+//   level=3 template=Level3 result=won seconds=41.25 dodges=4 headshots=6 claimed=5100 widget=Sliding
 //   autoplay: 25 played, 25 won, 0 lost
+//
+// `claimed` is the money the profile gained between the level's end and the
+// next scene (the claims of the success screen, a gift of money); a level's
+// line is written once that is known, when the next level begins or the run ends.
+// `widget` is the claim the success screen offered (Normal for the fixed x3).
 //
 // Levels follow the game's own progression: a won level moves the stored level
 // on, a lost one is played again, just as a player would meet them. The bot
@@ -37,8 +42,11 @@ class GameManager;
 namespace Evade {
 
 /// The moments a screenshot of an autoplay run can be taken at.
-enum class AutoplayMoment { start = 0, dodge = 1, shooting = 2, failed = 3, success = 4, replay = 5 };
-TOLVAR_ENUM_NAMES(AutoplayMoment, start, dodge, shooting, failed, success, replay)
+/// `claim`: a multiplier widget on the success screen, a second after it came in
+/// (the marker has moved; the dice once they have rolled and the token walks);
+/// `gift`: the gift slider once it has moved.
+enum class AutoplayMoment { start = 0, dodge = 1, shooting = 2, failed = 3, success = 4, replay = 5, claim = 6, gift = 7 };
+TOLVAR_ENUM_NAMES(AutoplayMoment, start, dodge, shooting, failed, success, replay, claim, gift)
 
 std::optional<AutoplayMoment> AutoplayMomentFromName(std::string_view name);
 
@@ -68,6 +76,9 @@ struct LevelRecord {
     std::optional<float> closest;
     /// The level's money as its success screen offers it (0 unless won).
     int money = 0;
+    int64_t claimed = 0;
+    /// The claim the success screen offered ("-" on a level not won).
+    std::string widget = "-";
 };
 
 std::string FormatLevelLine(const LevelRecord& r);
@@ -109,8 +120,12 @@ private:
     void WatchEnemies();
     void WatchMisses();
     void WatchMoment(const GameManager& gm);
+    bool ClaimWidgetShownFor(bool successShown, double seconds);
+    static bool GiftHasMoved();
     void EndLevel(LevelResult result, double now);
     void Finish();
+    /// Writes the line of the level that ended, with the money gained since its end.
+    void WriteEndedLine();
     void Fail(const std::string& why);
 
     /// The nearest a safe path passed the body in the dodge's latest frame.
@@ -132,9 +147,12 @@ private:
     bool finished_ = false;
     bool momentReached_ = false;
     int framesWithoutGame_ = 0;
-    double levelStart_ = 0.0, endedAt_ = 0.0;
+    double levelStart_ = 0.0, endedAt_ = 0.0, lastAfterEnd_ = 0.0;
     LevelResult result_ = LevelResult::lost;
     LevelRecord current_;
+    /// The level that ended and waits for its line, and the money at its end.
+    std::optional<LevelRecord> unwritten_;
+    int64_t moneyAtEnd_ = 0;
     std::vector<LevelRecord> records_;
     int played_ = 0, won_ = 0, lost_ = 0;
     std::optional<PlayerState> lastPlayerState_;
@@ -142,6 +160,7 @@ private:
     std::map<const Enemy*, EnemySeen> enemies_;
     std::vector<Engine::Ref<Enemy>> enemyRefs_;
     uint64_t watchFrames_ = 0;
+    std::optional<double> claimShownAt_;
     std::string error_;
 };
 

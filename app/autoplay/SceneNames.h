@@ -24,6 +24,14 @@ inline constexpr const char* kButtonClaimPrefix = "Button_GameFinished_Claim";
 inline constexpr const char* kButtonFinishedNoThanks = "Button_GameFinished_NoThanks";
 inline constexpr const char* kButtonNoThanks = "NoThanks";
 inline constexpr const char* kButtonTryAgain = "TryAgain";
+/// The gift's free take (no video).
+inline constexpr const char* kButtonGiftTake = "Button_Gift_Take";
+// The claims whose multiplier moves until the button stops it; their caption
+// shows the multiplier under the marker ("CLAIM x5").
+inline constexpr const char* kButtonClaimSliding = "Button_GameFinished_Claim_Sliding";
+inline constexpr const char* kButtonClaimRotating = "Button_GameFinished_Claim_Rotating";
+inline constexpr const char* kButtonClaimCards = "Button_GameFinished_Claim_Cards";
+inline constexpr const char* kButtonClaimCardsStraight = "Button_GameFinished_Claim_Cards_Straight";
 
 /// The crosshair's rect: shots go through its anchor.
 inline constexpr const char* kCrosshair = "Crossair";

@@ -14,26 +14,6 @@
 
 namespace {
 
-struct Check {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-};
-
-struct CheckThreads {
-    std::mutex mutex;
-    std::vector<Check> checks;
-    // The last resort at exit: a check still running must not take the process down.
-    ~CheckThreads() {
-        for (auto& c : checks)
-            if (c.thread.joinable()) c.thread.join();
-    }
-};
-
-CheckThreads& Checks() {
-    static CheckThreads checks;
-    return checks;
-}
-
 std::atomic<bool> gCollectionEnabled{true};
 std::atomic<RevenueAnalyticsLogLevel> gLogLevel{RevenueAnalyticsLogLevel::Info};
 
@@ -47,32 +27,19 @@ DependencyStatus CheckDataFolder() {
 } // namespace
 
 void RevenueAnalytics::CheckAndFixDependenciesAsync(CheckCallback onDone) {
-    CheckThreads& c = Checks();
-    std::lock_guard lock(c.mutex);
-    // A check per scene that asks: join the finished ones so they do not pile up.
-    std::erase_if(c.checks, [](Check& check) {
-        if (!check.done->load()) return false;
-        check.thread.join();
-        return true;
-    });
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([onDone = std::move(onDone), done] {
+    // The check runs on a thread of its own, as the service's does, but the caller
+    // waits for its answer: a callback landing whenever the thread gets to it put its
+    // log lines and its settings in among the next scene's start-up in a different
+    // order from run to run, and a headless run must be the same every time.
+    std::thread thread([onDone = std::move(onDone)] {
         const DependencyStatus status = CheckDataFolder();
         if (onDone) onDone(status);
-        done->store(true);
     });
-    c.checks.push_back(Check{std::move(thread), std::move(done)});
+    thread.join();
 }
 
 void RevenueAnalytics::Shutdown() {
-    std::vector<Check> checks;
-    {
-        CheckThreads& c = Checks();
-        std::lock_guard lock(c.mutex);
-        checks.swap(c.checks);
-    }
-    for (auto& check : checks)
-        if (check.thread.joinable()) check.thread.join();
+    // Nothing is left running: each dependency check has answered before its call returned.
 }
 
 void RevenueAnalytics::SetAnalyticsCollectionEnabled(bool enabled) { gCollectionEnabled.store(enabled); }

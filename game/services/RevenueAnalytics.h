@@ -5,7 +5,7 @@
 //
 // Everything here is safe from any thread: the ad network reports impressions
 // from its own thread, and the dependency check completes on a thread of its own.
-// Every check thread is joined by Shutdown (or at exit, as the last resort).
+// A check's thread is joined before the call that started it returns.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -37,9 +37,10 @@ public:
 
     using CheckCallback = std::function<void(DependencyStatus)>;
     /// Checks, on a thread of its own, that what the service needs is there (a data
-    /// folder it can write to), then calls back on that thread with the outcome.
+    /// folder it can write to), then calls back on that thread with the outcome;
+    /// returns once the callback has run, so every run orders its effects alike.
     static void CheckAndFixDependenciesAsync(CheckCallback onDone);
-    /// Waits for every check started so far and joins its thread.
+    /// Ends the service's background work; no check outlives its call, so none is waited for.
     static void Shutdown();
 
     /// While collection is off, logged events are dropped. On by default.

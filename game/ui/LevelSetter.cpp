@@ -17,6 +17,7 @@
 #include "game/persistence/UserPrefs.h"
 #include "game/services/LocalizationController.h"
 #include "game/services/RemoteSettings.h"
+#include "game/ui/MoneyCounters.h"
 
 using Tolvar::Core::Log;
 using Tolvar::Utils::UserPrefs;
@@ -112,8 +113,8 @@ bool LevelSetter::IncreaseMoney() {
         Log::Info(this, line);
         return false;
     }
-    UserPrefs::IncrementMoney(amount);
-    return true;
+    // Through the HUD counter when one is on screen, so the figure shown follows.
+    return MoneyWallet().Collect(amount);
 }
 
 void LevelSetter::NextLevel() {

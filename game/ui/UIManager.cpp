@@ -31,6 +31,8 @@
 #include "game/persistence/UserPrefs.h"
 #include "game/services/ADManager.h"
 #include "game/services/Quillon.h"
+#include "game/ui/GiftUnlock.h"
+#include "game/ui/MoneyCounters.h"
 #include "game/ui/NoThanksUI.h"
 
 using Tolvar::Core::Log;
@@ -66,7 +68,11 @@ EVADE_REGISTER_COMPONENT(UIManager, "UIManager",
     field(&UIManager::Button_GameFinished_NoThanks, "Button_GameFinished_NoThanks"),
     field(&UIManager::Button_GameFinished_NextLevel, "Button_GameFinished_NextLevel"),
     field(&UIManager::Text_Claimx3, "Text_Claimx3"),
-    field(&UIManager::Text_EarnedMoney, "Text_EarnedMoney"),
+    field(&UIManager::SlidingClaimUpdater, "SlidingClaimUpdater"),
+    field(&UIManager::RotatingClaimUpdater, "RotatingClaimUpdater"),
+    field(&UIManager::MonopolyBoard, "Monopoly"),
+    field(&UIManager::RewardedCardsUpdater, "RewardedCardsUpdater"),
+    field(&UIManager::RewardedCardsUpdaterStraight, "RewardedCardsUpdaterStraight"),
     field(&UIManager::DeathMachineGun, "DeathMachineGun"),
     field(&UIManager::DeathMachineGun_NewStore, "DeathMachineGun_NewStore"),
     field(&UIManager::DeathMachineGun_NewStore2_UIHeight, "DeathMachineGun_NewStore2_UIHeight"),
@@ -100,9 +106,7 @@ namespace {
 
 /// Three times the level's money, held to the 32-bit range: the money comes from
 /// remote factors and may already stand at the limit.
-int Tripled(int money) {
-    return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(money) * 3, INT_MIN, INT_MAX));
-}
+int Tripled(int money) { return Claims::MultipliedMoney(money, 3); }
 
 /// A money label's text: "+1700".
 std::string PlusAmount(int amount) {
@@ -405,9 +409,10 @@ void UIManager::ShowGiftOrFinished(bool giftAfterHalfTransition) {
 void UIManager::Create_NewPlayerSkin_EndScene() {
     const std::optional<std::string> name = UserPrefs::GetUnlockableChar();
     const bool known = name && Tolvar::Core::Enumeration<PlayerType>::GetEnum(*name).has_value();
-    if (known && View_CharacterNew) {
-        // The view's PlayerUnlockUI presents the skin (UnlockPlayer) once the
-        // unlock screens exist.
+    PlayerUnlockUI* offer =
+        View_CharacterNew ? View_CharacterNew->gameObject()->GetComponentInChildren<PlayerUnlockUI>(true) : nullptr;
+    if (known && offer) {
+        offer->UnlockPlayer(*Tolvar::Core::Enumeration<PlayerType>::GetEnum(*name));
         ToggleView(View_CharacterNew.Get(), true, false, 1.5f);
         return;
     }
@@ -486,11 +491,21 @@ void UIManager::EarnedMoney_TakeIt() {
         [this] {
             if (moneyEarnedClicked) return;
             moneyEarnedClicked = true;
-            UserPrefs::IncrementMoney(kBonusMoney);
-            // The view's CollectionUpdaterGeneral shows "+5000" and flies its coins
-            // to the HUD counter here once the coin counters exist.
             Event("bonusmoney_rewarded", currentLevelNo());
-            ToggleView(View_MoneyEarned.Get(), false, false, 0.5f);
+            // The bonus is paid through the HUD counter when the view's coins reach it.
+            auto pay = [this] {
+                MoneyWallet().Collect(kBonusMoney);
+                ToggleView(View_MoneyEarned.Get(), false, false, 0.5f);
+            };
+            CollectionUpdaterGeneral* coins =
+                View_MoneyEarned ? View_MoneyEarned->gameObject()->GetComponentInChildren<CollectionUpdaterGeneral>()
+                                 : nullptr;
+            if (!coins) {
+                pay();
+                return;
+            }
+            coins->UpdateCollectionText(kBonusMoney, nullptr);
+            coins->UpdateCollection(kCoinDelay, [pay](int) { pay(); });
         },
         [this] {
             Log::InfoBold(this, "REWARDED SKIPPED");
@@ -511,7 +526,11 @@ void UIManager::EarnedMoney_NoThanks() {
 void UIManager::Event_MoneyEarned_Hide_Finished() { ShowGiftOrFinished(true); }
 
 void UIManager::UpdateEarnedText() {
-    if (Engine::Label* l = Text_EarnedMoney.Get()) l->text = PlusAmount(LevelMoney());
+    GameFinishCollectionUpdater* coins = GameFinishCollectionUpdater::Instance();
+    if (!coins) return;
+    SetActive(coins->Container, true);
+    // Once a claim is on its way the counter shows what it pays.
+    if (!levelMoneyPaid) coins->UpdateOnlyShownText(LevelMoney());
 }
 
 void UIManager::CallNextLevel(bool isInstant) {
@@ -528,14 +547,26 @@ void UIManager::CallNextLevel(bool isInstant) {
 // --- Level-end claims --------------------------------------------------------------------------------
 
 void UIManager::SetRewarded3xModes() {
-    // Only the fixed x3 claim exists; the multiplier widgets come later, so every
-    // mode shows the normal claim for now.
-    SetActive(NormalClaim, true);
-    SetActive(SlidingClaim, false);
-    SetActive(RotatingClaim, false);
-    SetActive(MonopolyClaim, false);
-    SetActive(CardsClaim, false);
-    SetActive(CardsClaimStraight, false);
+    const int start = UserPrefs::GetRemoteInt(Remote::dynamic_bar_startlevel, 1);
+    const int interval = UserPrefs::GetRemoteInt(Remote::dynamic_bar_interval, 1);
+    const ClaimChoice choice =
+        ChooseClaimWidget(rewarded3x_modes, currentLevelNo(), start, interval, UserPrefs::GetNextRewarded());
+    offeredClaim_ = choice.widget;
+    SetActive(NormalClaim, choice.widget == ClaimWidget::Normal);
+    SetActive(SlidingClaim, choice.widget == ClaimWidget::Sliding);
+    SetActive(RotatingClaim, choice.widget == ClaimWidget::Rotating);
+    SetActive(MonopolyClaim, choice.widget == ClaimWidget::Monopoly);
+    SetActive(CardsClaim, choice.widget == ClaimWidget::Cards);
+    SetActive(CardsClaimStraight, choice.widget == ClaimWidget::CardsStraight);
+    if (choice.advancesOrder) UserPrefs::NextRewardedIncrement();
+}
+
+void UIManager::HideClaimButtons() {
+    for (auto* b : {&Button_GameFinished_Claim, &Button_GameFinished_Claim_Sliding, &Button_GameFinished_Claim_Rotating,
+                    &Button_GameFinished_Claim_Monopoly, &Button_GameFinished_Claim_Cards,
+                    &Button_GameFinished_Claim_Cards_Straight, &Button_GameFinished_NoThanks,
+                    &Button_GameFinished_NextLevel})
+        SetActive(*b, false);
 }
 
 void UIManager::PayLevelMoney(int amount, std::function<void()> afterPaid) {
@@ -544,39 +575,138 @@ void UIManager::PayLevelMoney(int amount, std::function<void()> afterPaid) {
     if (View_GameFinished)
         if (NoThanksUI* nt = View_GameFinished->gameObject()->GetComponent<NoThanksUI>()) nt->Disable();
     Event("level_end_reward", currentLevelNo(), Params::New().Set("money", amount));
-    if (Engine::Label* l = Text_EarnedMoney.Get()) l->text = PlusAmount(amount);
-    // The money is credited when the level-end coins have flown to the counter.
-    CallMethod(
-        [amount, afterPaid = std::move(afterPaid)] {
-            UserPrefs::IncrementMoney(amount);
-            if (afterPaid) afterPaid();
-        },
-        kCoinAnimationSeconds);
+    // The money reaches the counter (and the profile) when the coins have flown to it.
+    auto pay = [amount, afterPaid = std::move(afterPaid)] {
+        MoneyWallet().Collect(amount);
+        if (afterPaid) afterPaid();
+    };
+    if (GameFinishCollectionUpdater* coins = GameFinishCollectionUpdater::Instance();
+        coins && coins->gameObject()->activeInHierarchy()) {
+        coins->UpdateCollectionText(amount);
+        coins->UpdateCollection(kCoinDelay, [pay = std::move(pay)](int) { pay(); });
+        return;
+    }
+    CallMethod(std::move(pay), kCoinAnimationSeconds);
 }
 
 void UIManager::Claimx3() {
-    if (claimed || levelMoneyPaid) return;
+    if (ClaimBusy()) return;
     claimed = true;
     CallMethod([this] { claimed = false; }, kGuardRelease);
-    ShowRewarded([this] {
-        if (levelMoneyPaid) return;
-        SetActive(Button_GameFinished_Claim, false);
-        SetActive(Button_GameFinished_NoThanks, false);
-        SetActive(Button_GameFinished_NextLevel, false);
-        const int amount = Tripled(LevelMoney());
-        PayLevelMoney(amount, [this] { SetActive(Button_GameFinished_NextLevel, true); });
-        Event("claimx3_rewarded", currentLevelNo());
-    });
+    claimAdPending_ = true;
+    auto answered = [this] { claimAdPending_ = false; };
+    ShowRewarded(
+        [this, answered] {
+            answered();
+            if (levelMoneyPaid) return;
+            HideClaimButtons();
+            PayLevelMoney(Tripled(LevelMoney()), [this] { SetActive(Button_GameFinished_NextLevel, true); });
+            Event("claimx3_rewarded", currentLevelNo());
+        },
+        answered, answered);
+}
+
+struct UIManager::RewardedClaim {
+    /// Freezes the widget and gives its multiplier; none when the widget is missing.
+    std::function<std::optional<int>()> stop;
+    Engine::Ref<Engine::GameObject> UIManager::*container;
+    const char* widgetEvent;
+};
+
+void UIManager::ClaimWithWidget(const RewardedClaim& claim) {
+    if (ClaimBusy()) return;
+    const std::optional<int> multiplier = claim.stop();
+    if (!multiplier) return;
+    claimed = true;
+    CallMethod([this] { claimed = false; }, kGuardRelease);
+    claimAdPending_ = true;
+    auto answered = [this] { claimAdPending_ = false; };
+    const int n = *multiplier;
+    ShowRewarded(
+        [this, answered, n, container = claim.container, widgetEvent = claim.widgetEvent] {
+            answered();
+            if (levelMoneyPaid) return;
+            HideClaimButtons();
+            SetActive(this->*container, false);
+            PayClaim(n, widgetEvent);
+        },
+        answered, answered);
+}
+
+void UIManager::PayClaim(int multiplier, const char* widgetEvent) {
+    std::string name = widgetEvent;
+    name += std::to_string(multiplier);
+    Event(name, currentLevelNo());
+    std::string any = "dynamic_rw_x";
+    any += std::to_string(multiplier);
+    Event(any, currentLevelNo());
+    PayLevelMoney(Claims::MultipliedMoney(LevelMoney(), multiplier),
+                  [this] { SetActive(Button_GameFinished_NextLevel, true); });
+    Event("claimx3_rewarded", currentLevelNo());
+}
+
+namespace {
+
+template <class W, class F>
+std::function<std::optional<int>()> Stopper(const Engine::Ref<W>& widget, F stop) {
+    return [&widget, stop]() -> std::optional<int> {
+        if (W* w = widget.Get()) return (w->*stop)();
+        return std::nullopt;
+    };
+}
+
+} // namespace
+
+void UIManager::Claimx3Sliding() {
+    ClaimWithWidget({Stopper(SlidingClaimUpdater, &ClaimRotationUpdater::Stop), &UIManager::SlidingClaim,
+                     "dynamic_rw_sliding_x"});
+}
+
+void UIManager::Claimx3Rotating() {
+    ClaimWithWidget({Stopper(RotatingClaimUpdater, &ClaimRotationUpdater::Stop), &UIManager::RotatingClaim,
+                     "dynamic_rw_rotating_x"});
+}
+
+void UIManager::ClaimCards() {
+    ClaimWithWidget(
+        {Stopper(RewardedCardsUpdater, &RewardedCardsUI::StopFlipping), &UIManager::CardsClaim, "dynamic_rw_cards_x"});
+}
+
+void UIManager::ClaimCardsStraight() {
+    ClaimWithWidget({Stopper(RewardedCardsUpdaterStraight, &RewardedCardsUI::StopFlipping),
+                     &UIManager::CardsClaimStraight, "dynamic_rw_cards_straight_x"});
+}
+
+void UIManager::ClaimMonopoly() {
+    // The same guard as the other claims: one video, one roll, one payment.
+    if (ClaimBusy() || !MonopolyBoard) return;
+    claimed = true;
+    CallMethod([this] { claimed = false; }, kGuardRelease);
+    claimAdPending_ = true;
+    auto answered = [this] { claimAdPending_ = false; };
+    ShowRewarded(
+        [this, answered] {
+            answered();
+            if (levelMoneyPaid || !MonopolyBoard) return;
+            const auto [multiplier, sum] = MonopolyBoard->StartRollingDices();
+            HideClaimButtons();
+            levelMoneyPaid = true;   // committed: the no-thanks stays away while the dice roll
+            if (View_GameFinished)
+                if (NoThanksUI* nt = View_GameFinished->gameObject()->GetComponent<NoThanksUI>()) nt->Disable();
+            CallMethod(
+                [this, multiplier] {
+                    SetActive(MonopolyClaim, false);
+                    PayClaim(multiplier, "dynamic_rw_monopoly_x");
+                },
+                static_cast<float>(sum) * 0.5f + 4.25f);
+        },
+        answered, answered);
 }
 
 void UIManager::Claim_NoThanks() {
     if (levelMoneyPaid) return;
     const int amount = LevelMoney();
-    for (auto* b : {&Button_GameFinished_Claim, &Button_GameFinished_Claim_Sliding, &Button_GameFinished_Claim_Rotating,
-                    &Button_GameFinished_Claim_Monopoly, &Button_GameFinished_Claim_Cards,
-                    &Button_GameFinished_Claim_Cards_Straight, &Button_GameFinished_NoThanks,
-                    &Button_GameFinished_NextLevel})
-        SetActive(*b, false);
+    HideClaimButtons();
     SetActive(SlidingClaim, false);
     SetActive(RotatingClaim, false);
     PayLevelMoney(amount, [this] {
@@ -816,6 +946,11 @@ bool UIManager::OnMessage(const std::string& name, const std::any& arg) {
     using Call = void (UIManager::*)();
     static const std::pair<const char*, Call> plain[] = {
         {"Claimx3", &UIManager::Claimx3},
+        {"Claimx3Sliding", &UIManager::Claimx3Sliding},
+        {"Claimx3Rotating", &UIManager::Claimx3Rotating},
+        {"ClaimMonopoly", &UIManager::ClaimMonopoly},
+        {"ClaimCards", &UIManager::ClaimCards},
+        {"ClaimCardsStraight", &UIManager::ClaimCardsStraight},
         {"Claim_NoThanks", &UIManager::Claim_NoThanks},
         {"NextLevel", &UIManager::NextLevel},
         {"DeathMachineGunClicked", &UIManager::DeathMachineGunClicked},

@@ -28,6 +28,7 @@
 #include "engine/ui/View.h"
 #include "game/gameplay/level/Screens.h"
 #include "game/ui/BaseUIManager.h"
+#include "game/ui/ClaimWidgets.h"
 
 class UIManager : public BaseUIManager, public IGameScreens {
 public:
@@ -66,8 +67,11 @@ public:
     Engine::Ref<Engine::GameObject> Button_GameFinished_NoThanks;
     Engine::Ref<Engine::GameObject> Button_GameFinished_NextLevel;
     Engine::Ref<Engine::Label> Text_Claimx3;
-    /// The level-end money shown on the success screen ("+" and the amount).
-    Engine::Ref<Engine::Label> Text_EarnedMoney;
+    Engine::Ref<ClaimRotationUpdater> SlidingClaimUpdater;
+    Engine::Ref<ClaimRotationUpdater> RotatingClaimUpdater;
+    Engine::Ref<Monopoly> MonopolyBoard;
+    Engine::Ref<RewardedCardsUI> RewardedCardsUpdater;
+    Engine::Ref<RewardedCardsUI> RewardedCardsUpdaterStraight;
 
     // --- Start screen ------------------------------------------------------------------------
     Engine::Ref<Engine::GameObject> DeathMachineGun;
@@ -144,6 +148,9 @@ public:
     bool reloadRequested = false;
 
     // --- Accessors ---------------------------------------------------------------------------
+    /// The money of the level just won, taken when the run succeeds: the stored
+    /// level moves on right after, and with it what CalculateMoneyEarned answers.
+    int LevelMoney() const;
     int currentLevelNo() const;
     bool isbannerOn() const;
     bool isStoreLandingActive() const;
@@ -215,10 +222,19 @@ public:
     void CallNextLevel(bool isInstant);
 
     // --- Level-end claims --------------------------------------------------------------------
-    /// Which claim widget the success screen offers (only the normal claim exists).
+    /// Which claim widget the success screen offers (rewarded3x_modes and the widget levels).
     void SetRewarded3xModes();
+    /// The widget this level offers.
+    ClaimWidget OfferedClaim() const { return offeredClaim_; }
     /// The level's money times 3 for a watched video.
     void Claimx3();
+    /// The level's money times the frozen widget's multiplier for a watched video.
+    void Claimx3Sliding();
+    void Claimx3Rotating();
+    void ClaimCards();
+    void ClaimCardsStraight();
+    /// The dice roll after the video; the money follows the token's walk.
+    void ClaimMonopoly();
     /// The level's money as it is, then the upgrade landing or the next level.
     void Claim_NoThanks();
     /// The success screen's next-level button.
@@ -235,6 +251,8 @@ public:
 
     /// The delay of the level-end coin animation before the money is paid.
     static constexpr float kCoinAnimationSeconds = 1.7f;
+    /// The delay of the coins' last flight, as every claim gives it.
+    static constexpr float kCoinDelay = 0.5f;
     static constexpr int kBonusMoney = 5000;
     static constexpr float kGuardRelease = 0.5f;
 
@@ -247,10 +265,18 @@ private:
     void ShowGiftOrFinished(bool giftAfterHalfTransition);
     void TintLevelPanels();
 
-    /// The money of the level just won, taken when the run succeeds: the stored
-    /// level moves on right after, and with it what CalculateMoneyEarned answers.
-    int LevelMoney() const;
+    struct RewardedClaim;
+    /// The rewarded claims of the widgets share one flow; `multiplier` freezes the
+    /// widget at the tap and gives its multiplier.
+    void ClaimWithWidget(const RewardedClaim& claim);
+    void PayClaim(int multiplier, const char* widgetEvent);
+    void HideClaimButtons();
+    bool ClaimBusy() const { return claimed || levelMoneyPaid || claimAdPending_; }
+
     std::optional<int> levelMoney_;
+    ClaimWidget offeredClaim_ = ClaimWidget::Normal;
+    /// A claim's video has been asked for and has not answered yet.
+    bool claimAdPending_ = false;
 
     bool subscribedGame_ = false;
     bool subscribedPlayer_ = false;

@@ -65,7 +65,9 @@ TEST(AutoplaySceneNames, EveryNameTheBotLooksForIsInTheGameScene) {
     scene.Read(ContentDir() + "/scenes/" + N::kGameScene + ".json");
     ASSERT_GT(scene.files.size(), 1u) << "the game scene instantiates its screens";
     for (const char* name : {N::kViewGameFinished, N::kViewGameOver, N::kViewGameOverHostage, N::kButtonNextLevel,
-                             N::kButtonFinishedNoThanks, N::kButtonNoThanks, N::kButtonTryAgain, N::kCrosshair})
+                             N::kButtonFinishedNoThanks, N::kButtonNoThanks, N::kButtonTryAgain, N::kCrosshair,
+                             N::kButtonGiftTake, N::kButtonClaimSliding, N::kButtonClaimRotating, N::kButtonClaimCards,
+                             N::kButtonClaimCardsStraight})
         EXPECT_TRUE(scene.names.count(name)) << "no object named \"" << name << "\" in the game scene or its templates";
     EXPECT_TRUE(scene.NameStartsWith(N::kButtonClaimPrefix)) << "no claim button (" << N::kButtonClaimPrefix << "…)";
     for (const char* tag : {N::kTagHead, N::kTagSpine, N::kTagRightHand, N::kTagLeftHand, N::kTagRightFoot,

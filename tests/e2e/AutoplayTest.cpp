@@ -38,6 +38,7 @@ struct Line {
     std::string templ, result;
     double seconds = 0;
     int dodges = 0, headshots = 0, money = 0;
+    long long claimed = 0;
 };
 
 /// The level lines of a run's output; fails the test on a line of another form.
@@ -46,14 +47,14 @@ std::vector<Line> LevelLines(const std::string& out) {
     for (const std::string& text : SplitLines(out)) {
         if (text.rfind("autoplay: ", 0) == 0) continue;
         Line l;
-        char templ[64] = {0}, result[16] = {0}, closest[16] = {0};
+        char templ[64] = {0}, result[16] = {0}, closest[16] = {0}, widget[32] = {0};
         int used = 0;
         const int got = std::sscanf(text.c_str(),
                                     "level=%d template=%63s result=%15s seconds=%lf dodges=%d headshots=%d closest=%15s "
-                                    "money=%d%n",
+                                    "money=%d claimed=%lld widget=%31s%n",
                                     &l.level, templ, result, &l.seconds, &l.dodges, &l.headshots, closest, &l.money,
-                                    &used);
-        const bool whole = got == 8 && used == static_cast<int>(text.size());
+                                    &l.claimed, widget, &used);
+        const bool whole = got == 10 && used == static_cast<int>(text.size());
         // The nearest miss of the level's dodges, two decimals, or "-" when none was survived.
         const std::string near = closest;
         EXPECT_TRUE(l.dodges == 0 ? near == "-" : near.size() >= 4 && near[near.size() - 3] == '.') << text;

@@ -28,21 +28,25 @@ BOTTOM_LEFT = ([0, 0], [0, 0])
 STRETCH = ([0, 0], [1, 1])
 
 
-def rect(anchor=STRETCH, pos=(0, 0), size=(0, 0), pivot=None):
-    r = {"type": "RectTransform", "anchorMin": anchor[0], "anchorMax": anchor[1],
-         "anchoredPosition": list(pos), "sizeDelta": list(size)}
+def rect(anchor=STRETCH, pos=(0, 0), size=(0, 0), pivot=None, id=None):
+    r = {"type": "RectTransform"}
+    if id:
+        r["id"] = id
+    r.update({"anchorMin": anchor[0], "anchorMax": anchor[1], "anchoredPosition": list(pos), "sizeDelta": list(size)})
     if pivot:
         r["pivot"] = list(pivot)
     return r
 
 
-def obj(name, components, children=(), active=True, id=None):
+def obj(name, components, children=(), active=True, id=None, rotation=None):
     o = {}
     if id:
         o["id"] = id
     o["name"] = name
     if not active:
         o["active"] = False
+    if rotation is not None:
+        o["transform"] = {"rotation": [0, 0, rotation]}
     o["components"] = components
     if children:
         o["children"] = list(children)
@@ -85,14 +89,16 @@ def text(name, value, size, anchor=CENTER, pos=(0, 0), box=(900, 120), color=WHI
 
 
 def button(name, caption, message, color, anchor=CENTER, pos=(0, 0), size=(640, 150), font=60,
-           id=None, active=True, argument=None, caption_color=WHITE, sprite="Pill", extra=(), button_id=None):
-    call = {"target": "uimanager", "message": message}
+           id=None, active=True, argument=None, caption_color=WHITE, sprite="Pill", extra=(), button_id=None,
+           target="uimanager", caption_id=None, caption_box=None):
+    call = {"target": target, "message": message}
     if argument is not None:
         call["argument"] = argument
     b = {"type": "Button", "onClick": [call]}
     if button_id:
         b["id"] = button_id
-    children = [obj("Caption", [rect(STRETCH), label(caption, font, caption_color)])]
+    caption_rect = rect(STRETCH) if caption_box is None else rect(*caption_box)
+    children = [obj("Caption", [caption_rect, label(caption, font, caption_color, id=caption_id)])]
     children.extend(extra)
     return obj(name, [rect(anchor, pos, size), image(color, sprite, raycast=True), b], children,
                active=active, id=id)
@@ -104,7 +110,10 @@ def view(name, children, id, active=False, components=(), fade_only=False, **eve
         v["showTransition"] = {"fade": True, "scaleFrom": 1.0}
         v["hideTransition"] = {"fade": True, "scaleFrom": 1.0}
     for k, target in events.items():
-        v[k] = [{"target": "uimanager", "message": target}]
+        # A message for the screen manager, or (object id, message) for another behaviour.
+        calls = target if isinstance(target, list) else [target]
+        v[k] = [{"target": "uimanager", "message": c} if isinstance(c, str) else {"target": c[0], "message": c[1]}
+                for c in calls]
     return obj(name, [rect(STRETCH), v] + list(components), children, active=active, id=id)
 
 
@@ -358,61 +367,343 @@ def offers():
         backdrop(),
         card([
             text("Title", "BONUS!", 110, TOP, (0, -110), (900, 150), color=GOLD),
-            obj("Coin", [rect(CENTER, (0, 110), (220, 220)), image(GOLD, "Circle")], [
+            obj("Coin", [rect(CENTER, (0, 110), (220, 220), id="bonusCoin"), image(GOLD, "Circle")], [
                 obj("Inner", [rect(STRETCH, (0, 0), (-40, -40)), image("#E0A820", "Circle")]),
                 obj("Sign", [rect(STRETCH), label("$", 120, "#FFF3C4")]),
-            ]),
-            text("Amount", "+5000", 110, CENTER, (0, -100), (800, 140), color=WHITE),
+            ] + [obj("Slot%d" % i, [rect(CENTER, (x, y), (10, 10), id="bonusSlot%d" % i)])
+                 for i, (x, y) in enumerate([(-180, 60), (-90, 150), (0, 170), (90, 150), (180, 60)])]),
+            text("Amount", "+5000", 110, CENTER, (0, -100), (800, 140), color=WHITE, id="bonusAmount"),
             button("TakeIt", "CLAIM", "EarnedMoney_TakeIt", GREEN, BOTTOM, (0, 190), (600, 150), font=64,
                    extra=[ad_badge()]),
             button("NoThanks", "No thanks", "EarnedMoney_NoThanks", "#00000000", BOTTOM, (0, 60), (480, 100),
                    font=44, caption_color=GREY, sprite=None),
         ], size=(920, 1000)),
+        obj("Coins", [rect(STRETCH), {"type": "CollectionUpdaterGeneral", "startPositionFrom": "bonusCoin",
+                                      "finalPositionToGo": "hudCoinIcon", "textCoin": "bonusAmount",
+                                      "rectTransforms": ["bonusSlot%d" % i for i in range(5)], "CoinSize": 64}]),
     ], "moneyEarned", onHideFinished="Event_MoneyEarned_Hide_Finished")
     for b in money["children"][1]["children"][-2:]:
         b["components"][0]["pivot"] = [0.5, 0]
     return [hat, money]
 
 
+CARD_H = 1300
+WIDGET_Y = 150          # centre of a claim widget on the success card
+CLAIM_Y = -150          # centre of its claim button
+ZONE_COLORS = {5: GOLD, 4: GREEN, 3: BLUE, 2: "#6B7599", 10: RED}
+
+
+def claim_button(name, message, id, caption_id, money_id):
+    """A widget's claim button: the multiplier as its caption ("CLAIM x5"), the money under it."""
+    b = button(name, "CLAIM x2", message, GREEN, CENTER, (0, CLAIM_Y), (680, 170), font=64, id=id,
+               caption_id=caption_id, caption_box=(([0, 0.3], [1, 1]), (0, 0), (0, 0)), extra=[
+                   obj("Amount", [rect(BOTTOM, (0, 14), (600, 50)), label("+0", 42, "#DFFFEA", id=money_id)]),
+                   ad_badge()])
+    return b
+
+
+def widget_container(name, id, children, active=False):
+    return obj(name, [rect(STRETCH)], children, active=active, id=id)
+
+
+def sliding_widget():
+    # Zones by the folded angle (5 below 3.3 degrees, 4 below 10, 3 below 16.6, else 2), drawn to
+    # scale along the bar: the marker slides 400 units either side for a swing of 24 degrees.
+    travel, swing = 400.0, 24.0
+    edges = [(-24.0, -16.6, 2), (-16.6, -10.0, 3), (-10.0, -3.3, 4), (-3.3, 3.3, 5), (3.3, 10.0, 4), (10.0, 16.6, 3),
+             (16.6, 24.0, 2)]
+    zones = []
+    for i, (a, b, m) in enumerate(edges):
+        x0, x1 = a / swing * travel, b / swing * travel
+        zones.append(obj("Zone%d" % i, [rect(CENTER, ((x0 + x1) / 2, 0), (x1 - x0 - 6, 110)),
+                                        image(ZONE_COLORS[m], "Rounded")], [
+            obj("Label", [rect(STRETCH), label("x%d" % m, 46, "#141B33")]),
+        ]))
+    bar = obj("Bar", [rect(CENTER, (0, WIDGET_Y + 20), (2 * travel + 20, 130)), image(PANEL_SOFT, "Rounded")],
+              zones + [
+                  obj("Marker", [rect(CENTER, (0, 0), (20, 150), id="slidingMarker"), image(WHITE)], [
+                      obj("Tip", [rect(TOP, (0, 10), (48, 48)), image(WHITE, "Circle")]),
+                  ]),
+                  obj("Swing", [rect(CENTER, (0, 0), (0, 0), id="slidingSwing")]),
+              ])
+    updater = {"type": "ClaimRotationUpdater", "IsSlider": True, "Rect": "slidingSwing", "Marker": "slidingMarker",
+               "MarkerTravel": travel, "SwingDegrees": swing, "SweepSeconds": 0.8,
+               "TextClaimMultiplier": "slidingCaption", "TextClaimMoney": "slidingMoney"}
+    hint = text("Hint", "STOP ON x5!", 44, CENTER, (0, WIDGET_Y + 170), (800, 60), color=GREY)
+    c = widget_container("SlidingClaim", "slidingClaim", [hint, bar, claim_button(
+        "Button_GameFinished_Claim_Sliding", "Claimx3Sliding", "claimSlidingButton", "slidingCaption",
+        "slidingMoney")])
+    c["components"].append(dict(updater, id="slidingUpdater"))
+    return c
+
+
+NEEDLE_SECTORS = [(0, 41.5, 4), (41.5, 90, 2), (90, 129, 5), (129, 173.5, 2), (173.5, 213, 3), (213, 260, 2),
+                  (260, 307, 3), (307, 360, 2)]
+
+
+def rotating_widget():
+    import math
+    r = 165
+    parts = [obj("Dial", [rect(STRETCH), image("#222B4D", "Circle")])]
+    for a, b, m in NEEDLE_SECTORS:
+        # The needle points up at 0 degrees and turns anticlockwise with the angle.
+        mid = math.radians((a + b) / 2)
+        x, y = -math.sin(mid) * r * 0.68, math.cos(mid) * r * 0.68
+        parts.append(obj("Sector%s" % m, [rect(CENTER, (round(x), round(y)), (90, 60)),
+                                         label("x%d" % m, 44 if m == 5 else 38, ZONE_COLORS[m])]))
+        parts.append(obj("Edge", [rect(CENTER, (0, 0), (6, 2 * r - 10), pivot=(0.5, 0.5)), image("#FFFFFF40")],
+                         rotation=a))
+    parts.append(obj("Needle", [rect(CENTER, (0, 0), (20, r - 10), pivot=(0.5, 0), id="needleRect"),
+                                image(WHITE)], [
+        obj("Tip", [rect(TOP, (0, 0), (44, 44)), image(RED, "Circle")]),
+    ]))
+    parts.append(obj("Hub", [rect(CENTER, (0, 0), (60, 60)), image(GOLD, "Circle")]))
+    dial = obj("NeedleDial", [rect(CENTER, (0, WIDGET_Y + 20), (2 * r, 2 * r))], parts)
+    updater = {"type": "ClaimRotationUpdater", "id": "rotatingUpdater", "IsSlider": False, "Rect": "needleRect",
+               "SweepSeconds": 3.0, "TextClaimMultiplier": "rotatingCaption", "TextClaimMoney": "rotatingMoney"}
+    c = widget_container("RotatingClaim", "rotatingClaim", [dial, claim_button(
+        "Button_GameFinished_Claim_Rotating", "Claimx3Rotating", "claimRotatingButton", "rotatingCaption",
+        "rotatingMoney")])
+    c["components"].append(updater)
+    return c
+
+
+PIPS = {1: [(0, 0)], 2: [(-1, 1), (1, -1)], 3: [(-1, 1), (0, 0), (1, -1)], 4: [(-1, 1), (1, 1), (-1, -1), (1, -1)],
+        5: [(-1, 1), (1, 1), (0, 0), (-1, -1), (1, -1)], 6: [(-1, 1), (1, 1), (-1, 0), (1, 0), (-1, -1), (1, -1)]}
+
+
+def die(name, id, x):
+    faces = []
+    for v in range(1, 7):
+        pips = [obj("Pip", [rect(CENTER, (px * 30, py * 30), (24, 24)), image("#141B33", "Circle")])
+                for px, py in PIPS[v]]
+        faces.append(obj("Face%d" % v, [rect(STRETCH)], pips, active=(v == 1), id="%sFace%d" % (id, v)))
+    return obj(name, [rect(CENTER, (x, 0), (110, 110)), image(WHITE, "Rounded"),
+                      {"type": "Dice", "id": id, "Faces": ["%sFace%d" % (id, v) for v in range(1, 7)]}], faces)
+
+
+def dice_widget():
+    # Twelve squares in walking order, a snake of two rows: square k is where a sum of k + 1 ends.
+    board_mult = [2, 5, 3, 2, 4, 3, 4, 5, 4, 5, 2, 10]
+    squares, ids = [], []
+    for k, m in enumerate(board_mult):
+        row, col = divmod(k, 6)
+        x = (col - 2.5) * 138 if row == 0 else (2.5 - col) * 138
+        y = 100 if row == 0 else -5
+        ids.append("square%d" % k)
+        squares.append(obj("Square%d" % k, [rect(CENTER, (round(x), y), (126, 96), id="square%d" % k),
+                                            image(ZONE_COLORS[m], "Rounded")], [
+            obj("Label", [rect(STRETCH), label("x%d" % m, 42, "#141B33")]),
+        ]))
+    token = obj("Token", [rect(CENTER, (-2.5 * 138 - 90, 100), (54, 54), id="diceToken"), image(WHITE, "Circle")], [
+        obj("Inner", [rect(STRETCH, (0, 0), (-16, -16)), image(RED, "Circle")]),
+    ])
+    board = obj("Board", [rect(CENTER, (0, WIDGET_Y + 10), (860, 220))], squares + [token])
+    dices = obj("Dices", [rect(CENTER, (0, WIDGET_Y - 140), (300, 120)),
+                          {"type": "Dices", "id": "dices", "Dice1": "die1", "Dice2": "die2"}],
+                [die("Dice1", "die1", -70), die("Dice2", "die2", 70)], id="dicesObject")
+    final = obj("FinalClaim", [rect(CENTER, (0, WIDGET_Y - 140), (400, 120)), label("X2", 110, GOLD, id="diceFinal")],
+                active=False)
+    monopoly = {"type": "Monopoly", "id": "monopoly", "Dices": "dices", "Text_FinalClaim": "diceFinal",
+                "Indicator": "diceToken", "IndicatorPositions": ids, "MoveSpeed": 0.25, "WaitingFor": 0.1}
+    roll = button("Button_GameFinished_Claim_Monopoly", "ROLL THE DICE", "ClaimMonopoly", GREEN, CENTER,
+                  (0, CLAIM_Y), (680, 170), font=60, id="claimMonopolyButton", extra=[ad_badge()])
+    c = widget_container("MonopolyClaim", "monopolyClaim", [board, dices, final, roll])
+    c["components"].append(monopoly)
+    return c
+
+
+def cards_widget(straight):
+    mult = [2, 3, 4, 5, 4, 3]
+    prefix = "straight" if straight else "cards"
+    cards, ids = [], []
+    for i, m in enumerate(mult):
+        off = i - 2.5
+        x = off * 138
+        y = WIDGET_Y if straight else WIDGET_Y + 10 - abs(off) * abs(off) * 12
+        rot = None if straight else -off * 6
+        ids.append("%sCard%d" % (prefix, i))
+        cards.append(obj("Card%d" % i, [rect(CENTER, (round(x), round(y)), (124, 180)),
+                                        image(WHITE, None if not straight else "Rounded", id="%sCard%d" % (prefix, i))],
+                         [obj("Label", [rect(STRETCH), label("x%d" % m, 50, "#141B33")])], rotation=rot))
+    name = "CardsClaimStraight" if straight else "CardsClaim"
+    caption, money = prefix + "Caption", prefix + "Money"
+    updater = {"type": "RewardedCardsUI", "id": prefix + "Updater", "Cards": ids, "Interval": 0.25,
+               "IntervalGrayOut": 0.08, "IntervalGoWhite": 0.08, "ColorGrayedOut": "#5A6485",
+               "TextClaimMultiplier": caption, "TextClaimMoney": money}
+    b = claim_button("Button_GameFinished_Claim_Cards_Straight" if straight else "Button_GameFinished_Claim_Cards",
+                     "ClaimCardsStraight" if straight else "ClaimCards", prefix + "Button", caption, money)
+    hint = text("Hint", "STOP ON x5!", 44, CENTER, (0, WIDGET_Y + 160), (800, 60), color=GREY)
+    c = widget_container(name, prefix + "Claim", [hint] + cards + [b])
+    c["components"].append(updater)
+    return c
+
+
 def success_screen():
+    slots = [(-260, 60), (-150, 120), (-40, 40), (80, 130), (190, 50), (290, 110)]
+    coin_slots = [obj("Slot%d" % i, [rect(CENTER, (x, y), (10, 10), id="coinSlot%d" % i)])
+                  for i, (x, y) in enumerate(slots)]
     finished = view("View_GameFinished", [
         backdrop(),
         card([
-            text("Title", "LEVEL COMPLETE!", 84, TOP, (0, -110), (900, 120), color=GOLD),
-            obj("Earned", [rect(TOP, (0, -300), (700, 170))], [
-                obj("Coin", [rect(([0, 0.5], [0, 0.5]), (90, 0), (130, 130)), image(GOLD, "Circle")], [
+            text("Title", "LEVEL COMPLETE!", 84, TOP, (0, -90), (900, 120), color=GOLD),
+            obj("Earned", [rect(TOP, (0, -250), (700, 150))], [
+                obj("Coin", [rect(([0, 0.5], [0, 0.5]), (90, 0), (120, 120), id="earnedCoin"),
+                             image(GOLD, "Circle")], [
                     obj("Inner", [rect(STRETCH, (0, 0), (-24, -24)), image("#E0A820", "Circle")]),
-                    obj("Sign", [rect(STRETCH), label("$", 76, "#FFF3C4")]),
+                    obj("Sign", [rect(STRETCH), label("$", 70, "#FFF3C4")]),
                 ]),
                 obj("Amount", [rect(STRETCH, (90, 0), (-180, 0)),
-                               label("+0", 110, WHITE, id="textEarnedMoney")]),
-            ]),
-            obj("NormalClaim", [rect(BOTTOM, (0, 250), (700, 200), pivot=(0.5, 0))], [
+                               label("+0", 104, WHITE, id="textEarnedMoney")]),
+            ] + coin_slots, id="earnedContainer"),
+            obj("NormalClaim", [rect(BOTTOM, (0, 400), (700, 200), pivot=(0.5, 0))], [
                 button("Button_GameFinished_Claim", "CLAIM x3", "Claimx3", GREEN, TOP, (0, 0), (680, 180),
                        font=66, id="claimButton", extra=[
                            obj("Amount", [rect(BOTTOM, (0, 18), (600, 50)),
                                           label("+0", 42, "#DFFFEA", id="textClaimx3")]),
                            ad_badge()]),
             ], id="normalClaim"),
+            sliding_widget(), rotating_widget(), dice_widget(), cards_widget(False), cards_widget(True),
             button("Button_GameFinished_NoThanks", "No thanks", "Claim_NoThanks", "#00000000", BOTTOM, (0, 120),
                    (480, 100), font=46, caption_color=GREY, sprite=None, id="noThanksButton", active=False),
             button("Button_GameFinished_NextLevel", "NEXT LEVEL", "NextLevel", BLUE, BOTTOM, (0, 120), (640, 160),
                    font=64, id="nextLevelButton", active=False),
-        ], size=(920, 1000)),
+        ], size=(920, CARD_H), pos=(0, 40)),
+        # The coins fly over everything of the screen, to the money counter.
+        obj("Coins", [rect(STRETCH), {"type": "GameFinishCollectionUpdater", "startPositionFrom": "earnedCoin",
+                                      "finalPositionToGo": "hudCoinIcon", "textCoin": "textEarnedMoney",
+                                      "rectTransforms": ["coinSlot%d" % i for i in range(len(slots))],
+                                      "Container": "earnedContainer", "CoinSize": 64}]),
     ], "gameFinished", components=[{"type": "NoThanksUI", "NoThanksButton": "noThanksButton"}],
         onShowStarted="UpdateEarnedText")
-    claim = finished["children"][1]["children"][2]["children"][0]
+    card_children = finished["children"][1]["children"]
+    claim = card_children[2]["children"][0]
     claim["components"][0]["pivot"] = [0.5, 1]
     claim["children"][0]["components"][0]["sizeDelta"] = [0, -60]
     claim["children"][0]["components"][0]["anchorMin"] = [0, 0.3]
     claim["children"][0]["components"][0]["anchorMax"] = [1, 1]
-    for b in finished["children"][1]["children"][3:]:
+    for b in card_children[-2:]:
         b["components"][0]["pivot"] = [0.5, 0]
 
     drag = view("View_DragToShoot", [
         text("Prompt", "DRAG TO AIM, HOLD TO SHOOT", 60, BOTTOM, (0, 520), (1000, 100), color=WHITE),
     ], "dragToShoot", fade_only=True)
     return [finished, drag]
+
+
+WEAPONS = ["M4A1", "AK47", "M4A1Silenced", "Arrow", "Uzi", "DoubleUzi", "DeathMachineGun", "Shotgun", "Revolver",
+           "DoubleDeagle", "Famas", "Negev", "ElectricGun"]
+
+
+def display_name(name):
+    out = ""
+    for i, c in enumerate(name):
+        if c == "_":
+            out += " "
+            continue
+        if i > 0 and c.isupper() and name[i - 1].islower():
+            out += " "
+        out += c.upper()
+    return out
+
+
+def gift_screen():
+    weapon_list = [obj(w, [rect(STRETCH)], [
+        obj("Icon", [rect(CENTER, (0, 40), (300, 120)), image(GREY, "Rounded")], [
+            obj("Barrel", [rect(([1, 0.5], [1, 0.5]), (60, 20), (140, 36)), image(GREY)]),
+            obj("Grip", [rect(([0, 0], [0, 0]), (70, -50), (60, 110)), image(GREY, "Rounded")]),
+        ]),
+        text("Name", display_name(w), 76, CENTER, (0, -120), (860, 100), color=WHITE),
+    ], active=False) for w in WEAPONS]
+    buttons = lambda rewarded: [
+        button("TakeIt" if rewarded else "Button_Gift_Take", "GET IT" if rewarded else "TAKE IT",
+               "TakeGiftRewarded" if rewarded else "TakeGift", GREEN,
+               BOTTOM, (0, 190), (600, 150), font=64, target="giftOpen", extra=[ad_badge()] if rewarded else []),
+        button("NoThanks", "No thanks", "NoThanks", "#00000000", BOTTOM, (0, 60), (480, 100), font=44,
+               caption_color=GREY, sprite=None, target="giftOpen"),
+    ]
+    rewarded = obj("RewardedButtons", [rect(STRETCH)], buttons(True), active=False, id="giftRewardedButtons")
+    plain = obj("NotRewardedButtons", [rect(STRETCH)], buttons(False), active=False, id="giftPlainButtons")
+    for group in (rewarded, plain):
+        for b in group["children"]:
+            b["components"][0]["pivot"] = [0.5, 0]
+    slider = obj("GiftSlider", [rect(CENTER, (0, -20), (700, 150)),
+                                {"type": "SimpleSlider", "id": "giftSlider", "FillImage": "giftFill",
+                                 "ShowPercentage": True, "TextPercentage": "giftPercent",
+                                 "TextPercentageGUI": "giftPercent"}], [
+        # The wrapped box belongs to the filling slider: it goes with it when the weapon is revealed.
+        obj("Box", [rect(CENTER, (0, 235), (240, 200)), image(RED, "Rounded")], [
+            obj("Ribbon", [rect(STRETCH, (0, 0), (-190, 0)), image(GOLD)]),
+            obj("Lid", [rect(TOP, (0, 30), (280, 70)), image("#E03A4B", "Rounded")]),
+        ]),
+        text("Next", "NEXT WEAPON", 52, TOP, (0, 10), (700, 70), color=GREY),
+        text("Weapon", "-", 64, TOP, (0, -60), (700, 80), id="giftNextWeapon"),
+        obj("Bar", [rect(BOTTOM, (0, -80), (700, 80)), image(PANEL_SOFT, "Pill")], [
+            obj("Fill", [rect(STRETCH, (0, 0), (-16, -16)),
+                         image(GOLD, None, id="giftFill", imageType="Filled", fillMethod="Horizontal", fillOrigin=0,
+                               fillAmount=0.0)]),
+            obj("Percent", [rect(STRETCH), label("0%", 50, WHITE, id="giftPercent")]),
+        ]),
+    ])
+    gift = view("View_GiftOpen", [
+        backdrop(),
+        card([
+            text("Title", "GIFT", 120, TOP, (0, -100), (900, 150), color=GOLD),
+            slider,
+            obj("Glow", [rect(CENTER, (0, 100), (620, 620)), image("#FFC83D26", "Circle")], active=False,
+                id="giftGlow"),
+            obj("Unlocked", [rect(TOP, (0, -230), (900, 120))], [
+                text("Caption", "NEW WEAPON UNLOCKED!", 64, STRETCH, (0, 0), (0, 0), color=GREEN),
+            ], active=False, id="giftUnlockedText"),
+            obj("GiftToUnlock", [rect(CENTER, (0, 60), (900, 400)),
+                                 {"type": "WeaponUnlockUI", "WeaponList": ["weapon" + w for w in WEAPONS]}],
+                [dict(w, id="weapon" + WEAPONS[i]) for i, w in enumerate(weapon_list)], active=False,
+                id="giftToUnlock"),
+            rewarded, plain,
+        ], size=(920, 1100)),
+    ], "giftOpen", components=[{"type": "GiftUpdater", "GiftSlider": "giftSlider", "Text_NextWeapon": "giftNextWeapon",
+                                "GiftUnlocked_WeaponTextandButton": "giftUnlockedText",
+                                "GiftBackGroundEffect": "giftGlow", "GiftToUnlock": "giftToUnlock",
+                                "RewardedButtons": "giftRewardedButtons", "NotRewardedButtons": "giftPlainButtons",
+                                "SliderDuration": 0.6}],
+        onShowFinished=[("giftOpen", "UpdateGift")], onHideFinished="Event_WeaponUnlock_Hide_Finished")
+    return gift
+
+
+def character_new():
+    skin = view("View_CharacterNew", [
+        backdrop(),
+        card([
+            text("Title", "NEW SKIN!", 110, TOP, (0, -100), (900, 150), color=GOLD),
+            obj("Portrait", [rect(CENTER, (0, 150), (300, 300)), image("#FFFFFF14", "Circle")], [
+                obj("Head", [rect(TOP, (0, -40), (110, 110)), image(GOLD, "Circle")]),
+                obj("Body", [rect(BOTTOM, (0, 30), (170, 130)), image(GOLD, "Rounded")]),
+            ]),
+            text("Name", "-", 76, CENTER, (0, -80), (860, 100), id="skinName"),
+            button("TakeIt", "GET IT", "TakeCharacter", GREEN, BOTTOM, (0, 190), (600, 150), font=64,
+                   target="characterNew", extra=[ad_badge()]),
+            button("NoThanks", "No thanks", "NoThanks", "#00000000", BOTTOM, (0, 60), (480, 100), font=44,
+                   caption_color=GREY, sprite=None, target="characterNew"),
+        ], size=(920, 1000)),
+    ], "characterNew", components=[{"type": "PlayerUnlockUI", "Text_SkinName": "skinName"}],
+        onHideFinished="Event_NewPlayerSkin_Hide_Finished")
+    for b in skin["children"][1]["children"][-2:]:
+        b["components"][0]["pivot"] = [0.5, 0]
+    return skin
+
+
+def money_counter():
+    """The HUD money counter, over every screen so the coins have somewhere to land."""
+    return obj("MoneyCounter", [rect(TOP_LEFT, (30, -30), (300, 96), pivot=(0, 1)), image(PANEL, "Pill"),
+                                {"type": "CollectionUpdater", "CollectibleImageTransform": "hudCoinIcon",
+                                 "CoinTextGUI": "hudMoneyText", "CountUpSeconds": 0.5}], [
+        obj("Coin", [rect(([0, 0.5], [0, 0.5]), (50, 0), (76, 76), id="hudCoinIcon"), image(GOLD, "Circle")], [
+            obj("Inner", [rect(STRETCH, (0, 0), (-16, -16)), image("#E0A820", "Circle")]),
+            obj("Sign", [rect(STRETCH), label("$", 44, "#FFF3C4")]),
+        ]),
+        obj("Amount", [rect(STRETCH, (50, 0), (-110, 0)), label("0", 50, WHITE, align="MiddleLeft",
+                                                               id="hudMoneyText")]),
+    ], id="moneyCounter")
 
 
 def screens():
@@ -424,7 +715,16 @@ def screens():
         "View_NewHat": "newHatView", "View_MoneyEarned": "moneyEarnedView",
         "NormalClaim": "normalClaim", "Button_GameFinished_Claim": "claimButton",
         "Button_GameFinished_NoThanks": "noThanksButton", "Button_GameFinished_NextLevel": "nextLevelButton",
-        "Text_Claimx3": "textClaimx3", "Text_EarnedMoney": "textEarnedMoney",
+        "Text_Claimx3": "textClaimx3",
+        "View_GiftOpen": "giftOpenView", "View_CharacterNew": "characterNewView",
+        "SlidingClaim": "slidingClaim", "RotatingClaim": "rotatingClaim", "MonopolyClaim": "monopolyClaim",
+        "CardsClaim": "cardsClaim", "CardsClaimStraight": "straightClaim",
+        "SlidingClaimUpdater": "slidingUpdater", "RotatingClaimUpdater": "rotatingUpdater", "Monopoly": "monopoly",
+        "RewardedCardsUpdater": "cardsUpdater", "RewardedCardsUpdaterStraight": "straightUpdater",
+        "Button_GameFinished_Claim_Sliding": "claimSlidingButton",
+        "Button_GameFinished_Claim_Rotating": "claimRotatingButton",
+        "Button_GameFinished_Claim_Monopoly": "claimMonopolyButton",
+        "Button_GameFinished_Claim_Cards": "cardsButton", "Button_GameFinished_Claim_Cards_Straight": "straightButton",
         "DeathMachineGun": "dmg", "DeathMachineGun_NewStore": "dmgNewStore",
         "MarketAndSettings": "marketAndSettings",
         "settingsBGGO": "settingsPanel", "butonSoundGO": "soundToggle", "butonVibrationGO": "vibrationToggle",
@@ -441,7 +741,8 @@ def screens():
     replay = {"type": "DodgeReplay", "ReplayButton": "replayButton", "SettingsToggle": "autoReplayToggle"}
     colour_safe = {"type": "ColourSafeLook", "HostageWarning": "dontKillHostageImage",
                    "SettingsToggle": "colourSafeToggle", "PauseToggle": "pauseColourSafeToggle"}
-    children = [hud()] + start_screen() + fail_screens() + offers() + success_screen() + [pause_panel()]
+    children = ([hud()] + start_screen() + fail_screens() + offers() + [character_new(), gift_screen()] +
+                success_screen() + [money_counter(), pause_panel()])
     manager["LevelColorPanels"] = list(LEVEL_PANELS)
     return {"id": "uimanager", "name": "Screens", "components": [rect(STRETCH), manager, pause, colour_safe, replay],
             "children": children}

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/util/Enumeration.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Selectable.h"
@@ -10,6 +11,7 @@
 #include "game/gameplay/player/PlayerController.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/ui/HudWidgets.h"
+#include "game/ui/MoneyCounters.h"
 #include "game/ui/UIManager.h"
 
 using Tolvar::Utils::UserPrefs;
@@ -71,6 +73,9 @@ TEST_F(GameScreensTest, TheStartScreenShowsTheLevelAndTheTapStartsTheRun) {
 TEST_F(GameScreensTest, AWinShowsTheLevelsMoneyAndNoThanksPaysItOnceThenTheNextLevel) {
     UserPrefs::SetLevelNo(6, false);
     UserPrefs::IncrementIdleIncomeLevel();
+    // Every weapon owned: level 6 has no gift to fill and goes straight to the claims.
+    for (const std::string& name : UserPrefs::GetAllWeaponsAsList())
+        if (auto gun = Tolvar::Core::Enumeration<PlayerGunType>::GetEnum(name)) UserPrefs::AddTo_Inventory_Weapon(*gun);
     ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
     Frames(2);
     Tap();
@@ -83,8 +88,8 @@ TEST_F(GameScreensTest, AWinShowsTheLevelsMoneyAndNoThanksPaysItOnceThenTheNextL
     ASSERT_EQ(UserPrefs::GetLevelNo(), 7);
     EXPECT_EQ(UserPrefs::CalculateMoneyEarned(), money);
     Seconds(0.5);
-    ASSERT_TRUE(Shown(ui->View_GameFinished)) << "no gift slider in this scene: straight to the claims";
-    EXPECT_EQ(ui->Text_EarnedMoney->text, "+" + std::to_string(money));
+    ASSERT_TRUE(Shown(ui->View_GameFinished)) << "every weapon owned: straight to the claims";
+    EXPECT_EQ(GameFinishCollectionUpdater::Instance()->textCoin->text, "+" + std::to_string(money));
     EXPECT_EQ(ui->Text_Claimx3->text, "+" + std::to_string(3 * money));
     Engine::Button* noThanks = ButtonNamed("Button_GameFinished_NoThanks");
     ASSERT_NE(noThanks, nullptr);

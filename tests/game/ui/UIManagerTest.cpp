@@ -17,40 +17,13 @@
 #include "game/persistence/UserPrefs.h"
 #include "game/services/ADManager.h"
 #include "game/services/ads/AdMediation.h"
+#include "game/ui/GiftUnlock.h"
 #include "game/ui/NoThanksUI.h"
+#include "game/ui/ScriptedAds.h"
 
 using Tolvar::Utils::UserPrefs;
 
 namespace {
-
-/// An ad network that shows a rewarded video whenever asked and answers only
-/// when the test says so.
-class ScriptedAds : public IAdMediation {
-public:
-    int rewardedShown = 0;
-    int interstitialsShown = 0;
-
-    void Init(const std::vector<std::string>&, const std::vector<std::string>&, const std::vector<std::string>&,
-              AdLogLevel) override {}
-    void SetRewardedResultCallback(std::function<void(RewardedAdResult)> callback) override {
-        result_ = std::move(callback);
-    }
-    void LoadBanner() override {}
-    void ShowBanner() override {}
-    void HideBanner() override {}
-    bool IsInterstitialReady() override { return true; }
-    void ShowInterstitial() override { ++interstitialsShown; }
-    bool IsRewardedVideoAvailable() override { return true; }
-    void ShowRewardedVideo() override { ++rewardedShown; }
-
-    /// The network reports the video's end.
-    void Answer(RewardedAdResult result) {
-        if (result_) result_(result);
-    }
-
-private:
-    std::function<void(RewardedAdResult)> result_;
-};
 
 /// The screens of one level, built in code: every view the manager names, hidden,
 /// and the objects its operations switch.
@@ -111,6 +84,7 @@ protected:
         ui->View_Market = view("View_Market");
         ui->View_StoreLanding = view("View_StoreLanding");
         noThanks_.Reset(ui->View_GameFinished->gameObject()->AddComponent<NoThanksUI>());
+        ui->View_CharacterNew->gameObject()->AddComponent<PlayerUnlockUI>();
         Engine::Ref<Engine::GameObject> container = object("DeathMachineGunContainer");
         container->SetActive(true);
         ui->DeathMachineGun = object("DeathMachineGun", container.Get());

@@ -1,0 +1,37 @@
+#pragma once
+// An ad network for the screens' tests: it shows a rewarded video whenever asked
+// and answers only when the test says so (as often as the test says so).
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/services/ads/AdMediation.h"
+
+/// An ad network that shows a rewarded video whenever asked and answers only
+/// when the test says so.
+class ScriptedAds : public IAdMediation {
+public:
+    int rewardedShown = 0;
+    int interstitialsShown = 0;
+
+    void Init(const std::vector<std::string>&, const std::vector<std::string>&, const std::vector<std::string>&,
+              AdLogLevel) override {}
+    void SetRewardedResultCallback(std::function<void(RewardedAdResult)> callback) override {
+        result_ = std::move(callback);
+    }
+    void LoadBanner() override {}
+    void ShowBanner() override {}
+    void HideBanner() override {}
+    bool IsInterstitialReady() override { return true; }
+    void ShowInterstitial() override { ++interstitialsShown; }
+    bool IsRewardedVideoAvailable() override { return true; }
+    void ShowRewardedVideo() override { ++rewardedShown; }
+
+    /// The network reports the video's end.
+    void Answer(RewardedAdResult result) {
+        if (result_) result_(result);
+    }
+
+private:
+    std::function<void(RewardedAdResult)> result_;
+};
