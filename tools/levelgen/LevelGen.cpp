@@ -248,6 +248,8 @@ constexpr const char* Coin = "#E8B82A";
 constexpr const char* Booth = "#C0392B";
 constexpr const char* BoothRoof = "#8E2A20";
 constexpr const char* BoothGlass = "#BFE6F5";
+constexpr const char* EmojiHappy = "#FFD23F";
+constexpr const char* EmojiSad = "#5B8DEF";
 } // namespace Colours
 
 struct V3 {
@@ -529,6 +531,45 @@ Json ChestObject(const std::string& prefix) {
     return chest;
 }
 
+// Where a hostage kneels among `guards` guards spread across the way (see
+// CheckpointGroup), on side `side`: in the gap next to the middle guard, or
+// between the two right and left of the middle, a little behind the front row.
+V3 HostageSpot(int guards, int side) {
+    const double x = guards % 2 ? 1.1 : (guards >= 2 ? 2.2 : 1.1);
+    return {side * x, 0, 6.6};
+}
+
+// A hostage: the shared humanoid rig in the hostage's clothes, kneeling (its
+// animator), its body parts a ragdoll on the "Hostage" layer tagged
+// "RagdollHostage" (what the player's shots and the bot's aim look for), and the
+// two emojis over its head, hidden until it is saved or killed.
+Json HostageObject(const std::string& p, int guards) {
+    auto emoji = [&](const std::string& name, const char* colour) {
+        Json o = Object(name);
+        o["id"] = p + "_" + name;
+        o["active"] = false;
+        o["transform"] = LocalTransform(0, 2.2, 0);
+        o["children"] = Json::array({Visual(name + "_Face", {0, 0, 0}, Renderer("Sphere", colour, {0.45, 0.45, 0.45}))});
+        return o;
+    };
+    Json skin = Object("hostage");
+    skin["components"] = Json::array({Json{{"type", "HumanoidSkin"}}});
+    Json hostage = Object("Hostage");
+    hostage["id"] = p + "_hostage";
+    hostage["tag"] = "RagdollHostage";
+    hostage["layer"] = "Hostage";
+    const V3 at = HostageSpot(guards, 1);
+    hostage["transform"] = LocalTransform(at.x, at.y, at.z, 180);   // facing the way in, as the guards do
+    hostage["components"] = Json::array({
+        Json{{"type", "Hostage"}, {"id", p + "_hostagec"}, {"EmojiHappy", p + "_EmojiHappy"}, {"EmojiSad", p + "_EmojiSad"}},
+        Json{{"type", "HumanoidRig"}},
+        Json{{"type", "Animator"}, {"controller", "Animators/Hostage"}},
+        Json{{"type", "Ragdoll"}, {"partTag", "RagdollHostage"}, {"partLayer", "Hostage"}, {"startMode", "Kinematic"}},
+    });
+    hostage["children"] = Json::array({skin, emoji("EmojiHappy", Colours::EmojiHappy), emoji("EmojiSad", Colours::EmojiSad)});
+    return hostage;
+}
+
 Json CheckpointGroup(int index, const CheckpointPlan& plan, P2 at, double yaw, int levelNo, Rng& rng) {
     // Two digits, so that string order of the groups is play order.
     const std::string number = (index + 1 < 10 ? "0" : "") + std::to_string(index + 1);
@@ -575,15 +616,8 @@ Json CheckpointGroup(int index, const CheckpointPlan& plan, P2 at, double yaw, i
     enemies["children"] = enemyList;
 
     // Every checkpoint holds its hostage slot; the level decides where one stays.
-    Json hostage = Object("Hostage");
-    hostage["id"] = p + "_hostage";
-    hostage["tag"] = "RagdollHostage";
-    hostage["layer"] = "Hostage";
-    hostage["transform"] = LocalTransform(guards % 2 ? 1.1 : 0, 0, 6.8, 180);
-    hostage["components"] = Json::array({
-        Json{{"type", "Hostage"}, {"id", p + "_hostagec"}},
-        Json{{"type", "CapsuleCollider"}, {"center", Vec(0, 0.9, 0)}, {"radius", 0.3}, {"height", 1.8}},
-    });
+    // DressCheckpoint moves it to the side of the guards the run does not leave by.
+    Json hostage = HostageObject(p, guards);
 
     Json shooter = Object("TriggerShooter");
     shooter["transform"] = LocalTransform(0, 0, -5);
@@ -685,6 +719,14 @@ void DressCheckpoint(Json& group, const CheckpointPlan& plan, double width, std:
         const double along = x * d.x + z * d.z, across = std::abs(x * d.z - z * d.x);
         return along > -1 && across < radius + 0.7;
     };
+
+    // The hostage kneels on the side of the guards the run does not leave by.
+    if (Json* hostage = FindChild(group, "Hostage")) {
+        const int guards = plan.enemies;
+        const V3 right = HostageSpot(guards, 1), left = HostageSpot(guards, -1);
+        const V3 at = inTheWay(right.x, right.z, 0.6) ? left : right;
+        (*hostage)["transform"]["position"] = Vec(at.x, at.y, at.z);
+    }
 
     // The platform across the ground and a post at either side of it.
     set.push_back(VisualBox("Pad", {0, 0.03, 0}, {width - 0.4, 0.06, 1.4}, Colours::Pad));
