@@ -482,8 +482,31 @@ Json EnemyObject(const std::string& id, const std::string& type, double x, doubl
     Json root = Object(boss ? "Boss" : "Enemy_" + id);
     root["id"] = id;
     root["transform"] = LocalTransform(x, 0, z, 180);   // facing the way in
+    Json children = Json::array({models, bar});
+    if (boss) {
+        // The puff of dark smoke the boss steps out of when it enters a boss fight.
+        Json effect = Object("EnemyAppearenceEffect");
+        effect["id"] = id + "_appear";
+        effect["active"] = false;
+        effect["transform"] = Json{{"position", Vec(0, 0.2, 0)}, {"rotation", Vec(-90, 0, 0)}};   // up
+        effect["components"] = Json::array({Json{{"type", "ParticleSystem"},
+                                                 {"duration", 1.2},
+                                                 {"shape", "Hemisphere"},
+                                                 {"shapeRadius", 0.8},
+                                                 {"startLifetime", Json::array({0.7, 1.2})},
+                                                 {"startSpeed", Json::array({1.5, 3.5})},
+                                                 {"startSize", Json::array({0.35, 0.7})},
+                                                 {"startColors", Json::array({"#4B2E6B", "#2A2530", "#7D4FB0"})},
+                                                 {"gravityModifier", -0.2},
+                                                 {"drag", 1.5},
+                                                 {"bursts", Json::array({Json{{"time", 0}, {"count", 70}}})},
+                                                 {"endSizeScale", 2.2},
+                                                 {"endAlpha", 0}}});
+        settings["EnemyAppearenceEffect"] = id + "_appear";
+        children.push_back(effect);
+    }
     root["components"] = Json::array({settings});
-    root["children"] = Json::array({models, bar});
+    root["children"] = children;
     return root;
 }
 
