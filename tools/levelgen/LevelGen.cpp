@@ -700,6 +700,18 @@ Json CheckpointGroup(int index, const CheckpointPlan& plan, P2 at, double yaw, i
     Json group = Object(number + "_Checkpoint");
     group["transform"] = Transform(at, 0, yaw);
     group["children"] = Json::array({shooter, checkpoint, enemies, hostage});
+    // A beam's two ends: stepping on starts the careful walk, stepping off ends it
+    // (the beam runs from 3 units into the leg to 7 short of the checkpoint).
+    if (plan.leg == Leg::Beam) {
+        auto end = [&](const std::string& name, double z, bool entrance) {
+            Json o = Object(name);
+            o["transform"] = LocalTransform(0, 0, z);
+            o["components"] = Json::array({TriggerBox(3, 3, 0.6), Json{{"type", "BeamTrigger"}, {"IsEntrance", entrance}}});
+            return o;
+        };
+        group["children"].push_back(end("BeamEntrance", -plan.length + 3.4, true));
+        group["children"].push_back(end("BeamExit", -6.6, false));
+    }
     return group;
 }
 

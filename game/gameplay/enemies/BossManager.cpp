@@ -51,7 +51,9 @@ void BossManager::ActivateBoss() {
     Enemy* b = boss.Get();
     EnemyRoot* root = b ? b->GetEnemyRoot() : nullptr;
     if (!root) {
-        Log::Warning(this, "No boss at the final checkpoint: nobody enters");
+        // A level without a boss: its final checkpoint ends as any other.
+        if (!noBossLogged_) Log::Info(this, "No boss at the final checkpoint: nobody enters");
+        noBossLogged_ = true;
         return;
     }
     root->ActivateBoss();

@@ -33,4 +33,5 @@ protected:
 
 private:
     void FindBoss();
+    bool noBossLogged_ = false;
 };
