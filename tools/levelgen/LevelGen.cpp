@@ -89,6 +89,7 @@ struct CheckpointPlan {
     Leg leg = Leg::Ground;   // the way in
     double turn = 0;         // degrees the way in turns from the previous leg
     double length = 16;
+    bool barrel = false;     // an explosive barrel beside the guards
 };
 
 struct LevelPlan {
@@ -143,6 +144,15 @@ LevelPlan PlanLevel(int n) {
         CheckpointPlan* last = add(1 + rng.Below(2));
         last->boss = true;
         last->length = 18;
+    }
+
+    // Past level 20 a checkpoint of three or more guards may have an explosive barrel
+    // beside them: one shot there takes down the nearest two. Its own random source,
+    // so that the levels before keep their layouts.
+    if (n > 20) {
+        Rng barrels(plan.seed * 977 + 5);
+        for (CheckpointPlan& c : plan.checkpoints)
+            if (c.enemies >= 3 && !c.boss && barrels.Below(2)) c.barrel = true;
     }
 
     // Never DodgeAlways: its enemies fire again after every dodge and the player
@@ -249,6 +259,7 @@ constexpr const char* Booth = "#C0392B";
 constexpr const char* BoothRoof = "#8E2A20";
 constexpr const char* BoothGlass = "#BFE6F5";
 constexpr const char* EmojiHappy = "#FFD23F";
+constexpr const char* ExplosiveBarrel = "#D8322B";
 constexpr const char* EmojiSad = "#5B8DEF";
 } // namespace Colours
 
@@ -303,6 +314,24 @@ Json Barrel(const std::string& name, V3 at) {
         Visual(name + "_Ring1", {0, 0.22, 0}, Renderer("Cylinder", Colours::BarrelRing, {0.63, 0.07, 0.63})),
         Visual(name + "_Ring2", {0, -0.22, 0}, Renderer("Cylinder", Colours::BarrelRing, {0.63, 0.07, 0.63})),
     });
+    return barrel;
+}
+
+// An explosive barrel standing on `at`: red with a yellow band, a solid collider on
+// the "Destroyable" layer tagged "ExplodableObject", which a player's shot sets off.
+Json ExplosiveBarrel(const std::string& name, V3 at, double radius) {
+    Json barrel = Object(name);
+    barrel["tag"] = "ExplodableObject";
+    barrel["layer"] = "Destroyable";
+    barrel["transform"] = LocalTransform(at.x, at.y, at.z);
+    barrel["components"] = Json::array({
+        Json{{"type", "CapsuleCollider"}, {"center", Vec(0, 0.45, 0)}, {"radius", 0.32}, {"height", 0.9}},
+        Json{{"type", "ExplodingObject"}, {"ExplosionPower", 10}, {"ExplosionRadius", radius}},
+    });
+    Json looks = Barrel("Body", {0, 0, 0});
+    looks["components"][0]["material"]["color"] = Colours::ExplosiveBarrel;
+    looks["children"].push_back(Visual("Band", {0, 0, 0}, Renderer("Cylinder", Colours::PostTop, {0.62, 0.16, 0.62})));
+    barrel["children"] = Json::array({looks});
     return barrel;
 }
 
@@ -761,6 +790,19 @@ void DressCheckpoint(Json& group, const CheckpointPlan& plan, double width, std:
         const V3 right = HostageSpot(guards, 1), left = HostageSpot(guards, -1);
         const V3 at = inTheWay(right.x, right.z, 0.6) ? left : right;
         (*hostage)["transform"]["position"] = Vec(at.x, at.y, at.z);
+    }
+
+    // The explosive barrel at the outer end of the guards' row, on a side the run
+    // does not leave by and the hostage does not kneel on.
+    if (plan.barrel) {
+        const double outer = (plan.enemies - 1) / 2.0 * 2.2 + 1.3;
+        double hostageSide = 1;
+        if (const Json* hostage = FindChild(group, "Hostage")) hostageSide = PositionOf(*hostage).x < 0 ? -1 : 1;
+        for (double side : {-hostageSide, hostageSide})
+            if (!inTheWay(side * outer, 6.5, 0.6)) {
+                group["children"].push_back(ExplosiveBarrel("ExplosiveBarrel", {side * outer, 0, 6.5}, 4.0));
+                break;
+            }
     }
 
     // The platform across the ground and a post at either side of it.
