@@ -21,7 +21,9 @@ bool BossManager::IsBossFightOn() {
     return Tolvar::Utils::UserPrefs::GetRemoteQuillon<int>(Remote::boss_fight_onoff, 0) > 0;
 }
 
-void BossManager::Start() {
+void BossManager::Update() {
+    if (setUp_) return;
+    setUp_ = true;
     FindBoss();
     SetBoss();
 }
@@ -31,25 +33,31 @@ void BossManager::FindBoss() {
     lastCheckpoint.Reset(checkpoints.empty() ? nullptr : checkpoints.back());
     if (!IsBossFightOn()) return;
     const Checkpoint* last = lastCheckpoint.Get();
-    const std::vector<Enemy*> enemies = last ? last->Enemies() : std::vector<Enemy*>{};
+    const TriggerShooter* trigger = last ? last->ShooterTrigger.Get() : nullptr;
     // A final checkpoint of one enemy has nobody to hide it behind. It is not marked
     // as entered either: an entered boss stops the player's run, and the player has
     // yet to run there.
-    if (enemies.size() <= 1) return;
-    for (Enemy* e : enemies)
-        if (const EnemyRoot* root = e->GetEnemyRoot(); root && root->IsBOSS) boss.Reset(e);
+    if (!trigger || trigger->EnemiesAtThisPoint.size() <= 1) return;
+    // Through the roots the trigger lists, whose enemies may not have started yet.
+    for (const auto& ref : trigger->EnemiesAtThisPoint) {
+        EnemyRoot* root = ref.Get();
+        if (!root || !root->IsBOSS) continue;
+        Enemy* enemy = root->CurrentEnemy ? root->CurrentEnemy.Get() : root->GetComponentInChildren<Enemy>(true);
+        if (!enemy) continue;
+        boss.Reset(enemy);
+        bossRoot_.Reset(root);
+    }
 }
 
 void BossManager::SetBoss() {
     if (!IsBossFightOn()) return;
-    if (Enemy* b = boss.Get())
-        if (EnemyRoot* root = b->GetEnemyRoot()) root->gameObject()->SetActive(false);
+    if (!boss) return;
+    if (EnemyRoot* root = bossRoot_.Get()) root->gameObject()->SetActive(false);
 }
 
 void BossManager::ActivateBoss() {
     if (!IsBossFightOn() || IsBossActivated) return;
-    Enemy* b = boss.Get();
-    EnemyRoot* root = b ? b->GetEnemyRoot() : nullptr;
+    EnemyRoot* root = boss ? bossRoot_.Get() : nullptr;
     if (!root) {
         // A level without a boss: its final checkpoint ends as any other.
         if (!noBossLogged_) Log::Info(this, "No boss at the final checkpoint: nobody enters");

@@ -9,6 +9,7 @@
 
 class Checkpoint;
 class Enemy;
+class EnemyRoot;
 
 class BossManager : public Tolvar::Core::Singleton<BossManager> {
 public:
@@ -28,10 +29,13 @@ public:
     static constexpr float kVolleyDelay = 0.5f;
 
 protected:
-    // After every Awake, so that the level and its checkpoints are in place.
-    void Start() override;
+    // Once, in the first frame's update: by then every checkpoint of the level has
+    // started and found its trigger and enemies, whatever order they were made in.
+    void Update() override;
 
 private:
     void FindBoss();
     bool noBossLogged_ = false;
+    bool setUp_ = false;
+    Engine::Ref<EnemyRoot> bossRoot_;
 };

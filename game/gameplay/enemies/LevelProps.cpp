@@ -72,7 +72,11 @@ void ExplodingObject::Explode() {
 }
 
 void BeamTrigger::OnTriggerEnter(Engine::Collider* other) {
-    if (!other || !other->gameObject()->CompareTag("Player")) return;
+    if (other) TriggerEntered(other->gameObject());
+}
+
+void BeamTrigger::TriggerEntered(Engine::GameObject* other) {
+    if (!other || !other->CompareTag("Player")) return;
     PlayerController* player = PlayerController::Instance();
     if (!player) return;
     player->SetOnBeam(IsEntrance);

@@ -44,6 +44,9 @@ public:
     /// The entrance starts the beam walk, the exit ends it.
     bool IsEntrance = false;
 
+    /// Something entered the trigger volume: only the player counts.
+    void TriggerEntered(Engine::GameObject* other);
+
 protected:
     void OnTriggerEnter(Engine::Collider* other) override;
 };

@@ -44,6 +44,7 @@ TEST_F(HostageBossTest, TheLastOfItsShotsKillsAHostageAndTheRewindReloadsThem) {
         Engine::Ref<Hostage> hostage(built_.hostages[0]);
         ASSERT_TRUE(hostage);
         EnterShooter(0);
+        const size_t eventsBefore = EventsNamed("hostage_killed").size();
 
         for (int round = 0; round < 2; ++round) {   // before and after the rewind
             for (int i = 1; i < shots; ++i) hostage->KillHostage(nullptr);
@@ -63,8 +64,8 @@ TEST_F(HostageBossTest, TheLastOfItsShotsKillsAHostageAndTheRewindReloadsThem) {
             }
         }
         const auto killed = EventsNamed("hostage_killed");
-        ASSERT_EQ(killed.size(), 2u) << "once per death";
-        EXPECT_EQ(killed[0].level, 3);
+        ASSERT_EQ(killed.size(), eventsBefore + 2) << "once per death";
+        EXPECT_EQ(killed.back().level, 3);
     }
 }
 
