@@ -8,6 +8,7 @@
 #include "engine/loop/Loop.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
+#include "game/gameplay/enemies/BossManager.h"
 #include "game/gameplay/enemies/Enemy.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/LevelManager.h"
@@ -153,6 +154,11 @@ void AutoplaySession::WatchEnemies() {
     }
 }
 
+namespace {
+// Game seconds after the boss's entry that its picture is taken.
+constexpr double kBossShotDelay = 0.35;
+} // namespace
+
 void AutoplaySession::WatchMoment(const GameManager& gm) {
     if (!options_.screenshotWhen || momentReached_) return;
     const PlayerController* p = PlayerController::Instance();
@@ -165,6 +171,14 @@ void AutoplaySession::WatchMoment(const GameManager& gm) {
     case AutoplayMoment::shooting: momentReached_ = gs == GameState::GameRunning && ps == PlayerState::Shooting; break;
     case AutoplayMoment::failed: momentReached_ = gs == GameState::GameFailed && endShown; break;
     case AutoplayMoment::success: momentReached_ = gs == GameState::GameSuccess && endShown; break;
+    case AutoplayMoment::boss: {
+        const BossManager* boss = BossManager::Instance();
+        if (!boss || !boss->boss || !boss->IsBossActivated || gs != GameState::GameRunning) break;
+        if (!bossEnteredAt_) bossEnteredAt_ = Engine::Time::time();
+        // The smoke has risen round it by then.
+        momentReached_ = Engine::Time::time() - *bossEnteredAt_ >= kBossShotDelay;
+        break;
+    }
     }
 }
 

@@ -34,8 +34,9 @@ class GameManager;
 namespace Evade {
 
 /// The moments a screenshot of an autoplay run can be taken at.
-enum class AutoplayMoment { start = 0, dodge = 1, shooting = 2, failed = 3, success = 4 };
-TOLVAR_ENUM_NAMES(AutoplayMoment, start, dodge, shooting, failed, success)
+/// `boss`: the boss of a boss fight a moment after it entered, in its puff of smoke.
+enum class AutoplayMoment { start = 0, dodge = 1, shooting = 2, failed = 3, success = 4, boss = 5 };
+TOLVAR_ENUM_NAMES(AutoplayMoment, start, dodge, shooting, failed, success, boss)
 
 std::optional<AutoplayMoment> AutoplayMomentFromName(std::string_view name);
 
@@ -119,6 +120,7 @@ private:
     bool ended_ = false;
     bool finished_ = false;
     bool momentReached_ = false;
+    std::optional<double> bossEnteredAt_;
     int framesWithoutGame_ = 0;
     double levelStart_ = 0.0, endedAt_ = 0.0;
     LevelResult result_ = LevelResult::lost;
