@@ -85,8 +85,9 @@ def text(name, value, size, anchor=CENTER, pos=(0, 0), box=(900, 120), color=WHI
 
 
 def button(name, caption, message, color, anchor=CENTER, pos=(0, 0), size=(640, 150), font=60,
-           id=None, active=True, argument=None, caption_color=WHITE, sprite="Pill", extra=(), button_id=None):
-    call = {"target": "uimanager", "message": message}
+           id=None, active=True, argument=None, caption_color=WHITE, sprite="Pill", extra=(), button_id=None,
+           target="uimanager"):
+    call = {"target": target, "message": message}
     if argument is not None:
         call["argument"] = argument
     b = {"type": "Button", "onClick": [call]}
@@ -192,6 +193,17 @@ def hud():
     ], active=False, id="shootAssistRing")
 
     return view("View_GameHUD", [progress, dodge, hostage, ring, ammo], "hudView", active=True, fade_only=True)
+
+
+def tornado_offer():
+    # The tornado offer shows while the player dodges on a level that has it; the
+    # tornado's manager lives here, beside its button.
+    tornado = obj("TornadoOffer", [rect(STRETCH), {"type": "TornadoManager", "View_Tornado": "tornadoButton"}], [
+        button("Button_Tornado", "TORNADO", "Button_Tornado_Clicked", ORANGE, ([1, 0.5], [1, 0.5]), (-40, -200),
+               (340, 130), font=52, id="tornadoButton", active=False, extra=[ad_badge()], target="tornado"),
+    ], id="tornado")
+    tornado["children"][0]["components"][0]["pivot"] = [1, 0.5]
+    return tornado
 
 
 def start_screen():
@@ -370,7 +382,7 @@ def screens():
         # Open at the start, so the first toggle of the scene closes the panel.
         "settingsButonMini": True,
     }
-    children = [hud()] + start_screen() + fail_screens() + offers() + success_screen()
+    children = [hud(), tornado_offer()] + start_screen() + fail_screens() + offers() + success_screen()
     manager["LevelColorPanels"] = list(LEVEL_PANELS)
     return {"id": "uimanager", "name": "Screens", "components": [rect(STRETCH), manager], "children": children}
 
