@@ -90,6 +90,9 @@ struct CheckpointPlan {
     double turn = 0;         // degrees the way in turns from the previous leg
     double length = 16;
     bool barrel = false;     // an explosive barrel beside the guards
+    int bystander = 0;       // 0 none, 1 seated, 2 dancing beside the checkpoint
+    bool bystanderWoman = true;
+    int dance = 0;           // which of the bystander animator's five dances
 };
 
 struct LevelPlan {
@@ -153,6 +156,19 @@ LevelPlan PlanLevel(int n) {
         Rng barrels(plan.seed * 977 + 5);
         for (CheckpointPlan& c : plan.checkpoints)
             if (c.enemies >= 3 && !c.boss && barrels.Below(2)) c.barrel = true;
+    }
+
+    // From level 4 on a checkpoint may have a bystander at the edge of the ground,
+    // seated or dancing, who runs off screaming at the first shot. Its own random
+    // source too.
+    if (n >= 4) {
+        Rng crowd(plan.seed * 613 + 29);
+        for (CheckpointPlan& c : plan.checkpoints) {
+            if (c.boss || crowd.Below(3) != 0) continue;
+            c.bystander = 1 + crowd.Below(2);
+            c.bystanderWoman = crowd.Below(2) == 0;
+            c.dance = crowd.Below(5);
+        }
     }
 
     // Never DodgeAlways: its enemies fire again after every dodge and the player
@@ -772,6 +788,35 @@ Json FinishLine(double width) {
     return VisualGroup("FinishLine", {0, 0, 0}, squares);
 }
 
+// A bystander at `at` (its feet) facing the way in, and the point it flees to: the
+// shared rig in the bystander's clothes on its own animator, moved by a character
+// controller on the "Prop" layer (no target: the aim and the hostage checks pass
+// it by).
+Json BystanderObject(const std::string& p, V3 at, V3 runTo, const CheckpointPlan& plan) {
+    static const char* const kDances[] = {"BellyDance_1", "BellyDance_2", "Maraschino", "Samba", "HipHop"};
+    Json skin = Object("bystander");
+    skin["components"] = Json::array({Json{{"type", "HumanoidSkin"}}});
+    Json o = Object("Bystander");
+    o["layer"] = "Prop";
+    o["transform"] = LocalTransform(at.x, at.y, at.z, 180);
+    o["components"] = Json::array({
+        Json{{"type", "EnemyRunForLife"},
+             {"IsWoman", plan.bystanderWoman},
+             {"IsDancing", plan.bystander == 2},
+             {"DanceMove", kDances[plan.dance % 5]},
+             {"Speed", 3},
+             {"EnemyRunPoint", p + "_runpoint"}},
+        Json{{"type", "HumanoidRig"}},
+        Json{{"type", "Animator"}, {"controller", "Animators/Bystander"}},
+        Json{{"type", "CharacterController"}, {"center", Vec(0, 0.9, 0)}, {"radius", 0.3}, {"height", 1.8}},
+    });
+    o["children"] = Json::array({skin});
+    Json point = Object("BystanderRunPoint");
+    point["id"] = p + "_runpoint";
+    point["transform"] = LocalTransform(runTo.x, runTo.y, runTo.z);
+    return Json::array({o, point});
+}
+
 // `nextTurn`: where the run goes on from this checkpoint, in degrees from this leg's
 // way (none at the last), so that nothing stands in the player's way out.
 void DressCheckpoint(Json& group, const CheckpointPlan& plan, double width, std::optional<double> nextTurn, Rng& rng) {
@@ -801,6 +846,27 @@ void DressCheckpoint(Json& group, const CheckpointPlan& plan, double width, std:
         for (double side : {-hostageSide, hostageSide})
             if (!inTheWay(side * outer, 6.5, 0.6)) {
                 group["children"].push_back(ExplosiveBarrel("ExplosiveBarrel", {side * outer, 0, 6.5}, 4.0));
+                break;
+            }
+    }
+
+    // The bystander at the edge of the ground between the checkpoint and the guards,
+    // on a side the run does not leave by; it flees back along that edge, past where
+    // the player stands to shoot.
+    double bystanderX = 0;
+    if (plan.bystander) {
+        const double edge = half - 0.7;
+        const std::string p = group["children"][1]["components"][1]["id"].get<std::string>();
+        // After a beam the ground starts 7 short of the checkpoint.
+        const double runTo = plan.leg == Leg::Beam ? -6.0 : -14.0;
+        const double first = plan.bystanderWoman ? 1.0 : -1.0;
+        for (double side : {first, -first})
+            if (!inTheWay(side * edge, 2.6, 0.5)) {
+                for (Json& o : BystanderObject(p, {side * edge, 0, 2.6}, {side * edge, 0, runTo}, plan))
+                    group["children"].push_back(std::move(o));
+                bystanderX = side * edge;
+                // A seated one sits on a low crate, left behind when it runs.
+                if (plan.bystander == 1) set.push_back(VisualBox("Seat", {bystanderX, 0.25, 2.8}, {0.5, 0.5, 0.5}, Colours::Crate));
                 break;
             }
     }
@@ -843,7 +909,8 @@ void DressCheckpoint(Json& group, const CheckpointPlan& plan, double width, std:
         if (rng.Below(2)) set.push_back(Crate("Stack1_Top", {x1, 1.0, 7.5}, 0.7, yaw1Top));
     }
     if (!inTheWay(x2, 8.6, 0.65)) set.push_back(Crate("Stack2", {x2, 0, 8.6}, 0.9, yaw2));
-    if (!inTheWay(x3, 3.2, 0.3)) set.push_back(Barrel("Barrel1", {x3, 0, 3.2}));
+    // Not where the bystander stands.
+    if (!inTheWay(x3, 3.2, 0.3) && x3 * bystanderX <= 0) set.push_back(Barrel("Barrel1", {x3, 0, 3.2}));
     // Along the run-up, short of the shooter trigger: dashes down the middle and a few
     // props at alternate edges (a beam has room for neither).
     if (plan.leg != Leg::Beam) {

@@ -10,6 +10,7 @@
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/scene/Instantiate.h"
 #include "game/gameplay/enemies/EnemyRoot.h"
+#include "game/gameplay/enemies/EnemyRunForLife.h"
 #include "game/gameplay/enemies/LevelProps.h"
 #include "game/gameplay/player/Gun.h"
 #include "game/gameplay/level/LevelFlowFixture.h"
@@ -84,10 +85,11 @@ TEST_F(LevelPlayabilityTest, TheRunningPlayerPassesThroughEnemiesAndTheirBodies)
 
 // A hostage kneels beside the way on, never on it: the player passes it by and no
 // shot at a guard on the way to it goes through the hostage by chance of the layout.
+// A bystander stands and flees at the edge of the ground, never on the way on.
 // Every beam has its two ends, or the careful walk never starts or never ends.
-TEST_F(LevelPlayabilityTest, HostagesKneelOffTheWayOnAndEveryBeamHasItsTwoEnds) {
+TEST_F(LevelPlayabilityTest, HostagesAndBystandersStayOffTheWayOnAndEveryBeamHasItsTwoEnds) {
     const auto flat = [](const Engine::Transform* t) { return glm::vec2(t->position().x, t->position().z); };
-    int hostages = 0;
+    int hostages = 0, bystanders = 0;
     for (int n = 1; Engine::Resources::Exists("Levels/Level" + std::to_string(n)); ++n) {
         const std::string path = "Levels/Level" + std::to_string(n);
         SCOPED_TRACE(path);
@@ -109,6 +111,22 @@ TEST_F(LevelPlayabilityTest, HostagesKneelOffTheWayOnAndEveryBeamHasItsTwoEnds) 
                 const float along = glm::clamp(glm::dot(p - a, b - a) / glm::dot(b - a, b - a), 0.0f, 1.0f);
                 EXPECT_GE(glm::length(p - (a + along * (b - a))), 1.0f) << groups[g]->name();
             }
+            for (const EnemyRunForLife* b : groups[g]->GetComponentsInChildren<EnemyRunForLife>(true)) {
+                const glm::vec2 a = flat(here->transform()), c = flat(next->transform());
+                for (const Engine::Transform* t : {b->transform(), b->EnemyRunPoint.Get()}) {
+                    ASSERT_NE(t, nullptr) << groups[g]->name() << ": a bystander with nowhere to run";
+                    const glm::vec2 p = flat(t);
+                    const float along = glm::clamp(glm::dot(p - a, c - a) / glm::dot(c - a, c - a), 0.0f, 1.0f);
+                    EXPECT_GE(glm::length(p - (a + along * (c - a))), 1.5f) << groups[g]->name();
+                }
+            }
+        }
+        for (const EnemyRunForLife* b : tmpl->Root()->GetComponentsInChildren<EnemyRunForLife>(true)) {
+            ++bystanders;
+            // It flees along the edge it stands at, never across the way in.
+            ASSERT_TRUE(b->EnemyRunPoint);
+            const glm::vec3 from = b->transform()->localPosition(), to = b->EnemyRunPoint->localPosition();
+            EXPECT_GT(from.x * to.x, 4.0f) << "same side, away from the middle";
         }
         const bool beam = tmpl->Root()->transform()->Find("Track/Beam") != nullptr;
         int entrances = 0, exits = 0;
@@ -118,6 +136,7 @@ TEST_F(LevelPlayabilityTest, HostagesKneelOffTheWayOnAndEveryBeamHasItsTwoEnds) 
         EXPECT_EQ(exits, beam ? 1 : 0);
     }
     EXPECT_GE(hostages, 25);
+    EXPECT_GE(bystanders, 10);
 }
 
 } // namespace
