@@ -49,7 +49,9 @@ private:
     std::function<void(RewardedAdResult)> result_;
 };
 
-TEST(TornadoOfferTest, TheStartLevelAndIntervalPickTheLevelsAndTheMatrixEventNever) {
+using TornadoOfferTest = LevelTesting::LevelFlowTest;
+
+TEST_F(TornadoOfferTest, TheStartLevelAndIntervalPickTheLevelsAndTheMatrixEventNever) {
     struct Case {
         int interval;
         std::vector<int> offered, notOffered;
@@ -61,16 +63,18 @@ TEST(TornadoOfferTest, TheStartLevelAndIntervalPickTheLevelsAndTheMatrixEventNev
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("interval " + std::to_string(c.interval));
-        UserPrefs::SetRemote(Remote::tazmania_start_level, 3);
-        UserPrefs::SetRemote(Remote::tazmania_interval, c.interval);
-        UserPrefs::SetRemote(Remote::tazmania_feature, 1);
+        // Read live from the remote settings, as the game reads them.
+        RemoteConfig::GetInstance().Reset();
+        ASSERT_TRUE(RemoteConfig::GetInstance().LoadFromText(
+            R"({"tazmania_start_level": 3, "tazmania_feature": 1, "tazmania_interval": )" + std::to_string(c.interval) + "}",
+            "test"));
         for (int level : c.offered) {
             EXPECT_TRUE(TornadoManager::IsTornadoFeatureOn(level, false)) << level;
             EXPECT_FALSE(TornadoManager::IsTornadoFeatureOn(level, true)) << level << " in the Matrix event";
         }
         for (int level : c.notOffered) EXPECT_FALSE(TornadoManager::IsTornadoFeatureOn(level, false)) << level;
     }
-    UserPrefs::SetRemote(Remote::tazmania_feature, 0);
+    ASSERT_TRUE(RemoteConfig::GetInstance().LoadFromText(R"({"tazmania_start_level": 3, "tazmania_feature": 0})", "test"));
     EXPECT_FALSE(TornadoManager::IsTornadoFeatureOn(3, false)) << "switched off";
 }
 
@@ -81,8 +85,7 @@ protected:
         ads_ = std::make_shared<ScriptedAds>();
         SetAdService(ads_);
         ADManager::ResetForTests();
-        UserPrefs::SetRemote(Remote::tazmania_start_level, 3);
-        UserPrefs::SetRemote(Remote::tazmania_interval, 2);
+        ASSERT_TRUE(RemoteConfig::GetInstance().LoadFromText(R"({"tazmania_start_level": 3, "tazmania_interval": 2})", "test"));
     }
     void TearDown() override {
         ResetRun();
@@ -149,7 +152,8 @@ TEST_F(TornadoTest, AWatchedOfferSpinsThePlayerIntoATornadoAndShootingEndsIt) {
     EXPECT_LT(ArmatureScale().x, 1.0f);
     EXPECT_GT(ArmatureScale().x, 0.2f);
 
-    run_.player->SetPlayerShooting();
+    run_.player->SetPlayerShooting();   // the aim comes a moment later
+    ASSERT_TRUE(FramesUntil([&] { return run_.player->CurrentState() == PlayerState::Shooting; }));
     EXPECT_FALSE(Tornado::Get().IsTornadoOn());
     EXPECT_EQ(ArmatureScale(), glm::vec3(1.0f));
     EXPECT_FALSE(tornado_->Effect_Tornado->activeSelf());
@@ -179,7 +183,7 @@ TEST_F(TornadoTest, AVideoNotWatchedReturnsToTheDodgeOrToFullSpeedOnceItEnded) {
         ADManager::ResetForTests();
         Dodging();
         tornado_->Button_Tornado_Clicked();
-        if (c.dodgeEndsMeanwhile) run_.player->SetPlayerShooting();
+        if (c.dodgeEndsMeanwhile) run_.player->SetPlayerRunning();
         ads_->Answer(c.answer);
         EXPECT_FALSE(Tornado::Get().IsTornadoOn());
         EXPECT_FALSE(tornado_->IsOfferPending());
