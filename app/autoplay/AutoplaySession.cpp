@@ -37,6 +37,7 @@ std::string FormatTotalsLine(int played, int won, int lost) {
 
 AutoplaySession::AutoplaySession(const AutoplayOptions& options, std::ostream& out)
     : options_(options), out_(out), bot_(options.policy, options.seed) {
+    bot_.TakeTornadoOffers(options.takesRewardedOffers);
     Engine::Systems::Register(this);
 }
 

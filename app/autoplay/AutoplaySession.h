@@ -49,6 +49,8 @@ struct AutoplayOptions {
     double timeoutSeconds = 600.0;
     /// After a level ends, how long the bot has to reach the next scene through the screens.
     double endGraceSeconds = 20.0;
+    /// The ads are watched to the end (--ads watch): the bot takes the tornado offer in a hard dodge.
+    bool takesRewardedOffers = false;
 };
 
 enum class LevelResult { won = 0, lost = 1, timeout = 2 };
