@@ -229,6 +229,7 @@ std::unique_ptr<AutoplaySession> StartAutoplay(const ProgramOptions& options, ui
     a.levels = options.levels;
     a.seed = seed;
     a.screenshotWhen = options.screenshotWhen;
+    a.takesRewardedOffers = options.ads == AdScript::Watch;
     return std::make_unique<AutoplaySession>(a, out);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/Physics.h"
 #include "game/gameplay/enemies/Enemy.h"
+#include "game/gameplay/enemies/LevelProps.h"
 #include "game/gameplay/level/GameManager.h"
 
 namespace Evade {
@@ -42,7 +43,35 @@ ShotHit ShotThrough(glm::vec2 screen, const Enemy* enemy) {
     return go->name().find(SceneNames::kHeadPart) != std::string::npos ? ShotHit::head : ShotHit::body;
 }
 
+std::optional<AimPoint> ChooseBarrel() {
+    const Engine::Camera* cam = Engine::Camera::main();
+    const GameManager* gm = GameManager::Instance();
+    if (!cam || !gm) return std::nullopt;
+    const std::vector<Enemy*> here = P::EnemiesHere();
+    for (ExplodingObject* barrel : Engine::World::Get().FindObjectsOfType<ExplodingObject>()) {
+        if (barrel->HasExploded()) continue;
+        const glm::vec3 at = barrel->transform()->position() + glm::vec3(0, 0.45f, 0);
+        int reached = 0;
+        for (Enemy* e : here)
+            if (e->IsEnemyAlive() && glm::length(e->transform()->position() - at) < barrel->ExplosionRadius - 0.3f)
+                ++reached;
+        if (reached < kBarrelWorthEnemies) continue;
+        const auto point = P::ToScreen(at);
+        if (!point || !P::OnScreen(glm::vec2(*point))) continue;
+        // The shot goes to the first enemy or hostage on its way, whatever stands in
+        // front of it: the barrel must be the only thing there.
+        const Engine::Ray ray = cam->ScreenPointToRay(glm::vec3(glm::vec2(*point), 0.0f));
+        Engine::RaycastHit hit;
+        if (Engine::Physics::Raycast(ray, hit, 100.0f, gm->EnemyLayerMask)) continue;
+        if (!Engine::Physics::Raycast(ray, hit, 100.0f, gm->DestroyableLayerMask)) continue;
+        if (hit.gameObject() != barrel->gameObject()) continue;
+        return AimPoint{nullptr, glm::vec2(*point), false};
+    }
+    return std::nullopt;
+}
+
 std::optional<AimPoint> ChooseAim(glm::vec2 marker) {
+    if (auto barrel = ChooseBarrel()) return barrel;
     std::optional<AimPoint> best;
     float bestScore = 1e30f;
     for (Enemy* e : P::EnemiesHere()) {

@@ -120,6 +120,7 @@ void AutoplayBot::Tap(glm::vec2 at) {
 // shown the paths and answers with the next pose (or none: hold this one).
 
 void AutoplayBot::DodgeStep(const PlayerController& player) {
+    if (TornadoStep()) return;
     if (drags_.Step(player.OnBeam())) return;
     drags_.NoteStarts();
     const Engine::Camera* cam = Engine::Camera::main();
@@ -157,6 +158,32 @@ void AutoplayBot::DodgeStep(const PlayerController& player) {
 void AutoplayBot::ResetDodge() {
     planner_.Reset();
     drags_.Reset();
+    tornadoPressed_ = tornadoReleased_ = false;
+}
+
+// A hard dodge (many bullets at once) on a level that offers the tornado, its video
+// watched: one tap on the offer before the first pose; the tornado sends the
+// bullets back. Whether this frame's touch went to it.
+bool AutoplayBot::TornadoStep() {
+    if (!takesTornado_ || tornadoReleased_) return false;
+    if (tornadoPressed_) {
+        finger_.Up();
+        tornadoReleased_ = true;
+        return true;
+    }
+    if (P::Bullets().size() < kHardDodgeBullets) return false;
+    for (Engine::Button* b : P::PressableButtons()) {
+        if (b->gameObject()->name() != SceneNames::kButtonTornado) continue;
+        const auto at = P::ScreenCentre(b->gameObject());
+        if (!at) return false;
+        drags_.CancelDrag();
+        finger_.Up();
+        finger_.Down(*at);
+        tornadoPressed_ = true;
+        if (trace_) Engine::LogInfo("Autoplay: a hard dodge, the tornado offer taken");
+        return true;
+    }
+    return false;
 }
 
 // --- Shooting -------------------------------------------------------------------------------
@@ -194,6 +221,25 @@ void AutoplayBot::ShootStep() {
     const glm::vec2 to = finger_.Position() + togo;
     if (!P::OnScreen(to)) finger_.Up();   // out of room: press again nearer the middle
     else if (glm::length(togo) > 0.5f) finger_.MoveTo(to);
+    else HoldOnAim();
+}
+
+// On its aim the held finger fires. A press the game did not take (it came down
+// while a video covered the screen) fires nothing however long it is held: after a
+// while without a shot, lift it and press again, as a player would.
+void AutoplayBot::HoldOnAim() {
+    const PlayerController* player = PlayerController::Instance();
+    const std::optional<int> ammo = player ? player->GunLastAmmoCount() : std::nullopt;
+    const double now = Engine::Time::unscaledTime();
+    if (!onAimSince_ || ammo != ammoOnAim_) {
+        onAimSince_ = now;
+        ammoOnAim_ = ammo;
+        return;
+    }
+    if (now - *onAimSince_ < kPressNotTakenSeconds) return;
+    if (trace_) Engine::LogInfo("Autoplay: no shot from the held finger; pressing again");
+    finger_.Up();
+    onAimSince_.reset();
 }
 
 // --- The end of a level ---------------------------------------------------------------------

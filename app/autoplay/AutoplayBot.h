@@ -79,6 +79,11 @@ public:
     AutoplayPolicy Policy() const { return policy_; }
     AutoplayScreens& Screens() { return screens_; }
 
+    /// Whether a hard dodge is a reason to tap the tornado offer (its video is watched).
+    void TakeTornadoOffers(bool take) { takesTornado_ = take; }
+    /// Bullets on their way at once from which a dodge counts as hard.
+    static constexpr size_t kHardDodgeBullets = 4;
+
     /// A fresh scene: start over for a new level.
     void NewLevel();
     /// Once per frame, after the frame: look, decide, and touch for the next frame.
@@ -95,6 +100,9 @@ private:
     void EndScreens(bool success);
     void RandomStep();
     void ResetDodge();
+    bool TornadoStep();
+    void HoldOnAim();
+    static constexpr double kPressNotTakenSeconds = 1.5;   ///< real seconds on aim without a shot
 
     AutoplayPolicy policy_;
     std::mt19937_64 random_;
@@ -104,6 +112,13 @@ private:
     BodyDrags drags_{finger_};
     DodgePlanner planner_;
     bool tapped_ = false;
+    bool takesTornado_ = false;
+    /// The tornado button was pressed in this dodge (the finger lets go the frame after).
+    bool tornadoPressed_ = false, tornadoReleased_ = false;
+    /// A press the game did not take as a shot (it came down over the video on the
+    /// screen): real seconds since the marker reached its aim with no shot fired.
+    std::optional<double> onAimSince_;
+    std::optional<int> ammoOnAim_;
     uint64_t framesSinceStart_ = 0;
     double dodgeStart_ = 0.0, dodgeSeconds_ = 5.0;
     /// Where the camera stood at the last dodge step: drags move in the plane

@@ -12,6 +12,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 #include "game/gameplay/enemies/Bullet.h"
+#include "game/gameplay/enemies/BossManager.h"
 #include "game/gameplay/enemies/Enemy.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/LevelManager.h"
@@ -53,6 +54,7 @@ std::string FormatTotalsLine(int played, int won, int lost) {
 
 AutoplaySession::AutoplaySession(const AutoplayOptions& options, std::ostream& out)
     : options_(options), out_(out), bot_(options.policy, options.seed) {
+    bot_.TakeTornadoOffers(options.takesRewardedOffers);
     Engine::Systems::Register(this);
 }
 
@@ -211,6 +213,11 @@ void AutoplaySession::WatchEnemies() {
     }
 }
 
+namespace {
+// Game seconds after the boss's entry that its picture is taken.
+constexpr double kBossShotDelay = 0.35;
+} // namespace
+
 void AutoplaySession::WatchMoment(const GameManager& gm) {
     if (!options_.screenshotWhen || momentReached_) return;
     const PlayerController* p = PlayerController::Instance();
@@ -227,6 +234,14 @@ void AutoplaySession::WatchMoment(const GameManager& gm) {
         // The bullet passing the body: the frame of its nearest pass.
         const DodgeReplay* r = DodgeReplay::Instance();
         momentReached_ = r && r->IsPlaying() && r->ShownFrame() >= r->ClosestPassFrame();
+        break;
+    }
+    case AutoplayMoment::boss: {
+        const BossManager* boss = BossManager::Instance();
+        if (!boss || !boss->boss || !boss->IsBossActivated || gs != GameState::GameRunning) break;
+        if (!bossEnteredAt_) bossEnteredAt_ = Engine::Time::time();
+        // The smoke has risen round it by then.
+        momentReached_ = Engine::Time::time() - *bossEnteredAt_ >= kBossShotDelay;
         break;
     }
     case AutoplayMoment::claim: momentReached_ = ClaimWidgetShownFor(gs == GameState::GameSuccess && endShown, 1.0); break;

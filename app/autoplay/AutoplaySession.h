@@ -45,8 +45,11 @@ namespace Evade {
 /// `claim`: a multiplier widget on the success screen, a second after it came in
 /// (the marker has moved; the dice once they have rolled and the token walks);
 /// `gift`: the gift slider once it has moved.
-enum class AutoplayMoment { start = 0, dodge = 1, shooting = 2, failed = 3, success = 4, replay = 5, claim = 6, gift = 7 };
-TOLVAR_ENUM_NAMES(AutoplayMoment, start, dodge, shooting, failed, success, replay, claim, gift)
+/// `boss`: the boss of a boss fight a moment after it entered, in its puff of smoke.
+enum class AutoplayMoment {
+    start = 0, dodge = 1, shooting = 2, failed = 3, success = 4, replay = 5, claim = 6, gift = 7, boss = 8
+};
+TOLVAR_ENUM_NAMES(AutoplayMoment, start, dodge, shooting, failed, success, replay, claim, gift, boss)
 
 std::optional<AutoplayMoment> AutoplayMomentFromName(std::string_view name);
 
@@ -59,6 +62,8 @@ struct AutoplayOptions {
     double timeoutSeconds = 600.0;
     /// After a level ends, how long the bot has to reach the next scene through the screens.
     double endGraceSeconds = 20.0;
+    /// The ads are watched to the end (--ads watch): the bot takes the tornado offer in a hard dodge.
+    bool takesRewardedOffers = false;
 };
 
 enum class LevelResult { won = 0, lost = 1, timeout = 2 };
@@ -146,6 +151,7 @@ private:
     bool ended_ = false;
     bool finished_ = false;
     bool momentReached_ = false;
+    std::optional<double> bossEnteredAt_;
     int framesWithoutGame_ = 0;
     double levelStart_ = 0.0, endedAt_ = 0.0, lastAfterEnd_ = 0.0;
     LevelResult result_ = LevelResult::lost;

@@ -19,6 +19,7 @@ inline constexpr const char* kViewGameOverHostage = "View_GameOverHostage";
 
 // The end screens' buttons. The claim buttons all start with the claim's name
 // (the multiplied claim carries its multiplier after it).
+inline constexpr const char* kButtonTornado = "Button_Tornado";
 inline constexpr const char* kButtonNextLevel = "Button_GameFinished_NextLevel";
 inline constexpr const char* kButtonClaimPrefix = "Button_GameFinished_Claim";
 inline constexpr const char* kButtonFinishedNoThanks = "Button_GameFinished_NoThanks";

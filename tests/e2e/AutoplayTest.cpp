@@ -24,6 +24,7 @@
 #include "game/gameplay/player/PlayerController.h"
 #include "game/services/Quillon.h"
 #include "game/services/RemoteConfig.h"
+#include "game/services/RemoteSettings.h"
 
 using namespace EvadeRunner;
 
@@ -252,6 +253,35 @@ TEST_F(AutoplayInProcess, ALevelThatDoesNotEndInTimeIsATimeout) {
     const GameManager* gm = GameManager::Instance();
     ASSERT_NE(gm, nullptr);
     EXPECT_EQ(gm->GetGameState(), GameState::GameRunning) << "the idle bot's start tap was taken";
+}
+
+// With hostages on, level 3 kneels one among its first guards: the bot wins it
+// by shooting past the hostage, never through it.
+TEST_F(AutoplayInProcess, TheBotWinsAHostageLevelWithoutHittingTheHostage) {
+    Engine::SetDataFolder(dir_);
+    Evade::Detail::GameServices services;
+    Engine::SetRealClock(std::make_shared<Engine::ManualRealClock>());
+    Engine::Loop::Reset();
+    Engine::Loop::SetPacing(Engine::Pacing::Fixed);
+    ASSERT_TRUE(Engine::PhysicsSettings::LoadProjectTable());
+    Tolvar::Utils::UserPrefs::SetRemote(Remote::hostage_mod, 1);
+    Tolvar::Utils::UserPrefs::SetLevelNo(3, false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    std::ostringstream out;
+    Evade::AutoplayOptions options;
+    options.policy = Evade::AutoplayPolicy::skilled;
+    options.levels = 1;
+    options.seed = kSeed;
+    {
+        Evade::AutoplaySession session(options, out);
+        Engine::Loop::RunFrames(60 * 120);
+        EXPECT_TRUE(session.Finished());
+        EXPECT_TRUE(session.Error().empty()) << session.Error();
+    }
+    const auto lines = LevelLines(out.str());
+    ASSERT_EQ(lines.size(), 1u) << out.str();
+    EXPECT_EQ(lines[0].result, "won");
+    for (const AnalyticsEvent& e : Quillon::Recorded()) EXPECT_NE(e.name, "hostage_killed");
 }
 
 } // namespace

@@ -89,6 +89,10 @@ struct CheckpointPlan {
     Leg leg = Leg::Ground;   // the way in
     double turn = 0;         // degrees the way in turns from the previous leg
     double length = 16;
+    bool barrel = false;     // an explosive barrel beside the guards
+    int bystander = 0;       // 0 none, 1 seated, 2 dancing beside the checkpoint
+    bool bystanderWoman = true;
+    int dance = 0;           // which of the bystander animator's five dances
 };
 
 struct LevelPlan {
@@ -143,6 +147,28 @@ LevelPlan PlanLevel(int n) {
         CheckpointPlan* last = add(1 + rng.Below(2));
         last->boss = true;
         last->length = 18;
+    }
+
+    // Past level 20 a checkpoint of three or more guards may have an explosive barrel
+    // beside them: one shot there takes down the nearest two. Its own random source,
+    // so that the levels before keep their layouts.
+    if (n > 20) {
+        Rng barrels(plan.seed * 977 + 5);
+        for (CheckpointPlan& c : plan.checkpoints)
+            if (c.enemies >= 3 && !c.boss && barrels.Below(2)) c.barrel = true;
+    }
+
+    // From level 4 on a checkpoint may have a bystander at the edge of the ground,
+    // seated or dancing, who runs off screaming at the first shot. Its own random
+    // source too.
+    if (n >= 4) {
+        Rng crowd(plan.seed * 613 + 29);
+        for (CheckpointPlan& c : plan.checkpoints) {
+            if (c.boss || crowd.Below(3) != 0) continue;
+            c.bystander = 1 + crowd.Below(2);
+            c.bystanderWoman = crowd.Below(2) == 0;
+            c.dance = crowd.Below(5);
+        }
     }
 
     // Never DodgeAlways: its enemies fire again after every dodge and the player
@@ -248,6 +274,9 @@ constexpr const char* Coin = "#E8B82A";
 constexpr const char* Booth = "#C0392B";
 constexpr const char* BoothRoof = "#8E2A20";
 constexpr const char* BoothGlass = "#BFE6F5";
+constexpr const char* EmojiHappy = "#FFD23F";
+constexpr const char* ExplosiveBarrel = "#D8322B";
+constexpr const char* EmojiSad = "#5B8DEF";
 } // namespace Colours
 
 struct V3 {
@@ -301,6 +330,24 @@ Json Barrel(const std::string& name, V3 at) {
         Visual(name + "_Ring1", {0, 0.22, 0}, Renderer("Cylinder", Colours::BarrelRing, {0.63, 0.07, 0.63})),
         Visual(name + "_Ring2", {0, -0.22, 0}, Renderer("Cylinder", Colours::BarrelRing, {0.63, 0.07, 0.63})),
     });
+    return barrel;
+}
+
+// An explosive barrel standing on `at`: red with a yellow band, a solid collider on
+// the "Destroyable" layer tagged "ExplodableObject", which a player's shot sets off.
+Json ExplosiveBarrel(const std::string& name, V3 at, double radius) {
+    Json barrel = Object(name);
+    barrel["tag"] = "ExplodableObject";
+    barrel["layer"] = "Destroyable";
+    barrel["transform"] = LocalTransform(at.x, at.y, at.z);
+    barrel["components"] = Json::array({
+        Json{{"type", "CapsuleCollider"}, {"center", Vec(0, 0.45, 0)}, {"radius", 0.32}, {"height", 0.9}},
+        Json{{"type", "ExplodingObject"}, {"ExplosionPower", 10}, {"ExplosionRadius", radius}},
+    });
+    Json looks = Barrel("Body", {0, 0, 0});
+    looks["components"][0]["material"]["color"] = Colours::ExplosiveBarrel;
+    looks["children"].push_back(Visual("Band", {0, 0, 0}, Renderer("Cylinder", Colours::PostTop, {0.62, 0.16, 0.62})));
+    barrel["children"] = Json::array({looks});
     return barrel;
 }
 
@@ -480,8 +527,31 @@ Json EnemyObject(const std::string& id, const std::string& type, double x, doubl
     Json root = Object(boss ? "Boss" : "Enemy_" + id);
     root["id"] = id;
     root["transform"] = LocalTransform(x, 0, z, 180);   // facing the way in
+    Json children = Json::array({models, bar});
+    if (boss) {
+        // The puff of dark smoke the boss steps out of when it enters a boss fight.
+        Json effect = Object("EnemyAppearenceEffect");
+        effect["id"] = id + "_appear";
+        effect["active"] = false;
+        effect["transform"] = Json{{"position", Vec(0, 0.2, 0)}, {"rotation", Vec(-90, 0, 0)}};   // up
+        effect["components"] = Json::array({Json{{"type", "ParticleSystem"},
+                                                 {"duration", 1.2},
+                                                 {"shape", "Hemisphere"},
+                                                 {"shapeRadius", 0.8},
+                                                 {"startLifetime", Json::array({0.7, 1.2})},
+                                                 {"startSpeed", Json::array({1.5, 3.5})},
+                                                 {"startSize", Json::array({0.35, 0.7})},
+                                                 {"startColors", Json::array({"#4B2E6B", "#2A2530", "#7D4FB0"})},
+                                                 {"gravityModifier", -0.2},
+                                                 {"drag", 1.5},
+                                                 {"bursts", Json::array({Json{{"time", 0}, {"count", 70}}})},
+                                                 {"endSizeScale", 2.2},
+                                                 {"endAlpha", 0}}});
+        settings["EnemyAppearenceEffect"] = id + "_appear";
+        children.push_back(effect);
+    }
     root["components"] = Json::array({settings});
-    root["children"] = Json::array({models, bar});
+    root["children"] = children;
     return root;
 }
 
@@ -527,6 +597,45 @@ Json ChestObject(const std::string& prefix) {
                                             {"ExplosionEffect", prefix + "_effect"}}});
     chest["children"] = Json::array({main, effect});
     return chest;
+}
+
+// Where a hostage kneels among `guards` guards spread across the way (see
+// CheckpointGroup), on side `side`: in the gap next to the middle guard, or
+// between the two right and left of the middle, a little behind the front row.
+V3 HostageSpot(int guards, int side) {
+    const double x = guards % 2 ? 1.1 : (guards >= 2 ? 2.2 : 1.1);
+    return {side * x, 0, 6.6};
+}
+
+// A hostage: the shared humanoid rig in the hostage's clothes, kneeling (its
+// animator), its body parts a ragdoll on the "Hostage" layer tagged
+// "RagdollHostage" (what the player's shots and the bot's aim look for), and the
+// two emojis over its head, hidden until it is saved or killed.
+Json HostageObject(const std::string& p, int guards) {
+    auto emoji = [&](const std::string& name, const char* colour) {
+        Json o = Object(name);
+        o["id"] = p + "_" + name;
+        o["active"] = false;
+        o["transform"] = LocalTransform(0, 2.2, 0);
+        o["children"] = Json::array({Visual(name + "_Face", {0, 0, 0}, Renderer("Sphere", colour, {0.45, 0.45, 0.45}))});
+        return o;
+    };
+    Json skin = Object("hostage");
+    skin["components"] = Json::array({Json{{"type", "HumanoidSkin"}}});
+    Json hostage = Object("Hostage");
+    hostage["id"] = p + "_hostage";
+    hostage["tag"] = "RagdollHostage";
+    hostage["layer"] = "Hostage";
+    const V3 at = HostageSpot(guards, 1);
+    hostage["transform"] = LocalTransform(at.x, at.y, at.z, 180);   // facing the way in, as the guards do
+    hostage["components"] = Json::array({
+        Json{{"type", "Hostage"}, {"id", p + "_hostagec"}, {"EmojiHappy", p + "_EmojiHappy"}, {"EmojiSad", p + "_EmojiSad"}},
+        Json{{"type", "HumanoidRig"}},
+        Json{{"type", "Animator"}, {"controller", "Animators/Hostage"}},
+        Json{{"type", "Ragdoll"}, {"partTag", "RagdollHostage"}, {"partLayer", "Hostage"}, {"startMode", "Kinematic"}},
+    });
+    hostage["children"] = Json::array({skin, emoji("EmojiHappy", Colours::EmojiHappy), emoji("EmojiSad", Colours::EmojiSad)});
+    return hostage;
 }
 
 Json CheckpointGroup(int index, const CheckpointPlan& plan, P2 at, double yaw, int levelNo, Rng& rng) {
@@ -575,15 +684,8 @@ Json CheckpointGroup(int index, const CheckpointPlan& plan, P2 at, double yaw, i
     enemies["children"] = enemyList;
 
     // Every checkpoint holds its hostage slot; the level decides where one stays.
-    Json hostage = Object("Hostage");
-    hostage["id"] = p + "_hostage";
-    hostage["tag"] = "RagdollHostage";
-    hostage["layer"] = "Hostage";
-    hostage["transform"] = LocalTransform(guards % 2 ? 1.1 : 0, 0, 6.8, 180);
-    hostage["components"] = Json::array({
-        Json{{"type", "Hostage"}, {"id", p + "_hostagec"}},
-        Json{{"type", "CapsuleCollider"}, {"center", Vec(0, 0.9, 0)}, {"radius", 0.3}, {"height", 1.8}},
-    });
+    // DressCheckpoint moves it to the side of the guards the run does not leave by.
+    Json hostage = HostageObject(p, guards);
 
     Json shooter = Object("TriggerShooter");
     shooter["transform"] = LocalTransform(0, 0, -5);
@@ -643,6 +745,18 @@ Json CheckpointGroup(int index, const CheckpointPlan& plan, P2 at, double yaw, i
     Json group = Object(number + "_Checkpoint");
     group["transform"] = Transform(at, 0, yaw);
     group["children"] = Json::array({shooter, checkpoint, enemies, hostage});
+    // A beam's two ends: stepping on starts the careful walk, stepping off ends it
+    // (the beam runs from 3 units into the leg to 7 short of the checkpoint).
+    if (plan.leg == Leg::Beam) {
+        auto end = [&](const std::string& name, double z, bool entrance) {
+            Json o = Object(name);
+            o["transform"] = LocalTransform(0, 0, z);
+            o["components"] = Json::array({TriggerBox(3, 3, 0.6), Json{{"type", "BeamTrigger"}, {"IsEntrance", entrance}}});
+            return o;
+        };
+        group["children"].push_back(end("BeamEntrance", -plan.length + 3.4, true));
+        group["children"].push_back(end("BeamExit", -6.6, false));
+    }
     return group;
 }
 
@@ -674,6 +788,35 @@ Json FinishLine(double width) {
     return VisualGroup("FinishLine", {0, 0, 0}, squares);
 }
 
+// A bystander at `at` (its feet) facing the way in, and the point it flees to: the
+// shared rig in the bystander's clothes on its own animator, moved by a character
+// controller on the "Prop" layer (no target: the aim and the hostage checks pass
+// it by).
+Json BystanderObject(const std::string& p, V3 at, V3 runTo, const CheckpointPlan& plan) {
+    static const char* const kDances[] = {"BellyDance_1", "BellyDance_2", "Maraschino", "Samba", "HipHop"};
+    Json skin = Object("bystander");
+    skin["components"] = Json::array({Json{{"type", "HumanoidSkin"}}});
+    Json o = Object("Bystander");
+    o["layer"] = "Prop";
+    o["transform"] = LocalTransform(at.x, at.y, at.z, 180);
+    o["components"] = Json::array({
+        Json{{"type", "EnemyRunForLife"},
+             {"IsWoman", plan.bystanderWoman},
+             {"IsDancing", plan.bystander == 2},
+             {"DanceMove", kDances[plan.dance % 5]},
+             {"Speed", 3},
+             {"EnemyRunPoint", p + "_runpoint"}},
+        Json{{"type", "HumanoidRig"}},
+        Json{{"type", "Animator"}, {"controller", "Animators/Bystander"}},
+        Json{{"type", "CharacterController"}, {"center", Vec(0, 0.9, 0)}, {"radius", 0.3}, {"height", 1.8}},
+    });
+    o["children"] = Json::array({skin});
+    Json point = Object("BystanderRunPoint");
+    point["id"] = p + "_runpoint";
+    point["transform"] = LocalTransform(runTo.x, runTo.y, runTo.z);
+    return Json::array({o, point});
+}
+
 // `nextTurn`: where the run goes on from this checkpoint, in degrees from this leg's
 // way (none at the last), so that nothing stands in the player's way out.
 void DressCheckpoint(Json& group, const CheckpointPlan& plan, double width, std::optional<double> nextTurn, Rng& rng) {
@@ -685,6 +828,48 @@ void DressCheckpoint(Json& group, const CheckpointPlan& plan, double width, std:
         const double along = x * d.x + z * d.z, across = std::abs(x * d.z - z * d.x);
         return along > -1 && across < radius + 0.7;
     };
+
+    // The hostage kneels on the side of the guards the run does not leave by.
+    if (Json* hostage = FindChild(group, "Hostage")) {
+        const int guards = plan.enemies;
+        const V3 right = HostageSpot(guards, 1), left = HostageSpot(guards, -1);
+        const V3 at = inTheWay(right.x, right.z, 0.6) ? left : right;
+        (*hostage)["transform"]["position"] = Vec(at.x, at.y, at.z);
+    }
+
+    // The explosive barrel at the outer end of the guards' row, on a side the run
+    // does not leave by and the hostage does not kneel on.
+    if (plan.barrel) {
+        const double outer = (plan.enemies - 1) / 2.0 * 2.2 + 1.3;
+        double hostageSide = 1;
+        if (const Json* hostage = FindChild(group, "Hostage")) hostageSide = PositionOf(*hostage).x < 0 ? -1 : 1;
+        for (double side : {-hostageSide, hostageSide})
+            if (!inTheWay(side * outer, 6.5, 0.6)) {
+                group["children"].push_back(ExplosiveBarrel("ExplosiveBarrel", {side * outer, 0, 6.5}, 4.0));
+                break;
+            }
+    }
+
+    // The bystander at the edge of the ground between the checkpoint and the guards,
+    // on a side the run does not leave by; it flees back along that edge, past where
+    // the player stands to shoot.
+    double bystanderX = 0;
+    if (plan.bystander) {
+        const double edge = half - 0.7;
+        const std::string p = group["children"][1]["components"][1]["id"].get<std::string>();
+        // After a beam the ground starts 7 short of the checkpoint.
+        const double runTo = plan.leg == Leg::Beam ? -6.0 : -14.0;
+        const double first = plan.bystanderWoman ? 1.0 : -1.0;
+        for (double side : {first, -first})
+            if (!inTheWay(side * edge, 2.6, 0.5)) {
+                for (Json& o : BystanderObject(p, {side * edge, 0, 2.6}, {side * edge, 0, runTo}, plan))
+                    group["children"].push_back(std::move(o));
+                bystanderX = side * edge;
+                // A seated one sits on a low crate, left behind when it runs.
+                if (plan.bystander == 1) set.push_back(VisualBox("Seat", {bystanderX, 0.25, 2.8}, {0.5, 0.5, 0.5}, Colours::Crate));
+                break;
+            }
+    }
 
     // The platform across the ground and a post at either side of it.
     set.push_back(VisualBox("Pad", {0, 0.03, 0}, {width - 0.4, 0.06, 1.4}, Colours::Pad));
@@ -724,7 +909,8 @@ void DressCheckpoint(Json& group, const CheckpointPlan& plan, double width, std:
         if (rng.Below(2)) set.push_back(Crate("Stack1_Top", {x1, 1.0, 7.5}, 0.7, yaw1Top));
     }
     if (!inTheWay(x2, 8.6, 0.65)) set.push_back(Crate("Stack2", {x2, 0, 8.6}, 0.9, yaw2));
-    if (!inTheWay(x3, 3.2, 0.3)) set.push_back(Barrel("Barrel1", {x3, 0, 3.2}));
+    // Not where the bystander stands.
+    if (!inTheWay(x3, 3.2, 0.3) && x3 * bystanderX <= 0) set.push_back(Barrel("Barrel1", {x3, 0, 3.2}));
     // Along the run-up, short of the shooter trigger: dashes down the middle and a few
     // props at alternate edges (a beam has room for neither).
     if (plan.leg != Leg::Beam) {

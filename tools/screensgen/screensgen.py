@@ -257,6 +257,17 @@ def pause_panel():
     return panel
 
 
+def tornado_offer():
+    # The tornado offer shows while the player dodges on a level that has it; the
+    # tornado's manager lives here, beside its button.
+    tornado = obj("TornadoOffer", [rect(STRETCH), {"type": "TornadoManager", "View_Tornado": "tornadoButton"}], [
+        button("Button_Tornado", "TORNADO", "Button_Tornado_Clicked", ORANGE, ([1, 0.5], [1, 0.5]), (-40, -200),
+               (340, 130), font=52, id="tornadoButton", active=False, extra=[ad_badge()], target="tornado"),
+    ], id="tornado")
+    tornado["children"][0]["components"][0]["pivot"] = [1, 0.5]
+    return tornado
+
+
 def start_screen():
     tap = view("View_TapToRun", [
         obj("TapToRunText", [rect(BOTTOM, (0, 420), (1000, 300))], [
@@ -741,7 +752,7 @@ def screens():
     replay = {"type": "DodgeReplay", "ReplayButton": "replayButton", "SettingsToggle": "autoReplayToggle"}
     colour_safe = {"type": "ColourSafeLook", "HostageWarning": "dontKillHostageImage",
                    "SettingsToggle": "colourSafeToggle", "PauseToggle": "pauseColourSafeToggle"}
-    children = ([hud()] + start_screen() + fail_screens() + offers() + [character_new(), gift_screen()] +
+    children = ([hud(), tornado_offer()] + start_screen() + fail_screens() + offers() + [character_new(), gift_screen()] +
                 success_screen() + [money_counter(), pause_panel()])
     manager["LevelColorPanels"] = list(LEVEL_PANELS)
     return {"id": "uimanager", "name": "Screens", "components": [rect(STRETCH), manager, pause, colour_safe, replay],

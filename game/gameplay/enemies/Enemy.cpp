@@ -430,10 +430,18 @@ void Enemy::PlayerStateChanged() {
         return;
     }
     const GameManager* gm = GameManager::Instance();
-    if (IsEnemyAlive() && gm && gm->IsFreezeFeatureOn) CreateFreezeFeature();
+    // A countdown of no time at all would end at once, every time shooting starts:
+    // freeze_second 0 or below switches the feature off.
+    if (IsEnemyAlive() && gm && gm->IsFreezeFeatureOn && gm->FreezeSecondInterval > 0.0f) CreateFreezeFeature();
 }
 
 void Enemy::CreateFreezeFeature() {
+    // One widget per enemy: a second one would leave the first counting on, orphaned,
+    // and its end would tear down the new one. The one there starts again instead.
+    if (myFreezeFeatureUI) {
+        ResetFreezeTimer();
+        return;
+    }
     // The copy's EnemyFreezeFeatureUI is told its enemy (AssignEnemy(this)) once that widget exists.
     if (IGameScreens* ui = Screens::Game()) myFreezeFeatureUI.Reset(ui->CreateFreezeFeature());
 }

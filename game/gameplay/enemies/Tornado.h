@@ -1,7 +1,8 @@
 #pragma once
 // The tornado power-up, as enemy fire sees it: while it blows, bullets turn back
-// towards their shooters and no bullet touches the player. The tornado is not built
-// yet: NoTornado stands in (never on), and the tornado's issue installs its manager.
+// towards their shooters and no bullet touches the player. The tornado's manager
+// (TornadoManager) stands behind it while it is enabled; a scene without one gets
+// NoTornado, which is never on.
 #include "game/Seams.h"
 
 class ITornado {

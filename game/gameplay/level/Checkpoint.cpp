@@ -107,8 +107,9 @@ void Checkpoint::UpdateGroupTransformPositions() {
 void Checkpoint::SetFinalPointTexture() { Show(spFinal, IsFinalCheckPoint); }
 
 void Checkpoint::SetHostageOff() {
-    if (Hostages.empty()) return;
-    if (Hostage* first = Hostages.front().Get()) Engine::Destroy(first->gameObject());
+    // Every one of them: a hostage left behind would stand there, unsaveable.
+    for (const auto& ref : Hostages)
+        if (Hostage* h = ref.Get()) Engine::Destroy(h->gameObject());
     Hostages.clear();
 }
 

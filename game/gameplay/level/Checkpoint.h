@@ -50,7 +50,7 @@ public:
     /// Moves each camera target node to its enemy (higher above a boss).
     void UpdateGroupTransformPositions();
     void SetFinalPointTexture();
-    /// Destroys the first hostage's object and clears the list (an empty list stays).
+    /// Destroys every hostage's object and clears the list.
     void SetHostageOff();
     /// Shows the hostages of this checkpoint at their full size.
     void SetHostageScale();

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/util/Log.h"
+#include "engine/time/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/gameplay/enemies/Bullet.h"
@@ -113,10 +114,24 @@ bool TriggerShooter::AnyEnemyAlive() const {
     });
 }
 
+bool TriggerShooter::VolleyJustFired() const {
+    if (!sceneCreatedAt_ || Engine::Time::time() - *sceneCreatedAt_ >= kSceneAgainGuard) return false;
+    return std::any_of(AllBullets.begin(), AllBullets.end(),
+                       [](const Engine::Ref<Bullet>& b) { return b && b->IsBulletActive; });
+}
+
 void TriggerShooter::CreateShootingScene() {
+    // Two callers can ask in the same moment (a boss's entry and the player's
+    // refill): a second volley on top of one just fired would leave the first one's
+    // bullets untracked, flying at a player who never starts dodging them.
+    if (VolleyJustFired()) {
+        Log::Info(this, "A volley is already on its way: no second one");
+        return;
+    }
     Log::InfoBold(this, "SHOOTING SCENE IS RE-CREATED!");
     AllBullets.clear();
     if (!AnyEnemyAlive()) return;
+    sceneCreatedAt_ = Engine::Time::time();
 
     const GameManager* gm = _gameManager();
     const PlayerDodge order = gm ? gm->PlayerDodgeType : PlayerDodge::DodgeFirst;

@@ -9,6 +9,7 @@
 //   waiting --player enters--> (start animation) --> scene created (ShotFired)
 //     --bullet within range--> dodging --all bullets gone--> bullet time up
 //     --> the player shoots --> (scene again) ... --> disabled when all enemies are dead
+#include <optional>
 #include <vector>
 
 #include "core/behaviour/GameBehaviour.h"
@@ -57,6 +58,10 @@ public:
     void FixedUpdate() override;
 
 private:
+    /// A volley fired less than this long ago (game seconds) with bullets still in flight.
+    static constexpr double kSceneAgainGuard = 0.5;
+    bool VolleyJustFired() const;
+    std::optional<double> sceneCreatedAt_;
     /// Every enemy of the game flow's current checkpoint becomes aware.
     void MakeCurrentEnemiesAware();
     bool AnyEnemyAlive() const;

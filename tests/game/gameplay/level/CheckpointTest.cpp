@@ -100,11 +100,17 @@ TEST_F(CheckpointFlowTest, TheBossFinaleEndsTheLevelEvenWhenThePlayersGuardCance
     RemoteConfig::GetInstance().LoadFromText(R"({"boss_fight_onoff": 1})", "test");
     ASSERT_TRUE(BossManager::IsBossFightOn());
     Engine::GameObject::Create("BossManager")->AddComponent<BossManager>();
-    StartRun({2});
+    UserPrefs::SetLevelNo(1, false);
+    gm_ = MakeManager();
+    built_ = BuildLevel({2});
+    built_.enemies[0][1]->GetEnemyRoot()->IsBOSS = true;
+    StandInManager(built_.level);
+    Frames(1);
+    gm_->TappedToStart();
     EnterShooter(0);
 
     built_.enemies[0][0]->Kill();
-    EXPECT_TRUE(BossManager::Instance()->IsBossActivated) << "one enemy left at the final checkpoint";
+    EXPECT_TRUE(BossManager::Instance()->IsBossActivated) << "one enemy left at the final checkpoint: the boss";
     built_.enemies[0][1]->Kill();
     // What the player controller does on its next guarded call with no enemy alive.
     Seconds(0.5);
