@@ -137,9 +137,12 @@ void Hat::OnEnable() {
 }
 
 void Hat::Start() {
-    if (!AttachToHead || (HatParent && GlassesParent)) return;
-    SetHat(CurrentHatType);
-    SetGlasses(CurrentGlassesType);
+    // Glasses chosen in the template are put on too (the wearer's own code sets
+    // them otherwise), and holders that could not be made at the first enable
+    // (the rig had no bones yet) are made now.
+    const bool lateHolders = AttachToHead && !isHatWore && CurrentHatType != HatType::None;
+    if (lateHolders) SetHat(CurrentHatType);
+    if (CurrentGlassesType != GlassesType::None && !isGlassesWore) SetGlasses(CurrentGlassesType);
     ToggleHatAttachment(true);
 }
 

@@ -47,7 +47,7 @@ public:
 
     void OnEnable() override;
     /// A rig builds its bones when it wakes, possibly after the first SetHat: the
-    /// holders are made then and the chosen models put on.
+    /// holders are made then and the chosen models (glasses too) put on.
     void Start() override;
 
     /// A holder on the character's head that loads its models from the content:

@@ -4,7 +4,8 @@
 Every model is one template, data/resources/Hats/<Name>.json for a hat and
 data/resources/Hats/Glasses/<Name>.json for glasses, named exactly as its
 HatType or GlassesType value: a character's Hat loads the one it is asked to
-wear. The output is a pure function of this file, so regenerating gives the same
+wear. It also writes data/scenes/Wardrobe.json, a contact sheet of every model on the
+rig (`evade --scene Wardrobe --screenshot sheet.png`). The output is a pure function of this file, so regenerating gives the same
 bytes (tests/tools checks that the checked-in files match).
 
 Sizes follow the shared rig's head (data/resources/Rigs/Humanoid.json): a hat's
@@ -91,9 +92,15 @@ class Model:
         }
 
 
+def hair_cover(m, color, y=-0.01):
+    """A band just larger than the rig's block of hair, so no hair shows through a crown."""
+    return m.box((0, y, -0.01), (0.246, 0.08, 0.262), color)
+
+
 def cap_dome(m, color, w=0.25, h=0.15, d=0.26, y=-0.03):
-    """The half of a squashed sphere that shows above the head."""
-    return m.ball((0, y, 0), (w, h, d), color)
+    """The half of a squashed sphere that shows above the head, over a band on the hair."""
+    hair_cover(m, color)
+    return m.ball((0, y + 0.02, -0.01), (max(w, 0.27), h, max(d, 0.29)), color)
 
 
 # --- Hats -------------------------------------------------------------------------------------------
@@ -102,6 +109,7 @@ def hat_models():
     H = {}
 
     m = Model()
+    hair_cover(m, "#2B1E38")
     m.disc((0, 0.0, 0), 0.44, 0.014, "#1C1424")
     m.cone((0, 0.005, -0.01), 0.24, 0.22, "#2B1E38", rot=(-8, 0, 0))
     m.cone((0, 0.2, -0.045), 0.12, 0.17, "#2B1E38", rot=(-28, 0, 0))
@@ -125,6 +133,7 @@ def hat_models():
     H["Astronaut"] = m
 
     m = Model()
+    hair_cover(m, "#151515")
     m.disc((0, 0.0, 0), 0.225, 0.07, "#151515")
     m.box((0, 0.04, 0), (0.32, 0.014, 0.32), "#1E1E1E", rot=(0, 45, 0))
     m.ball((0, 0.05, 0), (0.03, 0.02, 0.03), "#E3B52C")
@@ -141,6 +150,7 @@ def hat_models():
     H["BaseballHat"] = m
 
     m = Model()
+    hair_cover(m, "#E3C47A")
     m.disc((0, -0.005, 0), 0.54, 0.012, "#EBD08E", rot=(-5, 0, 0))
     m.disc((0, 0.035, 0), 0.21, 0.08, "#E3C47A")
     m.ball((0, 0.075, 0), (0.21, 0.04, 0.21), "#E3C47A")
@@ -177,6 +187,7 @@ def hat_models():
     H["CandleHat"] = m
 
     m = Model()
+    hair_cover(m, "#FFFFFF")
     m.disc((0, 0.01, 0), 0.24, 0.06, "#FFFFFF")
     m.ball((0, 0.055, -0.01), (0.29, 0.05, 0.3), "#FFFFFF")
     m.disc((0, -0.01, 0), 0.245, 0.03, "#151A2E")
@@ -186,6 +197,7 @@ def hat_models():
     H["CaptainHat"] = m
 
     m = Model()
+    hair_cover(m, "#FFFFFF")
     m.disc((0, 0.045, 0), 0.22, 0.1, "#FFFFFF")
     m.ball((0, 0.13, 0), (0.3, 0.17, 0.3), "#FAFAFA")
     for a in range(0, 360, 60):
@@ -195,6 +207,7 @@ def hat_models():
     H["ChefHat"] = m
 
     m = Model()
+    hair_cover(m, "#9B6A38")
     m.disc((0, -0.005, 0.01), 0.3, 0.014, "#8A5A2B")
     for s in (-1, 1):
         m.box((s * 0.17, 0.025, 0.0), (0.09, 0.014, 0.36), "#8A5A2B", rot=(0, 0, s * 35))
@@ -265,6 +278,7 @@ def hat_models():
     H["FBIHat"] = m
 
     m = Model()
+    hair_cover(m, "#388E3C")
     m.disc((0, 0.0, 0), 0.36, 0.014, "#2E7D32", rot=(-6, 0, 0))
     m.cone((0, 0.0, 0), 0.22, 0.16, "#388E3C", rot=(-10, 0, 0))
     m.disc((0, 0.015, 0), 0.215, 0.025, "#8D6E63")
@@ -363,6 +377,7 @@ def hat_models():
     H["LeatherCap"] = m
 
     m = Model()
+    hair_cover(m, "#202020")
     m.disc((0, -0.005, 0), 0.34, 0.014, "#1A1A1A", rot=(-6, 0, 0), depth=0.36)
     m.disc((0, 0.055, 0), 0.2, 0.11, "#202020", depth=0.23)
     m.box((0, 0.112, 0), (0.03, 0.012, 0.15), "#141414")
@@ -378,6 +393,7 @@ def hat_models():
     H["MinerHat"] = m
 
     m = Model()
+    hair_cover(m, "#6D4C30")
     m.disc((0, -0.01, 0), 0.29, 0.07, "#6D4C30")
     m.ball((0, 0.03, 0), (0.22, 0.17, 0.22), "#C62828")
     for a in range(0, 360, 45):
@@ -425,6 +441,7 @@ def hat_models():
     H["PharaohHat"] = m
 
     m = Model()
+    hair_cover(m, "#141414")
     m.disc((0, 0.03, 0), 0.22, 0.08, "#141414")
     for a in (0, 120, 240):
         x, z = 0.1 * math.sin(math.radians(a)), 0.1 * math.cos(math.radians(a))
@@ -436,6 +453,7 @@ def hat_models():
     H["PirateHat"] = m
 
     m = Model()
+    hair_cover(m, "#1A237E")
     m.disc((0, 0.01, 0), 0.24, 0.06, "#1A237E")
     m.ball((0, 0.05, -0.01), (0.29, 0.05, 0.3), "#1A237E")
     m.disc((0, -0.01, 0), 0.245, 0.03, "#111111")
@@ -445,6 +463,7 @@ def hat_models():
     H["PoliceHat"] = m
 
     m = Model()
+    hair_cover(m, "#FAFAFA")
     m.disc((0, 0.0, 0), 0.36, 0.014, "#1F3A93")
     for i in range(6):
         m.disc((0, 0.025 + i * 0.04, 0), 0.19, 0.04, "#D32F2F" if i % 2 == 0 else "#FAFAFA")
@@ -472,6 +491,7 @@ def hat_models():
     H["SafariHat"] = m
 
     m = Model()
+    hair_cover(m, "#5D4037")
     m.disc((0, -0.01, 0), 0.25, 0.05, "#5D4037")
     colours = ("#E53935", "#FDD835", "#43A047", "#1E88E5", "#FFFFFF", "#E53935", "#FDD835")
     for i, a in enumerate(range(-90, 91, 30)):
@@ -484,6 +504,7 @@ def hat_models():
     H["ShamanHat"] = m
 
     m = Model()
+    hair_cover(m, "#F5C518")
     m.disc((0, -0.015, 0), 0.25, 0.04, "#F5C518")
     cs = (("#C62828", (0, 0, 58), (-0.1, 0.05)), ("#2E7D32", (0, 0, 0), (0.0, 0.14)), ("#C62828", (0, 0, -58), (0.1, 0.05)))
     for c, rot, (x, y) in cs:
@@ -717,6 +738,39 @@ def bounds(model):
     return centre, size
 
 
+def wardrobe(items, cols, cell=0.5, fov=12.0, name="Wardrobe"):
+    """A contact sheet: one rig per model, in rows from the top left, hats first.
+
+    Lower rows stand nearer the camera, so their heads hide the bodies of the
+    rows above; the far, narrow camera keeps every cell the same size.
+    """
+    rows = (len(items) + cols - 1) // cols
+    half_h = rows * cell / 2
+    dist = half_h / math.tan(math.radians(fov / 2)) * 1.3
+    eye_y = 1.62
+    objects = [
+        {"name": "Main Camera", "tag": "MainCamera",
+         "transform": {"position": [0.0, r(eye_y - 0.12), r(dist)], "rotation": [0, 180, 0]},
+         "components": [{"type": "Camera", "fieldOfView": fov, "farClipPlane": r(dist * 2)}]},
+        {"name": "Directional Light", "transform": {"rotation": [35, 200, 0]},
+         "components": [{"type": "Light", "lightType": "Directional", "color": "#FFF4E0", "intensity": 1.1}]},
+    ]
+    for i, (kind, item) in enumerate(items):
+        row, col = divmod(i, cols)
+        x = (col - (cols - 1) / 2) * cell * 1.0
+        y = (rows - 1) / 2 * cell - row * cell
+        hat = {"type": "Hat", "AttachToHead": True, "ModelsFolder": "Hats"}
+        hat["CurrentHatType" if kind == "hat" else "CurrentGlassesType"] = item
+        objects.append({
+            "name": item,
+            "transform": {"position": [r(-x), r(y), r(row * 0.7)], "rotation": [0, 20, 0]},
+            "components": [{"type": "HumanoidRig"}],
+            "children": [{"name": "fbi_mavi", "components": [{"type": "HumanoidSkin"}]},
+                         {"name": "Accessories", "components": [hat]}],
+        })
+    return {"name": name, "objects": objects}
+
+
 def outputs(out):
     files = {}
     hats, glasses = hat_models(), glasses_models()
@@ -727,6 +781,9 @@ def outputs(out):
         files[os.path.join(out, name + ".json")] = hats[name].template(name, bounds(hats[name]), 0.2)
     for name in GLASSES:
         files[os.path.join(out, "Glasses", name + ".json")] = glasses[name].template(name, bounds(glasses[name]), 0.05)
+    items = [("hat", n) for n in HATS] + [("glasses", n) for n in GLASSES]
+    scenes = os.path.join(out, "..", "..", "scenes")
+    files[os.path.normpath(os.path.join(scenes, "Wardrobe.json"))] = wardrobe(items, 6)
     return {path: json.dumps(t, indent=1) + "\n" for path, t in files.items()}
 
 
@@ -747,7 +804,7 @@ def main():
                 f.write(text)
     if args.check and stale:
         sys.exit("hatgen: out of date: " + ", ".join(stale))
-    print("hatgen: %d files %s" % (len(HATS) + len(GLASSES), "checked" if args.check else "written"))
+    print("hatgen: %d models and the wardrobe %s" % (len(HATS) + len(GLASSES), "checked" if args.check else "written"))
 
 
 if __name__ == "__main__":
