@@ -108,8 +108,14 @@ SharedMaterial ColorManager::MaterialForName(const Engine::GameObject* go) const
     return SharedMaterial::None;
 }
 
+bool ColorManager::IsPaintedBySet(SharedMaterial slot) {
+    return slot != SharedMaterial::None && slot != SharedMaterial::BarAlt && slot != SharedMaterial::PlayerGun &&
+           slot != SharedMaterial::EnemyGun;
+}
+
 void ColorManager::Paint(Engine::GameObject* go, SharedMaterial slot) {
-    const Engine::Material* m = MaterialFor(slot);
+    // A slot the set leaves alone keeps the colours its renderers were made with.
+    const Engine::Material* m = IsPaintedBySet(slot) ? MaterialFor(slot) : nullptr;
     if (!go || !m) return;
     for (Engine::MeshRenderer* r : go->GetComponentsInChildren<Engine::MeshRenderer>(true)) {
         const float alpha = r->material.color.a;   // glass stays see-through
@@ -124,7 +130,8 @@ void ColorManager::PaintScene() {
     if (rules_.empty()) return;
     for (Engine::MeshRenderer* r : Engine::World::Get().FindObjectsOfType<Engine::MeshRenderer>(true)) {
         if (r->gameObject()->GetComponent<ColorSlot>()) continue;
-        const Engine::Material* m = MaterialFor(MaterialForName(r->gameObject()));
+        const SharedMaterial slot = MaterialForName(r->gameObject());
+        const Engine::Material* m = IsPaintedBySet(slot) ? MaterialFor(slot) : nullptr;
         if (m) r->material.color = Engine::Color(m->color.r, m->color.g, m->color.b, r->material.color.a);
     }
 }

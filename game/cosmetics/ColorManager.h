@@ -78,6 +78,8 @@ public:
 
     /// The shared material for a slot (null for None).
     Engine::Material* MaterialFor(SharedMaterial slot);
+    /// False for the slots a colour set does not paint (bar-alt, the guns).
+    static bool IsPaintedBySet(SharedMaterial slot);
     /// Paints every renderer of `go` and its children with the slot's colour.
     void Paint(Engine::GameObject* go, SharedMaterial slot);
     /// The slot that level content takes by its name, None when no rule matches.

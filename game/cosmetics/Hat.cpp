@@ -115,7 +115,10 @@ void Hat::SetGlasses(GlassesType glassesType) {
 }
 
 void Hat::ToggleHatAttachment(bool attached) {
-    auto& random = Engine::GameRandom();
+    // The throw is for show: it draws from the engine's generator, so whether
+    // anybody wears a hat never changes the game's own random choices (aims,
+    // poses) and a run plays the same with or without one.
+    auto& random = Engine::EngineRandom();
     if (Engine::Rigidbody* body = hatRigid.Get(); isHatWore && body && body->isKinematic() != attached) {
         body->SetIsKinematic(attached);
         if (!attached) {

@@ -5,7 +5,8 @@ Every model is one template, data/resources/Hats/<Name>.json for a hat and
 data/resources/Hats/Glasses/<Name>.json for glasses, named exactly as its
 HatType or GlassesType value: a character's Hat loads the one it is asked to
 wear. It also writes data/scenes/Wardrobe.json, a contact sheet of every model on the
-rig (`evade --scene Wardrobe --screenshot sheet.png`). The output is a pure function of this file, so regenerating gives the same
+rig (`evade --scene Wardrobe --screenshot sheet.png`), and data/scenes/Skins.json,
+the player's skins side by side. The output is a pure function of this file, so regenerating gives the same
 bytes (tests/tools checks that the checked-in files match).
 
 Sizes follow the shared rig's head (data/resources/Rigs/Humanoid.json): a hat's
@@ -36,6 +37,12 @@ GLASSES = [
     "LadySunglasses", "OvalSunglasses", "PixelSunglasses", "RoundGlasses", "SafetyGoggles", "ShieldSunglasses",
     "ShutterShadeGlasses", "StarSunglasses", "SteampunkGoggles", "ThinCatEyeSunglasses", "VintageRoundSunglasses",
     "WayfarerSunglasses", "WillyWonkaGoggles",
+]
+
+# The player's skins (PlayerType, in order), for a sheet of the looks side by side.
+SKINS = [
+    "fbi_mavi", "spiderman", "johnwick", "joker", "wonder_woman", "batman", "billie", "cruella", "harley_quinn",
+    "harry_potter", "kill_bill", "neo", "trump", "hitman",
 ]
 
 HEAD_Y = -0.10     # skull centre below the holder
@@ -83,6 +90,7 @@ class Model:
         centre, size = collider
         return {
             "name": name,
+            "tag": "Hat",
             "layer": "Accessory",
             "components": [
                 {"type": "Rigidbody", "mass": mass, "isKinematic": True},
@@ -738,7 +746,7 @@ def bounds(model):
     return centre, size
 
 
-def wardrobe(items, cols, cell=0.5, fov=12.0, name="Wardrobe"):
+def wardrobe(items, cols, cell=0.5, fov=12.0, name="Wardrobe", look_y=1.5):
     """A contact sheet: one rig per model, in rows from the top left, hats first.
 
     Lower rows stand nearer the camera, so their heads hide the bodies of the
@@ -747,10 +755,9 @@ def wardrobe(items, cols, cell=0.5, fov=12.0, name="Wardrobe"):
     rows = (len(items) + cols - 1) // cols
     half_h = rows * cell / 2
     dist = half_h / math.tan(math.radians(fov / 2)) * 1.3
-    eye_y = 1.62
     objects = [
         {"name": "Main Camera", "tag": "MainCamera",
-         "transform": {"position": [0.0, r(eye_y - 0.12), r(dist)], "rotation": [0, 180, 0]},
+         "transform": {"position": [0.0, r(look_y), r(dist)], "rotation": [0, 180, 0]},
          "components": [{"type": "Camera", "fieldOfView": fov, "farClipPlane": r(dist * 2)}]},
         {"name": "Directional Light", "transform": {"rotation": [35, 200, 0]},
          "components": [{"type": "Light", "lightType": "Directional", "color": "#FFF4E0", "intensity": 1.1}]},
@@ -759,14 +766,16 @@ def wardrobe(items, cols, cell=0.5, fov=12.0, name="Wardrobe"):
         row, col = divmod(i, cols)
         x = (col - (cols - 1) / 2) * cell * 1.0
         y = (rows - 1) / 2 * cell - row * cell
-        hat = {"type": "Hat", "AttachToHead": True, "ModelsFolder": "Hats"}
-        hat["CurrentHatType" if kind == "hat" else "CurrentGlassesType"] = item
+        children = [{"name": item if kind == "skin" else "fbi_mavi", "components": [{"type": "HumanoidSkin"}]}]
+        if kind != "skin":
+            hat = {"type": "Hat", "AttachToHead": True, "ModelsFolder": "Hats"}
+            hat["CurrentHatType" if kind == "hat" else "CurrentGlassesType"] = item
+            children.append({"name": "Accessories", "components": [hat]})
         objects.append({
             "name": item,
             "transform": {"position": [r(-x), r(y), r(row * 0.7)], "rotation": [0, 20, 0]},
             "components": [{"type": "HumanoidRig"}],
-            "children": [{"name": "fbi_mavi", "components": [{"type": "HumanoidSkin"}]},
-                         {"name": "Accessories", "components": [hat]}],
+            "children": children,
         })
     return {"name": name, "objects": objects}
 
@@ -784,6 +793,9 @@ def outputs(out):
     items = [("hat", n) for n in HATS] + [("glasses", n) for n in GLASSES]
     scenes = os.path.join(out, "..", "..", "scenes")
     files[os.path.normpath(os.path.join(scenes, "Wardrobe.json"))] = wardrobe(items, 6)
+    # Whole figures, a row apart, the camera on the middle of the bodies.
+    files[os.path.normpath(os.path.join(scenes, "Skins.json"))] = wardrobe([("skin", n) for n in SKINS], 3,
+                                                                           cell=2.0, fov=20.0, name="Skins", look_y=0.9)
     return {path: json.dumps(t, indent=1) + "\n" for path, t in files.items()}
 
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -361,6 +362,35 @@ const char* const kCoverMoves[] = {"Cover_Crouch_YereComelme", "Cover_EvadeLeft_
                                    "Cover_JumpAwayRight_TamSagaYereYatisKacisi", "Cover_BackFlip",
                                    "Cover_ProneRoll_YerdeSagaYuvarlanma", "Cover_WalkBack"};
 
+// What an enemy wears on its head. Some types have their own hat (the
+// policeman's cap); the rest draw from a street wardrobe, about three in five
+// wearing one. The draw has its own seed, so dressing an enemy moves none of its
+// other choices. The boss is left bare here: it wears the hat on offer.
+struct Outfit {
+    const char* hat = "None";
+    const char* glasses = "None";
+};
+
+Outfit OutfitFor(const std::string& id, const std::string& type, bool boss, int levelNo) {
+    if (boss) return {};
+    static const std::map<std::string, const char*> kOwnHats = {
+        {"polisman", "PoliceHat"}, {"gangster", "MafiaHat"}, {"footballer", "BaseballHat"},
+        {"Basketball_player", "BaseballHat"}, {"Maid", "NurseHat"}, {"Joker", "JesterHat"},
+        {"Cheerleader", "FanHat"}, {"Ninja", "None"}};
+    static const char* const kHats[] = {"BaseballHat", "CowboyHat2", "DetectiveHat", "MafiaHat", "ArmyHelmet",
+                                        "ConstrucionHat", "LeatherCap", "RussianHat", "PirateHat", "SafariHat",
+                                        "MinerHat", "FrenchHat", "BeachHat", "BikeHelmet", "CaptainHat", "WitchHat"};
+    static const char* const kGlasses[] = {"AviatorSunglasses", "WayfarerSunglasses", "ClubMasterSunglasses",
+                                           "RoundGlasses", "ShieldSunglasses", "PixelSunglasses", "CyclistSunglasses",
+                                           "OvalSunglasses"};
+    Rng rng(Hash(id + "/outfit") ^ static_cast<uint64_t>(levelNo));
+    Outfit o;
+    if (const auto it = kOwnHats.find(type); it != kOwnHats.end()) o.hat = it->second;
+    else if (rng.Below(5) < 3) o.hat = kHats[rng.Below(static_cast<int>(std::size(kHats)))];
+    if (rng.Below(3) == 0) o.glasses = kGlasses[rng.Below(static_cast<int>(std::size(kGlasses)))];
+    return o;
+}
+
 // The enemy's gun: a model with its muzzles (one for a pistol, two for a machine gun).
 Json GunObject(const std::string& id, const std::string& name, int muzzles) {
     Json gun = Object(name);
@@ -468,12 +498,16 @@ Json EnemyObject(const std::string& id, const std::string& type, double x, doubl
     bar["components"] = Json::array({Json{{"type", "HealthBar"}, {"healthBarTransform", id + "_fill"}}});
     bar["children"] = Json::array({fill});
 
+    // The shared enemy templates stay bare: each level dresses its own enemies.
+    const Outfit outfit = allSkins ? Outfit{} : OutfitFor(id, type, boss, levelNo);
     Json settings{{"type", "EnemyRoot"},
                   {"IsBOSS", boss},
                   {"CurrentEnemyType", type},
                   {"EnemyGunType", weapon},
                   {"IdleAnimation", kIdleAnimations[rng.Below(6)]},
                   {"DodgeAction", levelNo > 10 ? kCoverMoves[rng.Below(8)] : "Idle"},
+                  {"EnemyHatType", outfit.hat},
+                  {"EnemyGlassesType", outfit.glasses},
                   {"CurrentEnemy", id + "_enemy"},
                   {"layers", Json::array({"EnemyRagdoll"})},
                   {"EnemyRootTransforms", Json::array({id + "_character"})}};
