@@ -102,9 +102,21 @@ struct LevelPlan {
     uint64_t seed = 0;
     /// The level number the enemies' weapons follow (a Matrix challenge counts as a late level).
     int levelNo = 1;
+    /// An entry of the overriding colour list the level is painted with, instead
+    /// of the one its number picks.
+    std::optional<int> colorNo;
 };
 
 int EnemiesFor(int levelNo, Rng& rng) { return std::min(4, 1 + std::min(levelNo / 10, 2) + rng.Below(2)); }
+
+// Every fifth level ends with a boss: it stands apart from the levels around
+// it in a colour set of its own, taken in turn from the overriding list
+// (night, candy, sunflower, mint, overcast; never entry 11, the all-green one).
+std::optional<int> BossColorNo(int n) {
+    if (n % 5 != 0) return std::nullopt;
+    static const int kSets[] = {6, 9, 7, 10, 8};
+    return kSets[(n / 5 - 1) % 5];
+}
 
 LevelPlan PlanLevel(int n) {
     LevelPlan plan;
@@ -157,6 +169,7 @@ LevelPlan PlanLevel(int n) {
         plan.animationLength = 4.0;
     }
     if (n % 4 == 2) plan.awarenessAtFirst = "UnAware";
+    plan.colorNo = BossColorNo(n);
     return plan;
 }
 
@@ -800,11 +813,16 @@ Json Floor(const Json& track) {
 std::string Build(const LevelPlan& plan) {
     Rng rng(plan.seed * 31 + 7);
     Json level = Object(plan.name);
-    level["components"] = Json::array({Json{{"type", "Level"},
-                                            {"PlayerDodgeAtFirstCP", plan.dodgeAtFirst},
-                                            {"PlayerStartTypeAtFirstCP", plan.startAtFirst},
-                                            {"EnemyAwarenessAtFirstCP", plan.awarenessAtFirst},
-                                            {"AnimationLengthBeforeDodge", plan.animationLength}}});
+    Json settings{{"type", "Level"},
+                  {"PlayerDodgeAtFirstCP", plan.dodgeAtFirst},
+                  {"PlayerStartTypeAtFirstCP", plan.startAtFirst},
+                  {"EnemyAwarenessAtFirstCP", plan.awarenessAtFirst},
+                  {"AnimationLengthBeforeDodge", plan.animationLength}};
+    if (plan.colorNo) {
+        settings["overrideColor"] = true;
+        settings["overridedColorNo"] = *plan.colorNo;
+    }
+    level["components"] = Json::array({settings});
 
     Json track = Object("Track");
     Json segments = Json::array();
