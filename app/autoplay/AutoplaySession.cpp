@@ -165,6 +165,7 @@ void AutoplaySession::WatchMoment(const GameManager& gm) {
     case AutoplayMoment::shooting: momentReached_ = gs == GameState::GameRunning && ps == PlayerState::Shooting; break;
     case AutoplayMoment::failed: momentReached_ = gs == GameState::GameFailed && endShown; break;
     case AutoplayMoment::success: momentReached_ = gs == GameState::GameSuccess && endShown; break;
+    case AutoplayMoment::offer: momentReached_ = gs == GameState::GameSuccess && AutoplayPerception::OfferShown(); break;
     }
 }
 

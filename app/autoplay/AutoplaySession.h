@@ -34,8 +34,8 @@ class GameManager;
 namespace Evade {
 
 /// The moments a screenshot of an autoplay run can be taken at.
-enum class AutoplayMoment { start = 0, dodge = 1, shooting = 2, failed = 3, success = 4 };
-TOLVAR_ENUM_NAMES(AutoplayMoment, start, dodge, shooting, failed, success)
+enum class AutoplayMoment { start = 0, dodge = 1, shooting = 2, failed = 3, success = 4, offer = 5 };
+TOLVAR_ENUM_NAMES(AutoplayMoment, start, dodge, shooting, failed, success, offer)
 
 std::optional<AutoplayMoment> AutoplayMomentFromName(std::string_view name);
 
