@@ -64,7 +64,7 @@ class Model:
             material["unlit"] = True
         if emission:
             material["emission"] = emission
-        part = {"name": "Visual_%d" % len(self.parts), "transform": {"position": [r(p) for p in pos]},
+        part = {"name": "Shape_%d" % len(self.parts), "transform": {"position": [r(p) for p in pos]},
                 "components": [{"type": "MeshRenderer", "mesh": mesh, "material": material,
                                 "meshScale": [r(s) for s in scale]}]}
         if any(rot):
