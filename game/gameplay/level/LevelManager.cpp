@@ -1,4 +1,5 @@
 #include "game/gameplay/level/LevelManager.h"
+#include "game/services/LocalizationController.h"
 
 #include <cmath>
 #include <functional>
@@ -163,7 +164,7 @@ bool BaseLevelManager::CreateMatrixModeLevel() {
 }
 
 void BaseLevelManager::Awake() {
-    // LocalizationController::Instance()->SetLanguage();
+    LocalizationController::SetLanguage();
     LoadColorLists();
     if (!CreateMatrixModeLevel()) CreateLevel();
     SetColorSelection();
