@@ -230,6 +230,7 @@ void AutoplaySession::WatchMoment(const GameManager& gm) {
     case AutoplayMoment::shooting: momentReached_ = gs == GameState::GameRunning && ps == PlayerState::Shooting; break;
     case AutoplayMoment::failed: momentReached_ = gs == GameState::GameFailed && endShown; break;
     case AutoplayMoment::success: momentReached_ = gs == GameState::GameSuccess && endShown; break;
+    case AutoplayMoment::offer: momentReached_ = gs == GameState::GameSuccess && AutoplayPerception::OfferShown(); break;
     case AutoplayMoment::replay: {
         // The bullet passing the body: the frame of its nearest pass.
         const DodgeReplay* r = DodgeReplay::Instance();

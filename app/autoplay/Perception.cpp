@@ -159,6 +159,8 @@ std::vector<Engine::Button*> PressableButtons() {
     return buttons;
 }
 
+bool OfferShown() { return ShownView(SceneNames::kViewNewHat) != nullptr; }
+
 bool EndScreenShown(bool success) {
     const std::vector<std::string_view> names =
         success ? std::vector<std::string_view>{SceneNames::kViewGameFinished}

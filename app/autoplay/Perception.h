@@ -69,6 +69,8 @@ std::vector<Engine::Button*> PressableButtons();
 /// The success (or failure) screen has finished coming in; a scene without such
 /// screens counts as showing it at the end itself.
 bool EndScreenShown(bool success);
+/// The success sequence's offer of a new hat has finished coming in.
+bool OfferShown();
 
 /// Where the crosshair stands on the screen: shots go through it. None while it is hidden.
 std::optional<glm::vec2> Crosshair();

@@ -14,6 +14,7 @@ inline constexpr const char* kGameScene = "Game";
 
 // The end screens.
 inline constexpr const char* kViewGameFinished = "View_GameFinished";
+inline constexpr const char* kViewNewHat = "View_NewHat";
 inline constexpr const char* kViewGameOver = "View_GameOver";
 inline constexpr const char* kViewGameOverHostage = "View_GameOverHostage";
 

@@ -927,13 +927,13 @@ void UIManager::Start() {
 void UIManager::TintLevelPanels() {
     const LevelManager* lm = LevelManager::Instance();
     if (!lm) return;
-    const size_t index = static_cast<size_t>(lm->SelectedColorNo) * BaseLevelManager::kColorsPerSet + 4;
-    if (lm->SelectedColorNo < 0 || index >= lm->_ColorFiveScriptable.size()) return;
-    const Engine::Color& c = lm->_ColorFiveScriptable[index];
+    const FiveColor* set = lm->_ColorFiveScriptable.At(lm->SelectedColorNo);
+    if (!set) return;
+    const Engine::Color& c = set->ColorSky;
     for (const auto& ref : LevelColorPanels)
         if (Engine::Image* image = ref.Get())
-            // A little darker than the set's darkest tone: white type stays crisp on it.
-            image->color = Engine::Color(c.r * 0.8f, c.g * 0.8f, c.b * 0.8f, image->color.a);
+            // The level's sky, deep enough that white type stays crisp on it.
+            image->color = Engine::Color(c.r * 0.35f, c.g * 0.35f, c.b * 0.35f, image->color.a);
 }
 
 // --- Messages bound in the scene ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,9 +106,21 @@ struct LevelPlan {
     uint64_t seed = 0;
     /// The level number the enemies' weapons follow (a Matrix challenge counts as a late level).
     int levelNo = 1;
+    /// An entry of the overriding colour list the level is painted with, instead
+    /// of the one its number picks.
+    std::optional<int> colorNo;
 };
 
 int EnemiesFor(int levelNo, Rng& rng) { return std::min(4, 1 + std::min(levelNo / 10, 2) + rng.Below(2)); }
+
+// Every fifth level ends with a boss: it stands apart from the levels around
+// it in a colour set of its own, taken in turn from the overriding list
+// (night, candy, sunflower, mint, overcast; never entry 11, the all-green one).
+std::optional<int> BossColorNo(int n) {
+    if (n % 5 != 0) return std::nullopt;
+    static const int kSets[] = {6, 9, 7, 10, 8};
+    return kSets[(n / 5 - 1) % 5];
+}
 
 LevelPlan PlanLevel(int n) {
     LevelPlan plan;
@@ -182,6 +195,7 @@ LevelPlan PlanLevel(int n) {
         plan.animationLength = 4.0;
     }
     if (n % 4 == 2) plan.awarenessAtFirst = "UnAware";
+    plan.colorNo = BossColorNo(n);
     return plan;
 }
 
@@ -408,6 +422,35 @@ const char* const kCoverMoves[] = {"Cover_Crouch_YereComelme", "Cover_EvadeLeft_
                                    "Cover_JumpAwayRight_TamSagaYereYatisKacisi", "Cover_BackFlip",
                                    "Cover_ProneRoll_YerdeSagaYuvarlanma", "Cover_WalkBack"};
 
+// What an enemy wears on its head. Some types have their own hat (the
+// policeman's cap); the rest draw from a street wardrobe, about three in five
+// wearing one. The draw has its own seed, so dressing an enemy moves none of its
+// other choices. The boss is left bare here: it wears the hat on offer.
+struct Outfit {
+    const char* hat = "None";
+    const char* glasses = "None";
+};
+
+Outfit OutfitFor(const std::string& id, const std::string& type, bool boss, int levelNo) {
+    if (boss) return {};
+    static const std::map<std::string, const char*> kOwnHats = {
+        {"polisman", "PoliceHat"}, {"gangster", "MafiaHat"}, {"footballer", "BaseballHat"},
+        {"Basketball_player", "BaseballHat"}, {"Maid", "NurseHat"}, {"Joker", "JesterHat"},
+        {"Cheerleader", "FanHat"}, {"Ninja", "None"}};
+    static const char* const kHats[] = {"BaseballHat", "CowboyHat2", "DetectiveHat", "MafiaHat", "ArmyHelmet",
+                                        "ConstrucionHat", "LeatherCap", "RussianHat", "PirateHat", "SafariHat",
+                                        "MinerHat", "FrenchHat", "BeachHat", "BikeHelmet", "CaptainHat", "WitchHat"};
+    static const char* const kGlasses[] = {"AviatorSunglasses", "WayfarerSunglasses", "ClubMasterSunglasses",
+                                           "RoundGlasses", "ShieldSunglasses", "PixelSunglasses", "CyclistSunglasses",
+                                           "OvalSunglasses"};
+    Rng rng(Hash(id + "/outfit") ^ static_cast<uint64_t>(levelNo));
+    Outfit o;
+    if (const auto it = kOwnHats.find(type); it != kOwnHats.end()) o.hat = it->second;
+    else if (rng.Below(5) < 3) o.hat = kHats[rng.Below(static_cast<int>(std::size(kHats)))];
+    if (rng.Below(3) == 0) o.glasses = kGlasses[rng.Below(static_cast<int>(std::size(kGlasses)))];
+    return o;
+}
+
 // The enemy's gun: a model with its muzzles (one for a pistol, two for a machine gun).
 Json GunObject(const std::string& id, const std::string& name, int muzzles) {
     Json gun = Object(name);
@@ -515,12 +558,16 @@ Json EnemyObject(const std::string& id, const std::string& type, double x, doubl
     bar["components"] = Json::array({Json{{"type", "HealthBar"}, {"healthBarTransform", id + "_fill"}}});
     bar["children"] = Json::array({fill});
 
+    // The shared enemy templates stay bare: each level dresses its own enemies.
+    const Outfit outfit = allSkins ? Outfit{} : OutfitFor(id, type, boss, levelNo);
     Json settings{{"type", "EnemyRoot"},
                   {"IsBOSS", boss},
                   {"CurrentEnemyType", type},
                   {"EnemyGunType", weapon},
                   {"IdleAnimation", kIdleAnimations[rng.Below(6)]},
                   {"DodgeAction", levelNo > 10 ? kCoverMoves[rng.Below(8)] : "Idle"},
+                  {"EnemyHatType", outfit.hat},
+                  {"EnemyGlassesType", outfit.glasses},
                   {"CurrentEnemy", id + "_enemy"},
                   {"layers", Json::array({"EnemyRagdoll"})},
                   {"EnemyRootTransforms", Json::array({id + "_character"})}};
@@ -952,11 +999,16 @@ Json Floor(const Json& track) {
 std::string Build(const LevelPlan& plan) {
     Rng rng(plan.seed * 31 + 7);
     Json level = Object(plan.name);
-    level["components"] = Json::array({Json{{"type", "Level"},
-                                            {"PlayerDodgeAtFirstCP", plan.dodgeAtFirst},
-                                            {"PlayerStartTypeAtFirstCP", plan.startAtFirst},
-                                            {"EnemyAwarenessAtFirstCP", plan.awarenessAtFirst},
-                                            {"AnimationLengthBeforeDodge", plan.animationLength}}});
+    Json settings{{"type", "Level"},
+                  {"PlayerDodgeAtFirstCP", plan.dodgeAtFirst},
+                  {"PlayerStartTypeAtFirstCP", plan.startAtFirst},
+                  {"EnemyAwarenessAtFirstCP", plan.awarenessAtFirst},
+                  {"AnimationLengthBeforeDodge", plan.animationLength}};
+    if (plan.colorNo) {
+        settings["overrideColor"] = true;
+        settings["overridedColorNo"] = *plan.colorNo;
+    }
+    level["components"] = Json::array({settings});
 
     Json track = Object("Track");
     Json segments = Json::array();

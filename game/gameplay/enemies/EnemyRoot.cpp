@@ -79,6 +79,7 @@ void EnemyRoot::Awake() {
         return;
     }
     CurrentHat.Reset(gameObject()->GetComponentInChildren<Hat>(false));
+    if (!CurrentHat) CurrentHat.Reset(Hat::AddToCharacter(enemy->gameObject()));
     const GameManager* gm = GameManager::Instance();
     enemy->Init();
     enemy->SetAwareness(gm ? gm->EnemyStartType : EnemyAwareness::UnAware, std::string(EnumName(IdleAnimation)));

@@ -12,6 +12,7 @@
 #include "engine/time/Routine.h"
 #include "engine/time/Scheduler.h"
 #include "game/Globals.h"
+#include "game/cosmetics/ColorManager.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/Level.h"
 #include "game/persistence/UserPrefs.h"
@@ -29,8 +30,8 @@ EVADE_REGISTER_COMPONENT(LevelManager, "LevelManager",
     field(&LevelManager::LevelPrefix, "LevelPrefix"),
     field(&LevelManager::EventLevelPrefix, "EventLevelPrefix"),
     field(&LevelManager::CurrentLevel, "CurrentLevel"),
-    field(&LevelManager::_ColorFiveScriptable, "_ColorFiveScriptable"),
-    field(&LevelManager::_ColorFiveScriptable_Overrided, "_ColorFiveScriptable_Overrided"),
+    field(&LevelManager::ColorFivePath, "ColorFivePath"),
+    field(&LevelManager::ColorFiveOverridedPath, "ColorFiveOverridedPath"),
     field(&LevelManager::LevelCountForColorChange, "LevelCountForColorChange"),
     field(&LevelManager::ColorSelection, "ColorSelection", Tolvar::Core::EnumTable<::ColorSelection>()))
 
@@ -164,6 +165,7 @@ bool BaseLevelManager::CreateMatrixModeLevel() {
 
 void BaseLevelManager::Awake() {
     LocalizationController::SetLanguage();
+    LoadColorLists();
     if (!CreateMatrixModeLevel()) CreateLevel();
     SetColorSelection();
     // The ads and the level's money ask for the level being played: after a win
@@ -176,16 +178,32 @@ int BaseLevelManager::IncreaseLevelNo(bool isBonusAvailable) { return UserPrefs:
 
 // --- Colours ------------------------------------------------------------------------------------
 
+void BaseLevelManager::LoadColorLists() {
+    // A list already filled (by a test or an earlier wake) is kept.
+    const auto load = [this](const std::string& path, ColorFiveScriptable& into) {
+        if (!into.Colors.empty() || path.empty()) return;
+        std::vector<std::string> errors;
+        if (std::optional<ColorFiveScriptable> list = LoadColorFive(path, &errors)) into = std::move(*list);
+        for (const std::string& e : errors) Log::Error(this, e);
+    };
+    load(ColorFivePath, _ColorFiveScriptable);
+    load(ColorFiveOverridedPath, _ColorFiveScriptable_Overrided);
+}
+
 void BaseLevelManager::SetColorSelection() {
     ColorSelection = ::ColorSelection::LevelAssignedColor;
-    // With ColorManager::makeGreenAllScene the scene takes colour 11 of the override
-    // sets; otherwise ColorManager::SetLevelColors(GetLevelColorNo, the override sets
-    // when the level has overrideColor, else the normal ones).
     GetLevelColorNo();
+    ColorManager* cm = ColorManager::Instance();
+    if (!cm) return;
+    const Level* level = CurrentLevel.Get();
+    if (cm->makeGreenAllScene) cm->SetLevelColors(ColorManager::kGreenSceneIndex, _ColorFiveScriptable_Overrided);
+    else if (level && level->overrideColor) cm->SetLevelColors(SelectedColorNo, _ColorFiveScriptable_Overrided);
+    else cm->SetLevelColors(SelectedColorNo, _ColorFiveScriptable);
+    SelectedColorNo = cm->ChoosenColorNo;
 }
 
 int BaseLevelManager::GetLevelColorNo() {
-    const int c = static_cast<int>(_ColorFiveScriptable.size()) / kColorsPerSet;
+    const int c = static_cast<int>(_ColorFiveScriptable.Colors.size());
     int number = 0;
     switch (ColorSelection) {
     case ::ColorSelection::LevelAssignedColor: {

@@ -15,6 +15,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "game/cosmetics/ColorSets.h"
 
 class Level;
 
@@ -38,10 +39,13 @@ public:
     int CurrentMatrixLevelNo = 0;
     Engine::Ref<Engine::GameObject> CurrentLevelGO;
     Engine::Ref<Level> CurrentLevel;
-    /// The level colour sets, five colours to a set.
-    std::vector<Engine::Color> _ColorFiveScriptable;
+    /// Where the two colour lists are read from when the manager wakes.
+    std::string ColorFivePath = "Colors/ColorFive";
+    std::string ColorFiveOverridedPath = "Colors/ColorFiveOverrided";
+    /// The level colour sets.
+    ColorFiveScriptable _ColorFiveScriptable;
     /// The sets used when a level overrides its colour or the whole scene goes green.
-    std::vector<Engine::Color> _ColorFiveScriptable_Overrided;
+    ColorFiveScriptable _ColorFiveScriptable_Overrided;
     int SelectedColorNo = 0;
     /// Consecutive levels that share one colour set.
     int LevelCountForColorChange = 3;
@@ -49,14 +53,14 @@ public:
     /// The level-failed analytics call was made in this scene.
     bool IsEventSent = false;
 
-    static constexpr int kColorsPerSet = 5;
-
     /// Places the normal level for the stored level number. False (with an error in
     /// the log) when no template at all can be placed; the scene then stays up
     /// without a level.
     bool CreateLevel();
     /// Places the next unfinished Matrix challenge when Matrix mode is on.
     bool CreateMatrixModeLevel();
+    /// Picks the level's colour number and has the colour manager paint the
+    /// level with it (entry 11 of the overriding list when the scene goes green).
     void SetColorSelection();
     int GetLevelColorNo();
 
@@ -83,6 +87,7 @@ public:
     void Awake() override;
 
 private:
+    void LoadColorLists();
     std::string LevelPath(int templateNo) const;
     bool PlaceLevel(const std::string& path);
     /// The releases shared by the four ways out, then the reload.

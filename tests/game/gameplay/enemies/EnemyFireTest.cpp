@@ -176,22 +176,22 @@ TEST_F(EnemyFireTest, TheLineFreezesOneUnitPastTheAimPointAndTheProjectileGoesAt
         << "put away two units past its aim point";
 }
 
+// The shipped model: its tag and physics layer must let a projectile touch it.
 TEST_F(EnemyFireTest, AProjectileKnocksThePlayersHatOffAndFliesOn) {
     Engine::Transform* head = player_.parts[BodyEffectors::Head].Get();
-    Engine::GameObject* holder = Engine::GameObject::Create("HatHolder", head);
+    Engine::GameObject* holder = Engine::GameObject::Create("Accessories", head);
     holder->SetActive(false);
     Hat* hat = holder->AddComponent<Hat>();
-    Engine::GameObject* models = Engine::GameObject::Create("Hats", holder->transform());
+    Engine::GameObject* models = Engine::GameObject::Create("HatHolder", holder->transform());
+    models->transform()->SetLocalPosition({0, 0.1f, 0.4f});   // brim first, in the bullet's path
     hat->HatParent.Reset(models->transform());
+    hat->ModelsFolder = Hat::kModelsFolder;
     hat->CurrentHatType = HatType::CowboyHat2;
-    Engine::GameObject* cowboy = Engine::GameObject::Create("CowboyHat2", models->transform());
-    cowboy->SetTag("Hat");
-    cowboy->transform()->SetLocalPosition({0, 0.1f, 0.4f});   // brim first, in the bullet's path
-    cowboy->AddComponent<Engine::Rigidbody>()->SetIsKinematic(true);
-    cowboy->AddComponent<Engine::SphereCollider>()->SetRadius(0.1f);
     holder->SetActive(true);
     player_.hat.Reset(hat);
     ASSERT_TRUE(hat->isHatWore);
+    Engine::GameObject* cowboy = hat->currentHatGO.Get();
+    ASSERT_EQ(cowboy->name(), "CowboyHat2");
 
     BuiltEnemy e = MakeEnemy();
     Bullet* b = Volley(e)[0];

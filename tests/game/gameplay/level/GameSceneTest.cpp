@@ -181,7 +181,7 @@ TEST_F(GameSceneTest, TheGameSceneCarriesTheManagersAndThePlayersSlot) {
         << "the level is built after the game flow, so its first-checkpoint settings stand";
     ASSERT_NE(LevelManager::Instance(), nullptr);
     EXPECT_NE(LevelManager::Instance()->CurrentLevel.Get(), nullptr);
-    EXPECT_EQ(LevelManager::Instance()->_ColorFiveScriptable.size() % BaseLevelManager::kColorsPerSet, 0u);
+    EXPECT_GE(LevelManager::Instance()->_ColorFiveScriptable.Colors.size(), 12u) << "the colour lists are read";
     const Engine::GameObject* player = Engine::World::Get().FindWithTag("Player");
     ASSERT_NE(player, nullptr);
     ASSERT_NE(player->ParentObject(), nullptr) << "the level moves the player's parent";

@@ -148,7 +148,7 @@ TEST_F(LevelTest, TheBonusRuleRepeatsEveryThirdLevelOnceWhenABonusIsAvailable) {
 TEST_F(LevelTest, TheColourNumberChangesEveryThreeLevelsAndWraps) {
     UserPrefs::SetLevelNo(1, false);
     LevelManager* m = StandInManager(nullptr);
-    m->_ColorFiveScriptable.assign(4 * BaseLevelManager::kColorsPerSet, Engine::Color());
+    m->_ColorFiveScriptable.Colors.assign(4, FiveColor{});
     struct Case {
         int level;
         int colour;

@@ -794,17 +794,20 @@ TEST_F(PlayerControllerTest, WearsTheProfilesHatAndAnswersTheEnemiesAndTheFlowAs
     Run run = MakeRun({MakeCheckpoint("01_Checkpoint", {0, 0, 12}, 2, /*withVolume=*/true)});
     PlayerController* p = run.player;
     ASSERT_NE(p, nullptr);
-    Engine::GameObject* holder = Engine::GameObject::Create("HatHolder", p->transform());
-    Hat* hat = holder->AddComponent<Hat>();
-    Engine::GameObject* models = Engine::GameObject::Create("Hats", holder->transform());
-    hat->HatParent.Reset(models->transform());
-    Engine::GameObject* cowboy = Engine::GameObject::Create("CowboyHat2", models->transform());
-    Engine::GameObject* pirate = Engine::GameObject::Create("PirateHat", models->transform());
-
+    // The character's own holder, which loads the shipped models as they are asked for.
+    Hat* hat = p->PlayerHat();
+    ASSERT_NE(hat, nullptr);
+    UserPrefs::SetPlayerHat(HatType::CowboyHat2);
+    p->SetHat();
+    ASSERT_NE(hat->currentHatGO.Get(), nullptr);
+    Engine::GameObject* cowboy = hat->currentHatGO.Get();
+    EXPECT_EQ(cowboy->name(), "CowboyHat2");
     UserPrefs::SetPlayerHat(HatType::PirateHat);
     p->SetHat();
     EXPECT_EQ(hat->CurrentHatType, HatType::PirateHat);
-    EXPECT_TRUE(pirate->activeSelf());
+    ASSERT_NE(hat->currentHatGO.Get(), nullptr);
+    EXPECT_EQ(hat->currentHatGO->name(), "PirateHat");
+    EXPECT_TRUE(hat->currentHatGO->activeSelf());
     EXPECT_FALSE(cowboy->activeSelf());
 
     EXPECT_EQ(EnemyPlayer::PlayerHat(), hat);
