@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -211,4 +213,58 @@ TEST_F(AnimationContent, TheDodgePoseSceneBendsTheBodyTowardsItsControlPoints) {
     EXPECT_LT(glm::length(ik->rightHandBone()->position() - ik->rightHand.GoalPosition()), 0.01f);
     EXPECT_LT(glm::length(ik->leftFootBone()->position() - ik->leftFoot.GoalPosition()), 0.01f);
     EXPECT_LT(glm::length(ik->rootNode()->position() - ik->body.GoalPosition()), 0.02f);
+}
+
+namespace {
+
+// An upper arm is "out level" when it points sideways from the shoulder and
+// within 20 degrees of horizontal: the rig's rest, the T-pose nobody plays.
+bool ArmOutLevel(const HumanoidRig& rig, HumanBone upper, HumanBone lower, const Transform& body) {
+    const glm::vec3 from = rig.GetBone(upper)->position(), to = rig.GetBone(lower)->position();
+    const glm::vec3 d = body.InverseTransformDirection(glm::normalize(to - from));
+    return std::abs(d.y) < std::sin(glm::radians(20.0f)) && std::abs(d.x) > 0.8f;
+}
+
+bool BothArmsOutLevel(const HumanoidRig& rig, const Transform& body) {
+    return ArmOutLevel(rig, HumanBone::LeftUpperArm, HumanBone::LeftLowerArm, body) &&
+           ArmOutLevel(rig, HumanBone::RightUpperArm, HumanBone::RightLowerArm, body);
+}
+
+} // namespace
+
+// Every name the game sends, played for three seconds on every layer the game
+// turns on: no character holds both arms straight out for more than a second,
+// but for the moves that mean it (the spins, flips and the chicken dance throw
+// the arms out on purpose).
+TEST_F(AnimationContent, NoCharacterStandsInTheRestPose) {
+    const std::vector<std::string> deliberate = {"Tornado", "BreakDance_Flair", "BD_Flair", "ChickenDance",
+                                                 "Parkour_WallRun", "Parkour_DiagonalWallRun"};
+    for (const ControllerNames& c : GameNames()) {
+        if (std::string(c.controller) == "Animators/PlayerWeaponRig") continue;   // no clips: the gun models
+        std::vector<std::string> names = c.triggers;
+        names.insert(names.begin(), "");   // the default states, before anything is asked
+        for (bool layersOn : {false, true})
+        for (const std::string& t : names) {
+            if (std::find(deliberate.begin(), deliberate.end(), t) != deliberate.end()) continue;
+            if (layersOn && c.layers == 1) continue;
+            SCOPED_TRACE(std::string(c.controller) + " " + (t.empty() ? "(default)" : t) +
+                         (layersOn ? " with every layer on" : ""));
+            GameObject* go = GameObject::Create("Character");
+            auto* rig = go->AddComponent<HumanoidRig>();
+            go->AddComponent<EventSink>();
+            auto* a = go->AddComponent<Animator>(c.controller);
+            ASSERT_NE(a->controller(), nullptr);
+            if (layersOn)
+                for (int l = 1; l < a->layerCount(); ++l) a->SetLayerWeight(l, 1);
+            if (!t.empty()) a->SetTrigger(t);
+            double held = 0, longest = 0;
+            for (int i = 0; i < 60; ++i) {
+                a->Advance(0.05);
+                held = BothArmsOutLevel(*rig, *go->transform()) ? held + 0.05 : 0;
+                longest = std::max(longest, held);
+            }
+            EXPECT_LE(longest, 1.0) << "arms level with the shoulders for " << longest << " s";
+            DestroyImmediate(go);
+        }
+    }
 }
