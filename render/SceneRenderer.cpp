@@ -98,7 +98,8 @@ void main() {
             light += uPointColor[i] * max(dot(n, to / max(dist, 1e-4)), 0.0) * fall * fall;
         }
         float rim = 1.0 - max(dot(n, toEye), 0.0);
-        c = c * light + uSky * (uRim * rim * rim * rim);
+        // Only on the upright sides: the ground seen at a glance stays its colour.
+        c = c * light + uSky * (uRim * rim * rim * rim * (1.0 - max(n.y, 0.0)));
     }
     c += uEmission;
     c = mix(uFogColor, c, FogVisibility(length(vWorld - uEye)));

@@ -217,27 +217,32 @@ TEST_F(AnimationContent, TheDodgePoseSceneBendsTheBodyTowardsItsControlPoints) {
 
 namespace {
 
-// An upper arm is "out level" when it points sideways from the shoulder and
-// within 20 degrees of horizontal: the rig's rest, the T-pose nobody plays.
-bool ArmOutLevel(const HumanoidRig& rig, HumanBone upper, HumanBone lower, const Transform& body) {
-    const glm::vec3 from = rig.GetBone(upper)->position(), to = rig.GetBone(lower)->position();
-    const glm::vec3 d = body.InverseTransformDirection(glm::normalize(to - from));
+// A bone points "out level" when it runs sideways and within 20 degrees of
+// horizontal. An arm held straight out, upper arm and forearm both so, is the
+// rig's rest: the T-pose nobody plays (hands behind the head keep the forearm up).
+bool OutLevel(const HumanoidRig& rig, HumanBone from, HumanBone to, const Transform& body) {
+    const glm::vec3 d = body.InverseTransformDirection(
+        glm::normalize(rig.GetBone(to)->position() - rig.GetBone(from)->position()));
     return std::abs(d.y) < std::sin(glm::radians(20.0f)) && std::abs(d.x) > 0.8f;
 }
 
+bool ArmStraightOut(const HumanoidRig& rig, HumanBone upper, HumanBone lower, HumanBone hand, const Transform& body) {
+    return OutLevel(rig, upper, lower, body) && OutLevel(rig, lower, hand, body);
+}
+
 bool BothArmsOutLevel(const HumanoidRig& rig, const Transform& body) {
-    return ArmOutLevel(rig, HumanBone::LeftUpperArm, HumanBone::LeftLowerArm, body) &&
-           ArmOutLevel(rig, HumanBone::RightUpperArm, HumanBone::RightLowerArm, body);
+    return ArmStraightOut(rig, HumanBone::LeftUpperArm, HumanBone::LeftLowerArm, HumanBone::LeftHand, body) &&
+           ArmStraightOut(rig, HumanBone::RightUpperArm, HumanBone::RightLowerArm, HumanBone::RightHand, body);
 }
 
 } // namespace
 
 // Every name the game sends, played for three seconds on every layer the game
 // turns on: no character holds both arms straight out for more than a second,
-// but for the moves that mean it (the spins, flips and the chicken dance throw
-// the arms out on purpose).
+// but for the moves that mean it (the spins, the beam walk's balance and the
+// chicken dance throw the arms out on purpose).
 TEST_F(AnimationContent, NoCharacterStandsInTheRestPose) {
-    const std::vector<std::string> deliberate = {"Tornado", "BreakDance_Flair", "BD_Flair", "ChickenDance",
+    const std::vector<std::string> deliberate = {"Tornado", "Walk_Beam", "BreakDance_Flair", "BD_Flair", "ChickenDance",
                                                  "Parkour_WallRun", "Parkour_DiagonalWallRun"};
     for (const ControllerNames& c : GameNames()) {
         if (std::string(c.controller) == "Animators/PlayerWeaponRig") continue;   // no clips: the gun models
