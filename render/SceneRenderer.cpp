@@ -38,7 +38,7 @@ void main() {
 
 // Lighting for readability over realism, the look of a bright phone game: a
 // hemisphere ambient from the sky and ground colours by the normal's height, a
-// wrapped directional term that the shadow map darkens (softly: nine filtered
+// wrapped directional term that the shadow map darkens (softly: four filtered
 // taps), a faint rim of sky light on the silhouettes so characters stand off
 // the ground, point lights, emission, then fog.
 const char* kMeshFs = R"(
@@ -76,11 +76,13 @@ float Lit(vec3 n) {
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     // Slope-scaled bias: grazing faces need more to stay clear of their own depth.
     float bias = uShadowTexel * (1.0 + 2.0 * (1.0 - abs(dot(n, uLightDir))));
-    float sum = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel * 1.5, p.z - bias));
-    return sum / 9.0;
+    // Four filtered taps a texel and a half apart: sixteen depth tests, a soft edge.
+    float o = uShadowTexel * 0.75;
+    float sum = texture(uShadowMap, vec3(p.xy + vec2(-o, -o), p.z - bias)) +
+                texture(uShadowMap, vec3(p.xy + vec2(o, -o), p.z - bias)) +
+                texture(uShadowMap, vec3(p.xy + vec2(-o, o), p.z - bias)) +
+                texture(uShadowMap, vec3(p.xy + vec2(o, o), p.z - bias));
+    return sum * 0.25;
 }
 void main() {
     vec3 c = uColor.rgb;
