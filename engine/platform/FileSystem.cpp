@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <set>
 #include <string_view>
 
 #include <fcntl.h>
@@ -21,6 +22,18 @@
 namespace Engine {
 
 namespace {
+
+// A save that is a folder is met on every save attempt of a run; saying so once per
+// path is enough, and keeps the log readable when the game saves each frame.
+void WarnNotRegularOnce(const std::string& path) {
+    static std::mutex mutex;
+    static std::set<std::string> warned;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!warned.insert(path).second) return;
+    }
+    LogWarning("Cannot read " + path + ": not a regular file");
+}
 
 using Fault = FaultInjectingCalls::Fault;
 
@@ -173,7 +186,7 @@ std::optional<std::string> RealFileSystem::Read(const std::string& path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        LogWarning("Cannot read " + path + ": not a regular file");
+        WarnNotRegularOnce(path);
         return std::nullopt;
     }
     std::string out;

@@ -41,6 +41,9 @@ struct FileState {
     // Files whose content exists nowhere else and that could not be copied aside:
     // nothing may overwrite or delete them.
     std::set<std::string> protectedPaths;
+    // Protected paths whose failed release was already reported: a save is retried every
+    // time (the obstacle may be gone), but the same failure is said once, not per save.
+    std::set<std::string> reportedStuck;
     bool keyWarned = false;
     int quitHook = 0;     // the application's quit hook, while the data object exists
     int flushHook = 0;    // the quit hook that writes saves still held for the end of the frame
@@ -493,9 +496,11 @@ bool LocalPrefs::WriteNow(const std::string& name, bool encrypt) {
     const std::string target = encrypt ? EncryptedPath(name) : PlainPath(name);
     const std::string other = encrypt ? PlainPath(name) : EncryptedPath(name);
     if (!ReleaseForOverwrite(target)) {
-        Log::Error(Log::Of<LocalPrefs>(), target + " cannot be replaced safely; the changes stay in memory");
+        if (s.reportedStuck.insert(target).second)
+            Log::Error(Log::Of<LocalPrefs>(), target + " cannot be replaced safely; the changes stay in memory");
         return false;
     }
+    s.reportedStuck.erase(target);
     Engine::IFileSystem& fs = Engine::Files();
     if (!fs.WriteAtomic(target, bytes)) {
         Log::Error(Log::Of<LocalPrefs>(), "could not save " + target +
@@ -504,10 +509,12 @@ bool LocalPrefs::WriteNow(const std::string& name, bool encrypt) {
     }
     // Only now, with the new file in place, may the other variant go.
     if (fs.Exists(other)) {
-        if (!ReleaseForOverwrite(other))
-            Log::Warning(Log::Of<LocalPrefs>(), other + " is kept: it could not be copied aside");
-        else if (fs.Exists(other) && !fs.Delete(other))
+        if (!ReleaseForOverwrite(other)) {
+            if (s.reportedStuck.insert(other).second)
+                Log::Warning(Log::Of<LocalPrefs>(), other + " is kept: it could not be copied aside");
+        } else if (fs.Exists(other) && !fs.Delete(other)) {
             Log::Warning(Log::Of<LocalPrefs>(), "could not delete " + other);
+        }
     }
     onSaveFinish.Raise();
     return true;
@@ -761,5 +768,6 @@ void LocalPrefs::Unload() {
     s.pendingSaves.clear();
     s.batchDepth = 0;
     s.protectedPaths.clear();
+    s.reportedStuck.clear();
     s.keyWarned = false;
 }

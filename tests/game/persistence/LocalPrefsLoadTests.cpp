@@ -189,6 +189,25 @@ TEST_F(LoadTest, AnUnreadableFileThatCannotBeCopiedAsideIsNeverOverwritten) {
     EXPECT_EQ(LocalPrefs::GetInt("Money", 0), 5);
 }
 
+TEST_F(LoadTest, ASaveThatIsAFolderIsReportedOnceHoweverOftenTheGameSaves) {
+    // The game saves many times a run: each save retries (the folder may be moved away
+    // meanwhile), but the log says what is wrong once, not once per save.
+    std::filesystem::create_directory(EncPath());
+    Engine::LogCapture log;
+    LocalPrefs::Data();
+    for (int i = 0; i < 5; ++i) {
+        LocalPrefs::SetInt("Money", i);
+        EXPECT_FALSE(LocalPrefs::Save("PlayerData", true));
+    }
+    EXPECT_EQ(log.Count("not a regular file"), 1u);
+    EXPECT_EQ(log.Count("cannot be replaced safely"), 1u);
+    EXPECT_TRUE(std::filesystem::is_directory(EncPath()));
+    // Once the folder is gone the next save writes, and a later obstacle is reported again.
+    std::filesystem::remove(EncPath());
+    ASSERT_TRUE(LocalPrefs::Save("PlayerData", true));
+    EXPECT_EQ(LocalPrefs::GetInt("Money", 0), 4);
+}
+
 TEST_F(LoadTest, AFileReadOnlyInPartIsCopiedAsideBeforeASaveDropsTheRest) {
     const std::string partly =
         R"({"enableEncryption":true,"autoSaveOnQuit":true,"ints":{"keys":["Money","IdleAmmoLevel"],"values":["abc",3]}})";
