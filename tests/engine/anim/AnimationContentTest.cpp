@@ -217,22 +217,22 @@ TEST_F(AnimationContent, TheDodgePoseSceneBendsTheBodyTowardsItsControlPoints) {
 
 namespace {
 
-// A bone points "out level" when it runs sideways and within 20 degrees of
-// horizontal. An arm held straight out, upper arm and forearm both so, is the
-// rig's rest: the T-pose nobody plays (hands behind the head keep the forearm up).
-bool OutLevel(const HumanoidRig& rig, HumanBone from, HumanBone to, const Transform& body) {
-    const glm::vec3 d = body.InverseTransformDirection(
-        glm::normalize(rig.GetBone(to)->position() - rig.GetBone(from)->position()));
-    return std::abs(d.y) < std::sin(glm::radians(20.0f)) && std::abs(d.x) > 0.8f;
+// A bone is "out level" when it runs along the shoulder line (the chest's
+// sideways axis, so a twisted body twists it too) within 20 degrees of the
+// horizontal. Both upper arms so, and one of the arms straight, is the T of the
+// rig's rest that nobody plays; hands behind the head keep the forearms up.
+bool OutLevel(const HumanoidRig& rig, HumanBone from, HumanBone to) {
+    const glm::vec3 d = glm::normalize(rig.GetBone(to)->position() - rig.GetBone(from)->position());
+    const glm::vec3 shoulders = rig.GetBone(HumanBone::Chest)->TransformDirection(glm::vec3(1, 0, 0));
+    return std::abs(d.y) < std::sin(glm::radians(20.0f)) && std::abs(glm::dot(d, shoulders)) > 0.8f;
 }
 
-bool ArmStraightOut(const HumanoidRig& rig, HumanBone upper, HumanBone lower, HumanBone hand, const Transform& body) {
-    return OutLevel(rig, upper, lower, body) && OutLevel(rig, lower, hand, body);
-}
-
-bool BothArmsOutLevel(const HumanoidRig& rig, const Transform& body) {
-    return ArmStraightOut(rig, HumanBone::LeftUpperArm, HumanBone::LeftLowerArm, HumanBone::LeftHand, body) &&
-           ArmStraightOut(rig, HumanBone::RightUpperArm, HumanBone::RightLowerArm, HumanBone::RightHand, body);
+bool BothArmsOutLevel(const HumanoidRig& rig, const Transform&) {
+    const bool left = OutLevel(rig, HumanBone::LeftUpperArm, HumanBone::LeftLowerArm);
+    const bool right = OutLevel(rig, HumanBone::RightUpperArm, HumanBone::RightLowerArm);
+    const bool straight = (left && OutLevel(rig, HumanBone::LeftLowerArm, HumanBone::LeftHand)) ||
+                          (right && OutLevel(rig, HumanBone::RightLowerArm, HumanBone::RightHand));
+    return left && right && straight;
 }
 
 } // namespace
@@ -248,19 +248,19 @@ TEST_F(AnimationContent, NoCharacterStandsInTheRestPose) {
         if (std::string(c.controller) == "Animators/PlayerWeaponRig") continue;   // no clips: the gun models
         std::vector<std::string> names = c.triggers;
         names.insert(names.begin(), "");   // the default states, before anything is asked
-        for (bool layersOn : {false, true})
+        // The base layer alone, every layer on, and the second (aiming, shooting) alone on top.
+        for (int layersOn : {0, 1, 2})
         for (const std::string& t : names) {
             if (std::find(deliberate.begin(), deliberate.end(), t) != deliberate.end()) continue;
             if (layersOn && c.layers == 1) continue;
             SCOPED_TRACE(std::string(c.controller) + " " + (t.empty() ? "(default)" : t) +
-                         (layersOn ? " with every layer on" : ""));
+                         (layersOn == 1 ? " with every layer on" : layersOn == 2 ? " with the second layer on" : ""));
             GameObject* go = GameObject::Create("Character");
             auto* rig = go->AddComponent<HumanoidRig>();
             go->AddComponent<EventSink>();
             auto* a = go->AddComponent<Animator>(c.controller);
             ASSERT_NE(a->controller(), nullptr);
-            if (layersOn)
-                for (int l = 1; l < a->layerCount(); ++l) a->SetLayerWeight(l, 1);
+            for (int l = 1; layersOn && l < a->layerCount(); ++l) a->SetLayerWeight(l, layersOn == 1 || l == 1 ? 1.0f : 0.0f);
             if (!t.empty()) a->SetTrigger(t);
             double held = 0, longest = 0;
             for (int i = 0; i < 60; ++i) {
