@@ -69,6 +69,7 @@ std::vector<ControllerNames> GameNames() {
     enemy.insert(enemy.end(), enemyDodge.begin(), enemyDodge.end());
     enemy.push_back("Throw");
     enemy.push_back("Arrow");
+    enemy.push_back("Flinch");
     std::vector<std::string> guns = {"DesertEagle", "M4A1", "AK47", "Arrow", "Uzi", "DoubleUzi", "dmg", "Shotgun",
                                      "Revolver", "DoubleDeagle", "Famas", "Negev", "ElectricGun", "Revolver2",
                                      "Revolver3", "SciFiRevolver", "Akrep", "SMG", "AR01", "MP7", "Galil", "UMP",
@@ -79,7 +80,7 @@ std::vector<ControllerNames> GameNames() {
     return {
         {"Animators/Player", player, {"Shoot"}, {}, 3},
         {"Animators/PlayerWeaponRig", {}, {"Holster"}, rigStates, 1},
-        {"Animators/Enemy", enemy, {}, {}, 3},
+        {"Animators/Enemy", enemy, {}, {}, 4},
         {"Animators/Hostage", {"HostageSaved"}, {}, {}, 1},
         {"Animators/Bystander", {"Sit", "Run", "BellyDance_1", "BellyDance_2", "Maraschino", "Samba", "HipHop"}, {}, {}, 1},
         {"Animators/PlayerPreview", {"Idle", "Victory"}, {}, {}, 1},

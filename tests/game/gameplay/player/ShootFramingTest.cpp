@@ -56,14 +56,14 @@ protected:
 };
 
 TEST_F(ShootFramingTest, EveryShootingSceneShowsItsEnemiesLargeAndClearOfThePlayer) {
-    auto cameras = Engine::Resources::Load("Cameras/GameCameras");
-    ASSERT_NE(cameras, nullptr);
     const std::vector<std::string> shootCameras = {"ShootPistolCamera", "ShootMachineGunCamera", "ShootUziCamera"};
     int scenes = 0;
     for (int n = 1; Engine::Resources::Exists("Levels/Level" + std::to_string(n)); ++n) {
         const std::string path = "Levels/Level" + std::to_string(n);
         ResetRun();
         Engine::Screen::SetSize(kWidth, kHeight);
+        auto cameras = Engine::Resources::Load("Cameras/GameCameras");
+        ASSERT_NE(cameras, nullptr);
         auto tmpl = Engine::Resources::Load(path);
         ASSERT_NE(tmpl, nullptr) << path;
         const Level* level = tmpl->Root()->GetComponent<Level>();
@@ -82,6 +82,7 @@ TEST_F(ShootFramingTest, EveryShootingSceneShowsItsEnemiesLargeAndClearOfThePlay
             Engine::GameObject* copy = Engine::Instantiate(proto->gameObject());
             ASSERT_NE(copy, nullptr);
             auto* vc = copy->GetComponent<Engine::VirtualCamera>();
+            ASSERT_NE(vc, nullptr) << name;
             vc->follow.Reset(player->transform());
             vc->lookAt.Reset(group->transform());
             shots.push_back(vc);
@@ -111,7 +112,7 @@ TEST_F(ShootFramingTest, EveryShootingSceneShowsItsEnemiesLargeAndClearOfThePlay
             }
 
             for (Engine::VirtualCamera* vc : shots) {
-                vc->OnEnable();   // a fresh cut: no damping from the last scene
+                vc->InvalidateState();   // a fresh cut: no damping from the last scene
                 vc->UpdateCameraState(0.0f);
                 const Engine::CameraState& s = vc->State();
                 main->transform()->SetPositionAndRotation(s.position, s.rotation);
