@@ -9,6 +9,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/ui/Localization.h"
+
 #ifndef EVADE_VERSION
 #define EVADE_VERSION "0.0.0"
 #endif
@@ -29,6 +31,8 @@ struct CliValues {
     std::string dataDir, seed, frames, remoteConfig, profileFile, level, screenshot, ads, scene, autoplay, levels,
         screenshotWhen;
     bool headless = false, quiet = false, verbose = false;
+    std::string language;
+    bool debugPanel = false;
     CLI::App* profile = nullptr;
     CLI::App* show = nullptr;
     CLI::App* exportTo = nullptr;
@@ -74,6 +78,13 @@ void AddAutoplayOptions(CLI::App& app, CliValues& v) {
         ->type_name("start|dodge|shooting|failed|success");
 }
 
+void AddLanguageOptions(CLI::App& app, CliValues& v) {
+    app.add_option("--language", v.language, "Play in the language CODE (en, es, de, fr, pt-BR, ru, tr, he)")
+        ->type_name("CODE");
+    app.add_flag("--debug-panel", v.debugPanel,
+                 "Put the testers' panel in the game (F2 or two fingers open it); no banner or interstitial then");
+}
+
 void AddProfileCommands(CLI::App& app, CliValues& v) {
     v.profile = app.add_subcommand("profile", "Inspect or repair the save file (show, export FILE, import FILE)");
     v.profile->require_subcommand(0, 1);
@@ -101,6 +112,7 @@ void BuildCli(CLI::App& app, CliValues& v) {
     app.add_flag("--verbose", v.verbose, "The developer's information lines on stderr too (they always go to evade.log)");
     AddPlayOptions(app, v);
     AddAutoplayOptions(app, v);
+    AddLanguageOptions(app, v);
     AddProfileCommands(app, v);
 }
 
@@ -111,6 +123,23 @@ int UsageError(const CLI::App& app, const std::string& message, std::ostream& er
     const size_t usage = help.find("Usage:");
     err << "evade: " << message << "\n" << (usage == std::string::npos ? help : help.substr(usage));
     return kExitUsage;
+}
+
+/// --language and --debug-panel; 0 when they are good.
+int LanguageValues(const CLI::App& app, const CliValues& v, ProgramOptions& options, std::ostream& err) {
+    options.debugPanel = v.debugPanel;
+    if (!app.count("--language")) return 0;
+    const std::vector<std::string> codes = Engine::Localization::Get().Codes();
+    if (std::find(codes.begin(), codes.end(), v.language) == codes.end()) {
+        std::string known;
+        for (const std::string& c : codes) {
+            if (!known.empty()) known += ", ";
+            known += c;
+        }
+        return UsageError(app, "--language: expected one of " + known + ", got '" + v.language + "'", err);
+    }
+    options.language = v.language;
+    return 0;
 }
 
 /// `--autoplay=` with nothing after it reads as an empty policy, not as the default one.
@@ -138,7 +167,8 @@ std::variant<ProgramOptions, int> ProfileOptions(const CLI::App& app, const CliV
         return UsageError(app, "FILE: the file name is empty", err);
     // The options of a game run mean nothing to a profile command; better said than ignored.
     for (const char* playing : {"--seed", "--headless", "--frames", "--remote-config", "--screenshot", "--ads",
-                                "--level", "--scene", "--autoplay", "--levels", "--screenshot-when"})
+                                "--level", "--scene", "--autoplay", "--levels", "--screenshot-when", "--language",
+                                "--debug-panel"})
         if (app.count(playing))
             return UsageError(app, std::string(playing) + " is for playing; `evade profile` does not take it", err);
     return options;
@@ -257,6 +287,7 @@ std::variant<ProgramOptions, int> ParseOptions(int argc, const char* const* argv
     if (*v.profile) return ProfileOptions(app, v, options, err);
     if (const int status = PlayValues(app, v, options, canRender, err)) return status;
     if (const int status = AutoplayValues(app, v, options, EmptyAutoplayValue(argc, argv), err)) return status;
+    if (const int status = LanguageValues(app, v, options, err)) return status;
     return options;
 }
 

@@ -43,6 +43,9 @@ struct ProgramOptions {
     std::optional<AutoplayPolicy> autoplay;    ///< --autoplay[=POLICY]: the bot plays
     int levels = 1;                            ///< --levels N: levels the bot plays in a row
     std::optional<AutoplayMoment> screenshotWhen;   ///< --screenshot-when: the moment of the screenshot
+    // --- languages and the testers' panel ---
+    std::optional<std::string> language;       ///< --language CODE: the run's language (else English)
+    bool debugPanel = false;                   ///< --debug-panel: the testers' panel is in the game (F2 opens it)
 };
 
 /// Parses the command line: the options, or the exit status when the program

@@ -21,6 +21,8 @@
 #include "engine/scene/SceneManager.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/AdServices.h"
+#include "game/services/LocalizationController.h"
+#include "game/ui/LevelSetter.h"
 
 namespace Evade {
 
@@ -142,6 +144,13 @@ int LoadContent(const ProgramOptions& options, std::ostream& err) {
     // As the debug panel's level box does: the record is written, so the run
     // after this one goes on from there.
     if (options.level) Tolvar::Utils::UserPrefs::SetLevelNo(*options.level, false);
+    if (options.language) LocalizationController::ChooseForRun(*options.language);
+    if (options.debugPanel) {
+        // The panel outlives the scenes its buttons reload.
+        GameObject* panel = GameObject::Create("LevelSetter");
+        panel->AddComponent<LevelSetter>();
+        DontDestroyOnLoad(panel);
+    }
     if (!SceneManager::LoadSceneNow(options.scene, &error)) {
         err << "evade: cannot load scene \"" << options.scene << "\": " << error << "\n";
         return kExitFailure;

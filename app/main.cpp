@@ -3,6 +3,7 @@
 #include "app/Program.h"
 
 #ifdef EVADE_HAS_RENDER
+#include "app/window/DebugPanelView.h"
 #include "render/DesktopApp.h"
 
 namespace {
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
 #ifdef EVADE_HAS_RENDER
     static DesktopWindow window;
     Evade::SetWindowFrontEnd(&window);
+    Evade::InstallDebugPanelView();
 #endif
     return Evade::Main(argc, argv);
 }

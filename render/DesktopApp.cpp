@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/input/Keys.h"
 #include "engine/input/Touch.h"
 #include "engine/loop/Loop.h"
 #include "engine/time/Time.h"
@@ -85,7 +86,9 @@ void PollEvents(WindowSize& size, MouseFinger& mouse, bool imguiBackend) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (imguiBackend) ImGui_ImplSDL2_ProcessEvent(&e);
-        const bool panelsWantMouse = DeveloperPanels::Visible() && ImGui::GetIO().WantCaptureMouse;
+        // Over a panel's window (the developer panels, or the testers' panel that opens by
+        // itself) the mouse is the panel's, not the game's finger.
+        const bool panelsWantMouse = imguiBackend && ImGui::GetIO().WantCaptureMouse;
         switch (e.type) {
         case SDL_QUIT: Application::Quit(); break;
         case SDL_WINDOWEVENT:
@@ -97,6 +100,7 @@ void PollEvents(WindowSize& size, MouseFinger& mouse, bool imguiBackend) {
             break;
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_F1 && !e.key.repeat) DeveloperPanels::SetVisible(!DeveloperPanels::Visible());
+            if (e.key.keysym.sym == SDLK_F2 && !e.key.repeat) Keys::Press(Key::F2);
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && !panelsWantMouse) mouse.Press(e.button.x, e.button.y);

@@ -77,6 +77,8 @@ void FrameRenderer::Render(glm::ivec2 size, double deltaTime, bool platformBacke
             ImGui::End();
         }
     }
+    for (const auto& overlay : DeveloperPanels::Overlays())   // a copy: an overlay may remove itself
+        if (overlay) overlay();
     ImGui::Render();
     imgui_.Draw(ImGui::GetDrawData());
 }

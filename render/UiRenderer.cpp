@@ -26,6 +26,9 @@ const ImWchar* LabelGlyphRanges() {
     if (ranges.empty()) {
         ImFontGlyphRangesBuilder b;
         b.AddRanges(ImGui::GetIO().Fonts->GetGlyphRangesDefault());
+        // The scripts the game's languages need: Latin Extended-A (Turkish), Cyrillic, Hebrew.
+        static const ImWchar kLanguages[] = {0x0100, 0x017F, 0x0400, 0x04FF, 0x0590, 0x05FF, 0};
+        b.AddRanges(kLanguages);
         b.AddChar(0x221E);   // the infinity sign of unlimited timers
         b.AddChar(0x2026);   // ellipsis
         b.AddChar(0x00D7);   // multiplication sign
@@ -135,35 +138,23 @@ void UiRenderer::Emit(ImDrawList* list, const std::vector<UIDrawCommand>& comman
     list->Flags = saved;
 }
 
-// Lays the runs out in lines (wrapping at the rectangle's width when asked) and
-// places the block by the label's alignment.
-void UiRenderer::EmitText(ImDrawList* list, const UIDrawCommand& c, float H, float k) const {
-    if (!fonts_.regular) return;
-    glm::vec2 mn = c.corners[0], mx = c.corners[0];
-    for (const glm::vec2& p : c.corners) {
-        mn = glm::min(mn, p);
-        mx = glm::max(mx, p);
-    }
-    // Laid out in ImGui's units.
-    const float left = mn.x * k, right = mx.x * k, top = (H - mx.y) * k, bottom = (H - mn.y) * k;
-    const float width = right - left;
+float TextBlock::Widest() const {
+    float w = 0;
+    for (const Line& l : lines) w = std::max(w, l.w);
+    return w;
+}
 
-    struct Piece {
-        std::string text;
-        const TextRun* run;
-        ImFont* font;
-        float size, w;
-        bool space;
-    };
-    struct Line {
-        std::vector<Piece> pieces;
-        float w = 0, h = 0;
-    };
-    std::vector<Line> lines(1);
+TextBlock LayOutText(const UiFonts& fonts, const std::vector<TextRun>& runs, float scale, float width, bool wrap,
+                     float lineSpacing) {
+    using Piece = TextBlock::Piece;
+    TextBlock block;
+    if (!fonts.regular) return block;
+    std::vector<TextBlock::Line>& lines = block.lines;
+    lines.emplace_back();
     auto measure = [](ImFont* f, float size, const std::string& s) { return f->CalcTextSizeA(size, FLT_MAX, 0.0f, s.c_str()).x; };
-    for (const TextRun& r : c.runs) {
-        ImFont* font = r.bold && fonts_.bold ? fonts_.bold : fonts_.regular;
-        const float size = std::max(1.0f, r.size * c.textScale * k);
+    for (const TextRun& r : runs) {
+        ImFont* font = r.bold && fonts.bold ? fonts.bold : fonts.regular;
+        const float size = std::max(1.0f, r.size * scale);
         size_t i = 0;
         while (i < r.text.size()) {
             if (r.text[i] == '\n') {
@@ -177,8 +168,8 @@ void UiRenderer::EmitText(ImDrawList* list, const UIDrawCommand& c, float H, flo
             while (j < r.text.size() && r.text[j] != '\n' && (r.text[j] == ' ') == space) ++j;
             Piece p{r.text.substr(i, j - i), &r, font, size, 0, space};
             p.w = measure(font, size, p.text);
-            Line* line = &lines.back();
-            if (c.wrap && !space && !line->pieces.empty() && line->w + p.w > width + 0.5f) {
+            TextBlock::Line* line = &lines.back();
+            if (wrap && !space && !line->pieces.empty() && line->w + p.w > width + 0.5f) {
                 while (!line->pieces.empty() && line->pieces.back().space) {
                     line->w -= line->pieces.back().w;
                     line->pieces.pop_back();
@@ -194,17 +185,34 @@ void UiRenderer::EmitText(ImDrawList* list, const UIDrawCommand& c, float H, flo
             i = j;
         }
     }
-    float total = 0;
-    for (Line& l : lines) {
-        l.h *= c.lineSpacing;
-        total += l.h;
+    for (TextBlock::Line& l : lines) {
+        l.h *= lineSpacing;
+        block.height += l.h;
     }
+    return block;
+}
+
+// Lays the runs out in lines (wrapping at the rectangle's width when asked) and
+// places the block by the label's alignment.
+void UiRenderer::EmitText(ImDrawList* list, const UIDrawCommand& c, float H, float k) const {
+    if (!fonts_.regular) return;
+    glm::vec2 mn = c.corners[0], mx = c.corners[0];
+    for (const glm::vec2& p : c.corners) {
+        mn = glm::min(mn, p);
+        mx = glm::max(mx, p);
+    }
+    // Laid out in ImGui's units.
+    const float left = mn.x * k, right = mx.x * k, top = (H - mx.y) * k, bottom = (H - mn.y) * k;
+    const float width = right - left;
+
+    const TextBlock block = LayOutText(fonts_, c.runs, c.textScale * k, width, c.wrap, c.lineSpacing);
+    const float total = block.height;
     const int a = static_cast<int>(c.alignment);
     const int column = a % 3, row = a / 3;   // TextAnchor: upper/middle/lower by left/centre/right
     float y = row == 0 ? top : row == 1 ? top + (bottom - top - total) * 0.5f : bottom - total;
-    for (const Line& l : lines) {
+    for (const TextBlock::Line& l : block.lines) {
         float x = column == 0 ? left : column == 1 ? left + (width - l.w) * 0.5f : right - l.w;
-        for (const Piece& p : l.pieces) {
+        for (const TextBlock::Piece& p : l.pieces) {
             if (!p.space) {
                 ImU32 col = ToImColor(p.run->color);
                 ImVec2 at(x, y + l.h - p.size);   // pieces of a line share its bottom

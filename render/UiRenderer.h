@@ -25,6 +25,29 @@ struct UiFonts {
     static UiFonts Load(ImGuiIO& io);
 };
 
+/// Runs laid out in lines, in the units their sizes are given in.
+struct TextBlock {
+    struct Piece {
+        std::string text;
+        const Engine::TextRun* run;
+        ImFont* font;
+        float size, w;
+        bool space;
+    };
+    struct Line {
+        std::vector<Piece> pieces;
+        float w = 0, h = 0;
+    };
+    std::vector<Line> lines;
+    float height = 0;   ///< the lines' heights (with the line spacing) summed
+    float Widest() const;
+};
+
+/// Lays `runs` out in lines with `fonts`, their sizes scaled by `scale`, wrapping at
+/// `width` when `wrap` (a word longer than the width still gets a line of its own).
+TextBlock LayOutText(const UiFonts& fonts, const std::vector<Engine::TextRun>& runs, float scale, float width, bool wrap,
+                     float lineSpacing);
+
 class UiRenderer {
 public:
     explicit UiRenderer(UiFonts fonts) : fonts_(fonts) {}

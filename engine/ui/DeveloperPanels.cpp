@@ -7,6 +7,7 @@ namespace Engine {
 namespace {
 struct State {
     std::vector<DeveloperPanels::Panel> panels;
+    std::vector<std::pair<int, DeveloperPanels::Draw>> overlays;
     int next = 1;
     bool visible = false;
 };
@@ -30,6 +31,26 @@ void DeveloperPanels::Remove(int id) {
 const std::vector<DeveloperPanels::Panel>& DeveloperPanels::All() { return S().panels; }
 bool DeveloperPanels::Visible() { return S().visible; }
 void DeveloperPanels::SetVisible(bool visible) { S().visible = visible; }
-void DeveloperPanels::Clear() { S().panels.clear(); }
+void DeveloperPanels::Clear() {
+    S().panels.clear();
+    S().overlays.clear();
+}
+
+int DeveloperPanels::AddOverlay(Draw draw) {
+    State& s = S();
+    s.overlays.emplace_back(s.next, std::move(draw));
+    return s.next++;
+}
+
+void DeveloperPanels::RemoveOverlay(int id) {
+    auto& o = S().overlays;
+    o.erase(std::remove_if(o.begin(), o.end(), [id](const auto& x) { return x.first == id; }), o.end());
+}
+
+std::vector<DeveloperPanels::Draw> DeveloperPanels::Overlays() {
+    std::vector<Draw> draws;
+    for (const auto& [id, draw] : S().overlays) draws.push_back(draw);
+    return draws;
+}
 
 } // namespace Engine

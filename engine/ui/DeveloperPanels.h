@@ -27,7 +27,14 @@ public:
     static bool Visible();
     static void SetVisible(bool visible);
 
-    /// Drops every panel (tests).
+    /// An overlay is called in every interface frame, whether the panels are shown or
+    /// not: it draws its own windows when it wants to (the testers' panel, which opens
+    /// by its own gesture). Returns an id for RemoveOverlay.
+    static int AddOverlay(Draw draw);
+    static void RemoveOverlay(int id);
+    static std::vector<Draw> Overlays();
+
+    /// Drops every panel and overlay (tests).
     static void Clear();
 };
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/platform/NameTables.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Engine {
@@ -32,7 +33,23 @@ bool UIEffectModeFromName(std::string_view n, UIEffectMode& out) { return ValueI
 
 RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
 
+void Label::Awake() {
+    if (!text.empty()) text = Localization::Get().Translate(text);
+}
+
 std::vector<TextRun> Label::Runs() const {
+    std::vector<TextRun> runs = ReadingOrderRuns();
+    // Right-to-left text is drawn left to right like every run: each run in display
+    // order, and the runs of the line from its right end.
+    bool rightToLeft = false;
+    for (const TextRun& run : runs) rightToLeft = rightToLeft || HasRightToLeft(run.text);
+    if (!rightToLeft) return runs;
+    for (TextRun& run : runs) run.text = ForDisplay(run.text);
+    std::reverse(runs.begin(), runs.end());
+    return runs;
+}
+
+std::vector<TextRun> Label::ReadingOrderRuns() const {
     bool bold = fontStyle == FontStyle::Bold || fontStyle == FontStyle::BoldAndItalic;
     bool italic = fontStyle == FontStyle::Italic || fontStyle == FontStyle::BoldAndItalic;
     if (richText) return ParseRichText(text, color, fontSize, bold, italic);

@@ -77,6 +77,10 @@ class Label final : public Graphic {
 public:
     Label() { raycastTarget = false; }
     const char* TypeName() const override { return "Label"; }
+    /// A text placed in a scene or template is a term: it shows in the current language
+    /// from the moment the label wakes (texts the code writes later go through the
+    /// game's localization controller).
+    void Awake() override;
 
     std::string text;
     /// Font size in canvas units.
@@ -88,8 +92,11 @@ public:
     bool wrap = true;
     float lineSpacing = 1.0f;
 
-    /// The text split into styled runs (one run when rich text is off).
+    /// The text split into styled runs (one run when rich text is off), in display order:
+    /// right-to-left text comes reordered for a renderer that draws left to right.
     std::vector<TextRun> Runs() const;
+    /// The same runs as they read.
+    std::vector<TextRun> ReadingOrderRuns() const;
     /// The text as shown, tags removed.
     std::string PlainText() const;
 };

@@ -17,6 +17,7 @@
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/player/BodyController.h"
 #include "game/gameplay/player/QuestEvent.h"
+#include "game/services/LocalizationController.h"
 #include "game/services/Sound.h"
 #include "game/persistence/UserPrefs.h"
 
@@ -109,8 +110,11 @@ void ProgressUpdater::UpdateSlider(float progressValue) {
 }
 
 void ProgressUpdater::UpdateLevelText(int levelNo, bool isBonus) {
-    // The LEVEL word is the localized one once there is a localization table.
-    const std::string text = isBonus ? std::string("BONUS") : "LEVEL " + std::to_string(levelNo);
+    std::string text = isBonus ? LocalizationController::GetTranslation("BONUS") : LocalizationController::LEVEL();
+    if (!isBonus) {
+        text += ' ';
+        text += std::to_string(levelNo);
+    }
     if (Engine::Label* l = LevelText.Get()) l->text = text;
     if (Engine::Label* l = LevelText_GUI.Get()) l->text = text;
 }

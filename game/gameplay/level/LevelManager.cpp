@@ -1,4 +1,5 @@
 #include "game/gameplay/level/LevelManager.h"
+#include "game/services/LocalizationController.h"
 
 #include <cmath>
 #include <functional>
@@ -162,7 +163,7 @@ bool BaseLevelManager::CreateMatrixModeLevel() {
 }
 
 void BaseLevelManager::Awake() {
-    // LocalizationController::Instance()->SetLanguage();
+    LocalizationController::SetLanguage();
     if (!CreateMatrixModeLevel()) CreateLevel();
     SetColorSelection();
     // The ads and the level's money ask for the level being played: after a win

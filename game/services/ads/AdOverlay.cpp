@@ -9,6 +9,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/scene/Resources.h"
+#include "game/services/LocalizationController.h"
 
 EVADE_REGISTER_COMPONENT(AdOverlay, "AdOverlay",
                          field(&AdOverlay::fullScreen, "fullScreen"),
@@ -93,7 +94,14 @@ void AdOverlay::ShowFullScreen(const AdPresentation& p) {
         // network allows it: a press before then is refused like any disabled button.
         skip->interactable = p.canSkip;
         if (Engine::Label* label = skipLabel.Get()) {
-            label->text = p.canSkip ? "Skip  \xC2\xBB" : "Skip in " + std::to_string(WholeSeconds(p.secondsUntilSkip));
+            if (p.canSkip) {
+                label->text = LocalizationController::GetTranslation("Skip");
+                label->text += "  \xC2\xBB";
+            } else {
+                label->text = LocalizationController::GetTranslation("Skip in");
+                label->text += ' ';
+                label->text += std::to_string(WholeSeconds(p.secondsUntilSkip));
+            }
             label->color.a = p.canSkip ? 1.0f : 0.6f;
         }
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/Localization.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Log.h"
+#include "engine/ui/Localization.h"
 #include "game/gameplay/level/LevelFlowFixture.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/ui/HudWidgets.h"
@@ -27,11 +30,15 @@ protected:
         previousContent_ = Engine::ContentFolder();
         content_ = data_.File("content");
         std::filesystem::create_directories(content_ + "/resources/Levels");
+        // The shipped words, so the level label reads as a player sees it.
+        std::filesystem::copy(previousContent_ + "/localization", content_ + "/localization");
         Engine::SetContentFolder(content_);
+        Engine::Localization::Get().Reload();
         MakeLevelLabel();
     }
     void TearDown() override {
         Engine::SetContentFolder(previousContent_);
+        Engine::Localization::Get().Reload();
         LevelFlowTest::TearDown();
     }
     void WriteTemplates(int first, int last) const {
