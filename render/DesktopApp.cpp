@@ -118,11 +118,15 @@ void PollEvents(WindowSize& size, MouseFinger& mouse, bool imguiBackend) {
     }
 }
 
-/// Opens the window and its GL 3.3 context; 0, or the exit status (said on `err`).
+/// Opens the window and its GL 3.3 (or, with EVADE_GL=gles, GLES 3.0) context;
+/// 0, or the exit status (said on `err`).
 int OpenWindow(const DesktopOptions& options, SdlSession& session, std::ostream& err) {
+    std::string warning;
+    const bool es = RequestedGlApi(&warning) == GlApi::Es;
+    if (!warning.empty()) err << "evade: " << warning << "\n";
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -134,7 +138,7 @@ int OpenWindow(const DesktopOptions& options, SdlSession& session, std::ostream&
     }
     session.gl = SDL_GL_CreateContext(session.window);
     if (!session.gl) {
-        err << "evade: cannot get an OpenGL 3.3 context: " << SDL_GetError() << "\n";
+        err << "evade: cannot get an " << (es ? "OpenGL ES 3.0" : "OpenGL 3.3") << " context: " << SDL_GetError() << "\n";
         return 1;
     }
     SDL_GL_MakeCurrent(session.window, session.gl);

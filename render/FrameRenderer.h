@@ -33,6 +33,7 @@ public:
     void Render(glm::ivec2 size, double deltaTime, bool platformBackend = false);
 
     const SceneRenderer& Scene() const { return scene_; }
+    SceneRenderer& Scene() { return scene_; }
 
 private:
     void DrawEnginePanel();

@@ -1,13 +1,39 @@
 #include "render/Gl.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace Render {
 
+GlApi RequestedGlApi(std::string* warning) {
+    const char* v = std::getenv("EVADE_GL");
+    if (!v || !*v || std::strcmp(v, "gl") == 0) return GlApi::Desktop;
+    if (std::strcmp(v, "gles") == 0) return GlApi::Es;
+    if (warning) *warning = std::string("EVADE_GL: expected gl or gles, got '") + v + "'; using desktop OpenGL";
+    return GlApi::Desktop;
+}
+
+GlApi CurrentGlApi() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return version && std::strncmp(version, "OpenGL ES", 9) == 0 ? GlApi::Es : GlApi::Desktop;
+}
+
+const char* ShaderHeader(GlApi api) {
+    // ES needs its precisions; highp everywhere keeps the two paths' pictures alike.
+    return api == GlApi::Es ? "#version 300 es\n"
+                              "precision highp float;\n"
+                              "precision highp int;\n"
+                              "precision highp sampler2DShadow;\n"
+                            : "#version 330 core\n";
+}
+
 namespace {
 GLuint Compile(GLenum kind, const char* source, std::string* error) {
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[] = {ShaderHeader(CurrentGlApi()), source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);

@@ -5,7 +5,7 @@
 namespace Render {
 
 namespace {
-const char* kVs = R"(#version 330 core
+const char* kVs = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -18,7 +18,7 @@ void main() {
     gl_Position = uProj * vec4(aPos, 0.0, 1.0);
 }
 )";
-const char* kFs = R"(#version 330 core
+const char* kFs = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;

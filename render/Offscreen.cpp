@@ -49,7 +49,7 @@ void Framebuffer::Destroy() {
 
 OffscreenContext::~OffscreenContext() { Destroy(); }
 
-bool OffscreenContext::Create(std::string* error) {
+bool OffscreenContext::Create(GlApi api, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         Destroy();
@@ -65,16 +65,19 @@ bool OffscreenContext::Create(std::string* error) {
     display_ = d;
     EGLint major = 0, minor = 0;
     if (!eglInitialize(d, &major, &minor)) return fail("eglInitialize failed");
-    if (!eglBindAPI(EGL_OPENGL_API)) return fail("EGL cannot bind the OpenGL API");
-    const EGLint configAttr[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
-                                 EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 24, EGL_NONE};
+    const bool es = api == GlApi::Es;
+    if (!eglBindAPI(es ? EGL_OPENGL_ES_API : EGL_OPENGL_API))
+        return fail(es ? "EGL cannot bind the OpenGL ES API" : "EGL cannot bind the OpenGL API");
+    const EGLint configAttr[] = {EGL_RENDERABLE_TYPE, es ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
+                                 EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 24, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     eglChooseConfig(d, configAttr, &config, 1, &count);
-    const EGLint ctxAttr[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                              EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-    EGLContext ctx = eglCreateContext(d, count > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, ctxAttr);
-    if (ctx == EGL_NO_CONTEXT) return fail("no OpenGL 3.3 core context on EGL");
+    const EGLint desktopAttr[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                                  EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    const EGLint esAttr[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+    EGLContext ctx = eglCreateContext(d, count > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, es ? esAttr : desktopAttr);
+    if (ctx == EGL_NO_CONTEXT) return fail(es ? "no OpenGL ES 3.0 context on EGL" : "no OpenGL 3.3 core context on EGL");
     context_ = ctx;
     if (!eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx)) return fail("eglMakeCurrent failed");
     return true;

@@ -1,6 +1,7 @@
 #pragma once
-// Rendering without a window: an OpenGL 3.3 core context on EGL's surfaceless
-// platform (Mesa), drawing into a framebuffer object. Tests render through it.
+// Rendering without a window: an OpenGL 3.3 core or OpenGL ES 3.0 context on
+// EGL's surfaceless platform (Mesa), drawing into a framebuffer object. Tests
+// render through it, on both APIs.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,8 +36,10 @@ public:
     OffscreenContext(const OffscreenContext&) = delete;
     OffscreenContext& operator=(const OffscreenContext&) = delete;
 
-    /// Makes a context current; false with the reason (no EGL, no surfaceless platform).
-    bool Create(std::string* error);
+    /// Makes a context of `api` current; false with the reason (no EGL, no
+    /// surfaceless platform, no such context).
+    bool Create(std::string* error) { return Create(RequestedGlApi(), error); }
+    bool Create(GlApi api, std::string* error);
     void Destroy();
 
 private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/GameObject.h"
@@ -16,27 +17,34 @@ using namespace Engine;
 
 namespace {
 
-const char* kMeshVs = R"(#version 330 core
+const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;
 out vec3 vWorld;
 out vec3 vNormal;
+out vec4 vShadow;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = uNormalMat * aNormal;
+    vShadow = uShadowMatrix * w;
     gl_Position = uViewProj * w;
 }
 )";
 
-// Lighting for readability over realism: a sky/ground ambient by the normal's
-// height, a wrapped directional term, point lights, emission, then fog.
-const char* kMeshFs = R"(#version 330 core
+// Lighting for readability over realism, the look of a bright phone game: a
+// hemisphere ambient from the sky and ground colours by the normal's height, a
+// wrapped directional term that the shadow map darkens (softly: four filtered
+// taps), a faint rim of sky light on the silhouettes so characters stand off
+// the ground, point lights, emission, then fog.
+const char* kMeshFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
+in vec4 vShadow;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform int uUnlit;
@@ -44,6 +52,10 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
+uniform float uRim;
+uniform int uShadowOn;
+uniform float uShadowTexel;
+uniform sampler2DShadow uShadowMap;
 uniform int uPointCount;
 uniform vec4 uPointPos[4];
 uniform vec3 uPointColor[4];
@@ -58,13 +70,28 @@ float FogVisibility(float d) {
     if (uFogMode == 3) return clamp(exp(-(uFogParams.z * d) * (uFogParams.z * d)), 0.0, 1.0);
     return 1.0;
 }
+float Lit(vec3 n) {
+    if (uShadowOn == 0) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    // Slope-scaled bias: grazing faces need more to stay clear of their own depth.
+    float bias = uShadowTexel * (1.0 + 2.0 * (1.0 - abs(dot(n, uLightDir))));
+    // Four filtered taps a texel and a half apart: sixteen depth tests, a soft edge.
+    float o = uShadowTexel * 0.75;
+    float sum = texture(uShadowMap, vec3(p.xy + vec2(-o, -o), p.z - bias)) +
+                texture(uShadowMap, vec3(p.xy + vec2(o, -o), p.z - bias)) +
+                texture(uShadowMap, vec3(p.xy + vec2(-o, o), p.z - bias)) +
+                texture(uShadowMap, vec3(p.xy + vec2(o, o), p.z - bias));
+    return sum * 0.25;
+}
 void main() {
     vec3 c = uColor.rgb;
     if (uUnlit == 0) {
         vec3 n = normalize(vNormal);
+        vec3 toEye = normalize(uEye - vWorld);
         vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
         float d = dot(n, -uLightDir);
-        float diffuse = max(d, 0.0) * 0.85 + max(d * 0.5 + 0.5, 0.0) * 0.15;
+        float diffuse = max(d, 0.0) * 0.85 * Lit(n) + max(d * 0.5 + 0.5, 0.0) * 0.15;
         vec3 light = ambient + uLightColor * diffuse;
         for (int i = 0; i < uPointCount; ++i) {
             vec3 to = uPointPos[i].xyz - vWorld;
@@ -72,7 +99,9 @@ void main() {
             float fall = clamp(1.0 - dist / max(uPointPos[i].w, 1e-3), 0.0, 1.0);
             light += uPointColor[i] * max(dot(n, to / max(dist, 1e-4)), 0.0) * fall * fall;
         }
-        c *= light;
+        float rim = 1.0 - max(dot(n, toEye), 0.0);
+        // Only on the upright sides: the ground seen at a glance stays its colour.
+        c = c * light + uSky * (uRim * rim * rim * rim * (1.0 - max(n.y, 0.0)));
     }
     c += uEmission;
     c = mix(uFogColor, c, FogVisibility(length(vWorld - uEye)));
@@ -80,7 +109,20 @@ void main() {
 }
 )";
 
-const char* kEffectVs = R"(#version 330 core
+// The shadow map's pass: depth only.
+const char* kDepthVs = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uLightViewProj;
+uniform mat4 uModel;
+void main() { gl_Position = uLightViewProj * (uModel * vec4(aPos, 1.0)); }
+)";
+
+const char* kDepthFs = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+const char* kEffectVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
 uniform mat4 uViewProj;
@@ -93,7 +135,7 @@ void main() {
 }
 )";
 
-const char* kEffectFs = R"(#version 330 core
+const char* kEffectFs = R"(
 in vec4 vColor;
 in vec3 vWorld;
 uniform vec3 uEye;
@@ -130,6 +172,9 @@ bool SceneRenderer::Init(std::string* error) {
     if (!meshProgram_) return false;
     effectProgram_ = BuildProgram(kEffectVs, kEffectFs, error);
     if (!effectProgram_) return false;
+    depthProgram_ = BuildProgram(kDepthVs, kDepthFs, error);
+    if (!depthProgram_) return false;
+    if (!CreateShadowMap(error)) return false;
     glGenVertexArrays(1, &effectVao_);
     glGenBuffers(1, &effectVbo_);
     glBindVertexArray(effectVao_);
@@ -155,7 +200,83 @@ void SceneRenderer::Shutdown() {
     glDeleteBuffers(1, &effectVbo_);
     glDeleteProgram(meshProgram_);
     glDeleteProgram(effectProgram_);
+    glDeleteProgram(depthProgram_);
+    glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteTextures(1, &shadowTexture_);
+    shadowFbo_ = shadowTexture_ = 0;
     ready_ = false;
+}
+
+bool SceneRenderer::CreateShadowMap(std::string* error) {
+    glGenTextures(1, &shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    // Filtered comparisons: the hardware blends four depth tests per tap.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        if (error) *error = "the shadow map's framebuffer is incomplete (status " + std::to_string(status) + ")";
+        return false;
+    }
+    return true;
+}
+
+// The light's box follows the camera: centred a little ahead of the eye, where
+// the track and the characters are, and moved in whole texels so shadow edges
+// stay still while the camera glides.
+glm::mat4 SceneRenderer::ShadowViewProj(const CameraView& view, const glm::vec3& lightDir) const {
+    const glm::vec3 forward = view.rotation * glm::vec3(0, 0, 1);
+    glm::vec3 centre = view.position + forward * (kShadowRadius * 0.6f);
+    const glm::vec3 up = std::abs(lightDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 light = glm::lookAt(glm::vec3(0.0f), lightDir, up);
+    const float texel = 2.0f * kShadowRadius / static_cast<float>(kShadowMapSize);
+    glm::vec4 c = light * glm::vec4(centre, 1.0f);
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    const glm::mat4 ortho = glm::ortho(c.x - kShadowRadius, c.x + kShadowRadius, c.y - kShadowRadius,
+                                       c.y + kShadowRadius, -c.z - kShadowDepth, -c.z + kShadowDepth);
+    return ortho * light;
+}
+
+void SceneRenderer::DrawShadowMap(const std::vector<MeshRenderer*>& casters, const glm::mat4& lightViewProj) {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);   // thin and open shapes cast from either side
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glUseProgram(depthProgram_);
+    glUniformMatrix4fv(glGetUniformLocation(depthProgram_, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    const GLint uModel = glGetUniformLocation(depthProgram_, "uModel");
+    for (MeshRenderer* r : casters) {
+        GpuMesh& g = Upload(r->Mesh());
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(r->MeshToWorld()));
+        glBindVertexArray(g.vao);
+        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 }
 
 SceneRenderer::GpuMesh& SceneRenderer::Upload(const std::shared_ptr<const MeshData>& mesh) {
@@ -227,12 +348,6 @@ void SceneRenderer::Draw(const CameraView& view, glm::ivec2 size) {
     stats_ = {};
     const RenderSettings& rs = RenderSettings::Current();
     Color bg = view.useSceneBackground ? rs.backgroundColor : view.background;
-    glViewport(0, 0, size.x, size.y);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glClearColor(bg.r, bg.g, bg.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!ready_) return;
 
     const float aspect = static_cast<float>(size.x) / static_cast<float>(std::max(size.y, 1));
     const glm::mat4 viewProj = ProjectionMatrix(view, aspect) * ViewMatrix(view);
@@ -243,35 +358,64 @@ void SceneRenderer::Draw(const CameraView& view, glm::ivec2 size) {
         float distance;
     };
     std::vector<Item> opaque, transparent;
-    for (MeshRenderer* r : InstanceList<MeshRenderer>::All()) {
-        if (!r->gameObject() || !r->IsVisible() || !OnCamera(r, view)) continue;
-        float d = glm::length(glm::vec3(r->MeshToWorld()[3]) - view.position);
-        (r->material.color.a < 0.999f ? transparent : opaque).push_back({r, d});
-    }
+    std::vector<MeshRenderer*> casters;
+    if (ready_)
+        for (MeshRenderer* r : InstanceList<MeshRenderer>::All()) {
+            if (!r->gameObject() || !r->IsVisible() || !OnCamera(r, view)) continue;
+            float d = glm::length(glm::vec3(r->MeshToWorld()[3]) - view.position);
+            const bool see = r->material.color.a < 0.999f;
+            (see ? transparent : opaque).push_back({r, d});
+            // Glass, glows and flat markers cast nothing.
+            if (!see && !r->material.unlit) casters.push_back(r);
+        }
     std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
 
-    glUseProgram(meshProgram_);
-    SetCommonUniforms(meshProgram_, view, viewProj);
     // The key light: the first directional light, or one from above and behind the camera's left.
     glm::vec3 lightDir = glm::normalize(glm::vec3(0.35f, -1.0f, 0.45f));
     glm::vec3 lightColor(0.9f, 0.88f, 0.82f);
     std::vector<Light*> points;
     bool haveKey = false;
-    for (Light* l : InstanceList<Light>::All()) {
-        if (!l->gameObject() || !l->isActiveAndEnabled() || l->gameObject()->IsPrototype()) continue;
-        if (l->type == LightType::Directional && !haveKey) {
-            haveKey = true;
-            lightDir = glm::normalize(l->transform()->forward());
-            lightColor = Rgb(l->color) * l->intensity;
-        } else if (l->type == LightType::Point && points.size() < 4) {
-            points.push_back(l);
+    if (ready_)
+        for (Light* l : InstanceList<Light>::All()) {
+            if (!l->gameObject() || !l->isActiveAndEnabled() || l->gameObject()->IsPrototype()) continue;
+            if (l->type == LightType::Directional && !haveKey) {
+                haveKey = true;
+                lightDir = glm::normalize(l->transform()->forward());
+                lightColor = Rgb(l->color) * l->intensity;
+            } else if (l->type == LightType::Point && points.size() < 4) {
+                points.push_back(l);
+            }
         }
-    }
+    const glm::mat4 shadowViewProj = ShadowViewProj(view, lightDir);
+    const bool shadowOn = ready_ && shadows && !casters.empty();
+    if (shadowOn) DrawShadowMap(casters, shadowViewProj);
+
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!ready_) return;
+
+    glUseProgram(meshProgram_);
+    SetCommonUniforms(meshProgram_, view, viewProj);
     glUniform3fv(glGetUniformLocation(meshProgram_, "uLightDir"), 1, glm::value_ptr(lightDir));
     glUniform3fv(glGetUniformLocation(meshProgram_, "uLightColor"), 1, glm::value_ptr(lightColor));
-    glm::vec3 ambient = Rgb(rs.ambientLight);
-    glUniform3fv(glGetUniformLocation(meshProgram_, "uSky"), 1, glm::value_ptr(ambient * 1.15f));
+    // The hemisphere: light from above tinted by the sky (the background colour),
+    // from below the ambient's darker bounce off the ground.
+    const glm::vec3 ambient = Rgb(rs.ambientLight);
+    const glm::vec3 sky = ambient * 0.9f + Rgb(bg) * 0.12f;
+    glUniform3fv(glGetUniformLocation(meshProgram_, "uSky"), 1, glm::value_ptr(sky));
     glUniform3fv(glGetUniformLocation(meshProgram_, "uGround"), 1, glm::value_ptr(ambient * 0.55f));
+    glUniform1f(glGetUniformLocation(meshProgram_, "uRim"), rimStrength);
+    glUniform1i(glGetUniformLocation(meshProgram_, "uShadowOn"), shadowOn ? 1 : 0);
+    glUniform1f(glGetUniformLocation(meshProgram_, "uShadowTexel"), 1.0f / static_cast<float>(kShadowMapSize));
+    // Clip space to the map's [0, 1] is done in the shader.
+    glUniformMatrix4fv(glGetUniformLocation(meshProgram_, "uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowViewProj));
+    glUniform1i(glGetUniformLocation(meshProgram_, "uShadowMap"), 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glActiveTexture(GL_TEXTURE0);
     glUniform1i(glGetUniformLocation(meshProgram_, "uPointCount"), static_cast<int>(points.size()));
     for (size_t i = 0; i < points.size(); ++i) {
         glm::vec3 pp = points[i]->transform()->position();
@@ -384,6 +528,9 @@ void SceneRenderer::Draw(const CameraView& view, glm::ivec2 size) {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
     glUseProgram(0);
 }
 

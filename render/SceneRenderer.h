@@ -1,8 +1,10 @@
 #pragma once
 // Draws the world as the main camera sees it: mesh renderers lit by the scene's
-// lights (a directional light and up to four point lights, over a sky/ground
-// ambient so shapes read well), then lines, trails and particles as
-// camera-facing strips and squares, with the scene's fog.
+// lights (a directional light whose shadow map gives every opaque shape a soft
+// shadow, up to four point lights, over a sky/ground hemisphere so shapes read
+// well, and a faint rim on the silhouettes), then lines, trails and particles as
+// camera-facing strips and squares, with the scene's fog. The same code runs on
+// desktop OpenGL 3.3 and OpenGL ES 3.0 (see Gl.h).
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -14,6 +16,10 @@
 #include "engine/render/RenderView.h"
 #include "render/Gl.h"
 
+namespace Engine {
+class MeshRenderer;
+}
+
 namespace Render {
 
 class SceneRenderer {
@@ -23,7 +29,12 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    /// Needs a current GL 3.3 context. False with the reason.
+    /// Shadows of the key light (off: the look before shadows, for comparisons).
+    bool shadows = true;
+    /// How much sky light the silhouettes catch (0: none).
+    float rimStrength = 0.35f;
+
+    /// Needs a current GL 3.3 or GLES 3.0 context. False with the reason.
     bool Init(std::string* error);
     void Shutdown();
 
@@ -50,10 +61,17 @@ private:
     GpuMesh& Upload(const std::shared_ptr<const Engine::MeshData>& mesh);
     void AddStrip(const std::vector<glm::vec3>& points, const std::vector<float>& widths,
                   const std::vector<glm::vec4>& colors, const glm::vec3& eye);
+    bool CreateShadowMap(std::string* error);
+    glm::mat4 ShadowViewProj(const Engine::CameraView& view, const glm::vec3& lightDir) const;
+    void DrawShadowMap(const std::vector<Engine::MeshRenderer*>& casters, const glm::mat4& lightViewProj);
     void SetCommonUniforms(GLuint program, const Engine::CameraView& view, const glm::mat4& viewProj);
 
     bool ready_ = false;
-    GLuint meshProgram_ = 0, effectProgram_ = 0;
+    static constexpr int kShadowMapSize = 1024;
+    static constexpr float kShadowRadius = 14.0f;   // half the light box's width, metres
+    static constexpr float kShadowDepth = 60.0f;    // half its depth along the light
+    GLuint meshProgram_ = 0, effectProgram_ = 0, depthProgram_ = 0;
+    GLuint shadowFbo_ = 0, shadowTexture_ = 0;
     GLuint effectVao_ = 0, effectVbo_ = 0;
     std::unordered_map<const Engine::MeshData*, GpuMesh> meshes_;
     std::vector<EffectVertex> effects_;

@@ -416,9 +416,16 @@ void Animator::WritePose() {
         const LayerState& l = layers_[li];
         const float w = (li == 0 ? 1.0f : l.weight) * l.alpha;
         if (w <= 0) continue;
-        const auto& mask = controller_->Layers()[li].mask;
+        const AnimatorLayerDef& def = controller_->Layers()[li];
+        const auto& mask = def.mask;
         for (size_t s = 0; s < outRot_.size(); ++s) {
             if (!mask[s]) continue;
+            if (def.additive) {
+                // The clip's turn from the rest, scaled by the weight, on top of what is there.
+                outRot_[s] = outRot_[s] * Slerp(glm::quat(1, 0, 0, 0), l.rot[s], w);
+                outPos_[s] += l.pos[s] * w;
+                continue;
+            }
             outRot_[s] = Slerp(outRot_[s], l.rot[s], w);
             outPos_[s] = glm::mix(outPos_[s], l.pos[s], w);
         }

@@ -101,9 +101,14 @@ private:
 
     void ReadLayer(const Json& j, const std::string& path) {
         JsonObject(j, path);
-        OnlyKeys(j, {"name", "weight", "default", "mask", "states", "transitions"}, path);
+        OnlyKeys(j, {"name", "weight", "default", "mask", "blending", "states", "transitions"}, path);
         AnimatorLayerDef layer;
         layer.name = String(Required(j, "name", path), Child(path, "name"));
+        if (const Json* blending = Find(j, "blending")) {
+            const std::string b = String(*blending, Child(path, "blending"));
+            if (b != "override" && b != "additive") Fail(Child(path, "blending"), "expected \"override\" or \"additive\"");
+            layer.additive = b == "additive";
+        }
         layer.weight = NumberOr(j, "weight", path, c_.layers_.empty() ? 1.0f : 0.0f);
         if (layer.weight < 0 || layer.weight > 1) Fail(Child(path, "weight"), "must lie between 0 and 1");
         const std::string sp = Child(path, "states");

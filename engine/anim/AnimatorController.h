@@ -9,6 +9,8 @@
 //     "layers": [
 //       { "name": "Base", "weight": 1, "default": "Idle",
 //         "mask": ["Spine", "Chest"],          optional: the only bones this layer may move
+//         "blending": "additive",              optional: add the clips on top of the layers below
+//                                              instead of replacing them ("override", the default)
 //         "states": [
 //           { "name": "Idle", "clip": "Idle" },
 //           { "name": "Run", "clip": "Run", "speed": 1.2, "triggers": ["Run"] },
@@ -85,6 +87,7 @@ struct AnimatorLayerDef {
     std::vector<AnimatorTransition> anyTransitions;
     std::vector<std::vector<AnimatorTransition>> stateTransitions;   ///< by `from`
     std::vector<char> mask;                                          ///< per slot: the layer may move it
+    bool additive = false;   ///< adds its clips' turns and shifts on top of the layers below
 };
 
 class AnimatorController {

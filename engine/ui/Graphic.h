@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Color.h"
 #include "engine/ui/RichText.h"
@@ -97,6 +99,16 @@ public:
     std::vector<TextRun> ReadingOrderRuns() const;
     /// The text as shown, tags removed.
     std::string PlainText() const;
+};
+
+/// A drop shadow under the label on the same object: the same text, drawn first
+/// in `effectColor`, moved by `effectDistance` canvas units (x right, y up). Being
+/// the label's own text it always reads what the label reads.
+class TextShadow final : public Behaviour {
+public:
+    const char* TypeName() const override { return "TextShadow"; }
+    Color effectColor{0.0f, 0.0f, 0.0f, 0.5f};
+    glm::vec2 effectDistance{3.0f, -3.0f};
 };
 
 enum class UIEffectMode { Grayscale };

@@ -323,6 +323,24 @@ void UISystem::CancelPointers() {
 
 // --- Drawing ------------------------------------------------------------------------------------
 
+namespace {
+// The label's command moved along the label's own axes (so a turned or scaled
+// label keeps its shadow), its runs in `color` with each run's own alpha.
+template <class Finish>
+UIDrawCommand ShadowOf(const UIDrawCommand& label, const std::vector<TextRun>& rawRuns, const TextShadow& shadow,
+                       Finish finish, glm::vec2 axisX, glm::vec2 axisY) {
+    UIDrawCommand s = label;
+    const glm::vec2 offset = axisX * shadow.effectDistance.x + axisY * shadow.effectDistance.y;
+    for (glm::vec2& c : s.corners) c += offset;
+    for (size_t i = 0; i < s.runs.size() && i < rawRuns.size(); ++i) {
+        Color c = shadow.effectColor;
+        c.a *= rawRuns[i].color.a;
+        s.runs[i].color = finish(c);
+    }
+    return s;
+}
+} // namespace
+
 void UISystem::BuildDrawList(std::vector<UIDrawCommand>& out) {
     out.clear();
     Collect(scratch_);
@@ -365,6 +383,7 @@ void UISystem::BuildDrawList(std::vector<UIDrawCommand>& out) {
             auto* label = static_cast<Label*>(g);
             cmd.kind = UIDrawCommand::Kind::Text;
             cmd.runs = label->Runs();
+            const std::vector<TextRun> rawRuns = cmd.runs;
             bool visible = false;
             for (TextRun& r : cmd.runs) {
                 r.color = finish(r.color);
@@ -375,6 +394,8 @@ void UISystem::BuildDrawList(std::vector<UIDrawCommand>& out) {
             cmd.alignment = label->alignment;
             cmd.wrap = label->wrap;
             cmd.lineSpacing = label->lineSpacing;
+            if (const TextShadow* shadow = go->GetComponent<TextShadow>(); shadow && shadow->enabled())
+                out.push_back(ShadowOf(cmd, rawRuns, *shadow, finish, glm::vec2(m[0]), glm::vec2(m[1])));
         } else {
             continue;
         }

@@ -87,6 +87,9 @@ struct UiFields {
             field(&Label::fontStyle, "fontStyle", NamePairs(&FontStyleName)),
             field(&Label::alignment, "alignment", NamePairs(&TextAnchorName)), field(&Label::richText, "richText"),
             field(&Label::wrap, "wrap"), field(&Label::lineSpacing, "lineSpacing"));
+        ComponentRegistry::Register<TextShadow>(
+            "TextShadow", field(&TextShadow::effectColor, "effectColor"),
+            field(&TextShadow::effectDistance, "effectDistance"));
         ComponentRegistry::Register<UIEffect>(
             "UIEffect", field(&UIEffect::effectMode, "effectMode", NamePairs(&UIEffectModeName)),
             field(&UIEffect::effectFactor, "effectFactor"));

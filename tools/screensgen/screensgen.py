@@ -77,14 +77,15 @@ def label(text, size, color=WHITE, bold=True, align="MiddleCenter", id=None):
 
 def text(name, value, size, anchor=CENTER, pos=(0, 0), box=(900, 120), color=WHITE, bold=True,
          align="MiddleCenter", id=None, shadow=True, active=True):
-    """A label with a soft drop shadow, so it reads over any part of the level."""
-    children = []
+    """A label with a soft drop shadow, so it reads over any part of the level.
+
+    The shadow is the label's own TextShadow, so whatever the game writes into
+    the label its shadow reads the same (the id names the label)."""
+    front = [rect(STRETCH), label(value, size, color, bold, align, id=id)]
     if shadow:
         d = max(3, round(size / 16))
-        children.append(obj("Shadow", [rect(STRETCH, (d, -d)), label(value, size, SHADOW, bold, align)]))
-    # The shadow is drawn first; the label itself sits on a child so that its
-    # text can be changed in one place (the id names the front label).
-    children.append(obj("Text", [rect(STRETCH), label(value, size, color, bold, align, id=id)]))
+        front.append({"type": "TextShadow", "effectColor": SHADOW, "effectDistance": [d, -d]})
+    children = [obj("Text", front)]
     return obj(name, [rect(anchor, pos, box)], children, active=active)
 
 

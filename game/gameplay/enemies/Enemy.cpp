@@ -379,7 +379,14 @@ void Enemy::DecreaseHealth(int decreaseBy) {
     if (isKilled) return;
     enemyHealth -= decreaseBy;
     UpdateHealthBar();
-    if (enemyHealth <= 0) Kill();
+    if (enemyHealth <= 0) {
+        Kill();
+        return;
+    }
+    // A hit that does not kill jolts the upper body back on top of whatever it is
+    // doing (aiming, crouched in cover, idling), then lets it go on.
+    if (decreaseBy > 0)
+        if (IEnemyAnimator* a = animator()) a->SetTrigger("Flinch");
 }
 
 void Enemy::UpdateHealthBar() {

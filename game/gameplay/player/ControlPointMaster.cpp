@@ -3,6 +3,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/player/ControlPoint.h"
 #include "game/gameplay/player/PlayerController.h"
 #include "game/gameplay/player/UIControlPoint.h"
@@ -43,9 +44,19 @@ void ControlPointMaster::OnDisable() {
     touchSubscriptions_.clear();
     if (PlayerController* p = subscribedPlayer_.Get()) p->CurrPlayerState.OnValueChange.Unsubscribe(this);
     subscribedPlayer_.Reset(nullptr);
+    if (GameManager* gm = subscribedGame_.Get()) gm->CurrentGameState.OnValueChange.Unsubscribe(this);
+    subscribedGame_.Reset(nullptr);
 }
 
 void ControlPointMaster::SubscribePlayer() {
+    if (!subscribedGame_)
+        if (GameManager* gm = GameManager::Instance()) {
+            subscribedGame_.Reset(gm);
+            // An end screen covers the scene: its markers must not show through.
+            gm->CurrentGameState.OnValueChange.Subscribe([this] {
+                if (!RunGoingOn()) ToggleControl(false);
+            }, this);
+        }
     if (subscribedPlayer_) return;
     PlayerController* player = PlayerController::Instance();
     if (!player) return;   // Start tries again: the player may wake after us
@@ -57,6 +68,16 @@ void ControlPointMaster::PlayerStateChanged() {
     // Shooting takes the finger over: the drag ends as if it had lifted.
     const PlayerController* p = subscribedPlayer_.Get();
     if (myFinger && p && p->CurrPlayerState.Value() == PlayerState::Shooting) Release();
+    // A dead player steers nothing: the points and their markers would stay
+    // over the falling body and then over the failure screen.
+    if (p && p->CurrPlayerState.Value() == PlayerState::Dead) ToggleControl(false);
+}
+
+bool ControlPointMaster::RunGoingOn() const {
+    const PlayerController* p = PlayerController::Instance();
+    if (p && p->CurrPlayerState.Value() == PlayerState::Dead) return false;
+    const GameManager* gm = GameManager::Instance();
+    return !gm || gm->GetGameState() == GameState::GameRunning || gm->GetGameState() == GameState::GameWaitingForInput;
 }
 
 bool ControlPointMaster::PlayerDodging() const {
@@ -65,6 +86,9 @@ bool ControlPointMaster::PlayerDodging() const {
 }
 
 void ControlPointMaster::ToggleControl(bool isActive) {
+    // Nothing to steer once the run is over or the player is down (a late dodge
+    // call must not bring the markers back over an end screen).
+    if (isActive && !RunGoingOn()) isActive = false;
     _isControlActive = isActive;
     if (UIControlPoint* ui = UIControlPoint::Instance()) ui->ToggleAnchors(isActive);
     for (const auto& ref : controlPoints)

@@ -14,6 +14,7 @@
 
 class ControlPoint;
 class PlayerController;
+class GameManager;
 
 class ControlPointMaster : public GameBehaviour {
 public:
@@ -46,6 +47,8 @@ public:
 
 private:
     bool PlayerDodging() const;
+    /// The player is alive and no end screen is up.
+    bool RunGoingOn() const;
     void SubscribePlayer();
     void PlayerStateChanged();
     void Release();
@@ -53,4 +56,5 @@ private:
 
     std::vector<int> touchSubscriptions_;
     Engine::Ref<PlayerController> subscribedPlayer_;
+    Engine::Ref<GameManager> subscribedGame_;
 };

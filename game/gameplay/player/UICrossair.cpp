@@ -80,7 +80,14 @@ void UICrossair::OnDisable() {
 
 void UICrossair::PlayerStateChanged() {
     const PlayerController* player = PlayerController::Instance();
-    if (!player || player->CurrPlayerState.Value() != PlayerState::Shooting) ToggleTarget(false);
+    if (!player || player->CurrPlayerState.Value() != PlayerState::Shooting) {
+        ToggleTarget(false);
+        return;
+    }
+    // Shown from the first frame of shooting: until a ray says otherwise the
+    // marker is off target, at the place the aim marker starts from.
+    PlaceOverMarker();
+    ToggleCrossairOnTarget(false, false);
 }
 
 void UICrossair::GameStateChanged() {
@@ -96,7 +103,7 @@ Engine::Ray UICrossair::ShootRay() const {
     return cam->ViewportPointToRay({a.x, a.y, 0.0f});
 }
 
-void UICrossair::Update() {
+void UICrossair::PlaceOverMarker() {
     const Engine::Camera* cam = Engine::Camera::main();
     Engine::RectTransform* rect = Crossair.Get();
     const ::Target* target = Target.Get();
@@ -104,6 +111,16 @@ void UICrossair::Update() {
         const glm::vec3 v = cam->WorldToViewportPoint(target->transform()->position());
         rect->SetAnchors({v.x, v.y}, {v.x, v.y});
     }
+}
+
+bool UICrossair::AnyLookShown() const {
+    for (const auto* look : {&CrossairOnTarget, &CrossairOffTarget, &CrossairHostageTarget})
+        if (const Engine::GameObject* go = look->Get(); go && go->activeSelf()) return true;
+    return false;
+}
+
+void UICrossair::Update() {
+    PlaceOverMarker();
 
     const GameManager* gm = _gameManager();
     const PlayerController* player = PlayerController::Instance();
@@ -124,7 +141,9 @@ void UICrossair::Update() {
     } else if (c->CompareTag("RagdollHostage")) {
         ToggleCrossairOnTarget(true, true);
     }
-    // Anything else (a dropped gun, a crate on the enemies' layer) leaves the look as it is.
+    // Anything else (a dropped gun, a crate on the enemies' layer) leaves the look
+    // as it is, but some look always shows while shooting.
+    else if (!AnyLookShown()) ToggleCrossairOnTarget(false, false);
 }
 
 void UICrossair::ToggleCrossairOnTarget(bool onTarget, bool onHostage) {

@@ -43,6 +43,9 @@ public:
 private:
     void PlayerStateChanged();
     void GameStateChanged();
+    /// The crosshair's anchors to the aim marker's viewport point.
+    void PlaceOverMarker();
+    bool AnyLookShown() const;
     void Subscribe();
     bool playerSubscribed_ = false;
     bool gameSubscribed_ = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,7 @@ std::vector<ControllerNames> GameNames() {
     enemy.insert(enemy.end(), enemyDodge.begin(), enemyDodge.end());
     enemy.push_back("Throw");
     enemy.push_back("Arrow");
+    enemy.push_back("Flinch");
     std::vector<std::string> guns = {"DesertEagle", "M4A1", "AK47", "Arrow", "Uzi", "DoubleUzi", "dmg", "Shotgun",
                                      "Revolver", "DoubleDeagle", "Famas", "Negev", "ElectricGun", "Revolver2",
                                      "Revolver3", "SciFiRevolver", "Akrep", "SMG", "AR01", "MP7", "Galil", "UMP",
@@ -77,7 +80,7 @@ std::vector<ControllerNames> GameNames() {
     return {
         {"Animators/Player", player, {"Shoot"}, {}, 3},
         {"Animators/PlayerWeaponRig", {}, {"Holster"}, rigStates, 1},
-        {"Animators/Enemy", enemy, {}, {}, 3},
+        {"Animators/Enemy", enemy, {}, {}, 4},
         {"Animators/Hostage", {"HostageSaved"}, {}, {}, 1},
         {"Animators/Bystander", {"Sit", "Run", "BellyDance_1", "BellyDance_2", "Maraschino", "Samba", "HipHop"}, {}, {}, 1},
         {"Animators/PlayerPreview", {"Idle", "Victory"}, {}, {}, 1},
@@ -211,4 +214,63 @@ TEST_F(AnimationContent, TheDodgePoseSceneBendsTheBodyTowardsItsControlPoints) {
     EXPECT_LT(glm::length(ik->rightHandBone()->position() - ik->rightHand.GoalPosition()), 0.01f);
     EXPECT_LT(glm::length(ik->leftFootBone()->position() - ik->leftFoot.GoalPosition()), 0.01f);
     EXPECT_LT(glm::length(ik->rootNode()->position() - ik->body.GoalPosition()), 0.02f);
+}
+
+namespace {
+
+// A bone is "out level" when it runs along the shoulder line (the chest's
+// sideways axis, so a twisted body twists it too) within 20 degrees of the
+// horizontal. Both upper arms so, and one of the arms straight, is the T of the
+// rig's rest that nobody plays; hands behind the head keep the forearms up.
+bool OutLevel(const HumanoidRig& rig, HumanBone from, HumanBone to) {
+    const glm::vec3 d = glm::normalize(rig.GetBone(to)->position() - rig.GetBone(from)->position());
+    const glm::vec3 shoulders = rig.GetBone(HumanBone::Chest)->TransformDirection(glm::vec3(1, 0, 0));
+    return std::abs(d.y) < std::sin(glm::radians(20.0f)) && std::abs(glm::dot(d, shoulders)) > 0.8f;
+}
+
+bool BothArmsOutLevel(const HumanoidRig& rig, const Transform&) {
+    const bool left = OutLevel(rig, HumanBone::LeftUpperArm, HumanBone::LeftLowerArm);
+    const bool right = OutLevel(rig, HumanBone::RightUpperArm, HumanBone::RightLowerArm);
+    const bool straight = (left && OutLevel(rig, HumanBone::LeftLowerArm, HumanBone::LeftHand)) ||
+                          (right && OutLevel(rig, HumanBone::RightLowerArm, HumanBone::RightHand));
+    return left && right && straight;
+}
+
+} // namespace
+
+// Every name the game sends, played for three seconds on every layer the game
+// turns on: no character holds both arms straight out for more than a second,
+// but for the moves that mean it (the spins, the beam walk's balance and the
+// chicken dance throw the arms out on purpose).
+TEST_F(AnimationContent, NoCharacterStandsInTheRestPose) {
+    const std::vector<std::string> deliberate = {"Tornado", "Walk_Beam", "BreakDance_Flair", "BD_Flair", "ChickenDance",
+                                                 "Parkour_WallRun", "Parkour_DiagonalWallRun"};
+    for (const ControllerNames& c : GameNames()) {
+        if (std::string(c.controller) == "Animators/PlayerWeaponRig") continue;   // no clips: the gun models
+        std::vector<std::string> names = c.triggers;
+        names.insert(names.begin(), "");   // the default states, before anything is asked
+        // The base layer alone, every layer on, and the second (aiming, shooting) alone on top.
+        for (int layersOn : {0, 1, 2})
+        for (const std::string& t : names) {
+            if (std::find(deliberate.begin(), deliberate.end(), t) != deliberate.end()) continue;
+            if (layersOn && c.layers == 1) continue;
+            SCOPED_TRACE(std::string(c.controller) + " " + (t.empty() ? "(default)" : t) +
+                         (layersOn == 1 ? " with every layer on" : layersOn == 2 ? " with the second layer on" : ""));
+            GameObject* go = GameObject::Create("Character");
+            auto* rig = go->AddComponent<HumanoidRig>();
+            go->AddComponent<EventSink>();
+            auto* a = go->AddComponent<Animator>(c.controller);
+            ASSERT_NE(a->controller(), nullptr);
+            for (int l = 1; layersOn && l < a->layerCount(); ++l) a->SetLayerWeight(l, layersOn == 1 || l == 1 ? 1.0f : 0.0f);
+            if (!t.empty()) a->SetTrigger(t);
+            double held = 0, longest = 0;
+            for (int i = 0; i < 60; ++i) {
+                a->Advance(0.05);
+                held = BothArmsOutLevel(*rig, *go->transform()) ? held + 0.05 : 0;
+                longest = std::max(longest, held);
+            }
+            EXPECT_LE(longest, 1.0) << "arms level with the shoulders for " << longest << " s";
+            DestroyImmediate(go);
+        }
+    }
 }

@@ -257,6 +257,33 @@ TEST_F(AnimatorTest, RootMotionMovesTheObjectByTheClipTranslation) {
     EXPECT_EQ(moving.probe->Count("Step"), 2) << "a looping clip fires its events every loop";
 }
 
+// An additive layer turns the bone by its clip on top of the layers below, by
+// its weight, where an override layer would replace them; a state without a
+// clip adds nothing.
+TEST_F(AnimatorTest, AnAdditiveLayerAddsItsTurnOnTopOfTheLayersBelow) {
+    content.Write("Test/Additive", R"({
+      "clips": ["Test/Clips"],
+      "layers": [
+        { "name": "Base", "default": "Raise", "states": [ { "name": "Raise", "clip": "Raise" } ] },
+        { "name": "Jolt", "weight": 1, "blending": "additive", "mask": ["Arm"], "default": "Still",
+          "states": [ { "name": "Still" }, { "name": "Jolt", "clip": "Raise", "triggers": ["Jolt"], "fade": 0 } ] } ]
+    })");
+    GameObject* go = GameObject::Create("Character");
+    Transform* arm = GameObject::Create("Arm", go->transform())->transform();
+    arm->SetLocalEulerAngles({0, 30, 0});
+    const glm::quat rest = arm->localRotation();
+    auto* a = go->AddComponent<Animator>("Test/Additive");
+    ASSERT_NE(a->controller(), nullptr);
+    a->Advance(0.01);
+    EXPECT_LT(QuatAngle(arm->localRotation(), rest * EulerDegrees({0, 0, 90})), 0.05f) << "the still state adds nothing";
+    a->SetTrigger("Jolt");
+    a->Advance(0.01);
+    EXPECT_LT(QuatAngle(arm->localRotation(), rest * EulerDegrees({0, 0, 180})), 0.05f) << "90 on top of 90";
+    a->SetLayerWeight(1, 0.5f);
+    a->Advance(0.01);
+    EXPECT_LT(QuatAngle(arm->localRotation(), rest * EulerDegrees({0, 0, 135})), 0.05f) << "half of it at half weight";
+}
+
 TEST_F(AnimatorTest, MalformedAssetsAreRejectedWithFileAndPath) {
     struct Case {
         const char* name;
@@ -274,6 +301,9 @@ TEST_F(AnimatorTest, MalformedAssetsAreRejectedWithFileAndPath) {
         {"typo in a member", "Test/Case",
          R"({"layers": [{"name": "B", "states": [{"name": "I", "sped": 2}]}]})",
          "Test/Case.json: /layers/0/states/0/sped: unknown member"},
+        {"unknown blending", "Test/Case",
+         R"({"layers": [{"name": "B", "states": [{"name": "I"}]}, {"name": "U", "blending": "multiply", "states": [{"name": "I"}]}]})",
+         "Test/Case.json: /layers/1/blending: expected \"override\" or \"additive\""},
         {"not JSON", "Test/Case", "{ \"layers\": [ ", "Test/Case.json: not valid JSON"},
         {"clip keys out of order", "Test/Bank",
          R"({"clips": {"A": {"length": 1, "keys": [{"t": 0.5}, {"t": 0.2}]}}})",

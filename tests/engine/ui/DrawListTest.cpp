@@ -69,3 +69,36 @@ TEST_F(DrawList, OrderColoursFillsAndClipsAreWorkedOutForTheRenderer) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].source, label);
 }
+
+// A label's shadow is drawn from the label itself: it reads whatever the label
+// reads now, sits under it by the distance in canvas units (scaled like the
+// label) and takes the label's fading, in its own colour.
+TEST_F(DrawList, ATextShadowReadsTheLabelsOwnTextUnderIt) {
+    GameObject* canvas = MakeCanvas("Hud", 0);
+    RectTransform* rect = MakeRect("Title", canvas, {600, 100});
+    auto* label = rect->gameObject()->AddComponent<Label>();
+    label->text = "LEVEL 1";
+    label->color = Color(1, 1, 1, 0.5f);
+    auto* shadow = rect->gameObject()->AddComponent<TextShadow>();
+    shadow->effectColor = Color(0, 0, 0, 0.5f);
+    shadow->effectDistance = {4, -4};
+    rect->gameObject()->AddComponent<CanvasGroup>()->alpha = 0.5f;
+
+    label->text = "CHALLENGE 7";   // the game writes the title after the screen is built
+    std::vector<UIDrawCommand> list;
+    UISystem::Get().BuildDrawList(list);
+    ASSERT_EQ(list.size(), 2u);
+    const UIDrawCommand &under = list[0], &front = list[1];
+    ASSERT_EQ(under.runs.size(), front.runs.size());
+    EXPECT_EQ(under.runs[0].text, "CHALLENGE 7");
+    EXPECT_EQ(front.runs[0].text, "CHALLENGE 7");
+    const float k = front.textScale;   // canvas units to pixels
+    EXPECT_NEAR(under.corners[0].x - front.corners[0].x, 4 * k, 1e-3f);
+    EXPECT_NEAR(under.corners[0].y - front.corners[0].y, -4 * k, 1e-3f);
+    EXPECT_FLOAT_EQ(under.runs[0].color.r, 0.0f);
+    EXPECT_FLOAT_EQ(under.runs[0].color.a, 0.5f * 0.5f * 0.5f) << "its own alpha, the label's and the group's";
+
+    shadow->SetEnabled(false);
+    UISystem::Get().BuildDrawList(list);
+    EXPECT_EQ(list.size(), 1u);
+}

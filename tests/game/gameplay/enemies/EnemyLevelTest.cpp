@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/anim/HumanoidRig.h"
 #include "engine/anim/HumanoidSkin.h"
 #include "engine/physics/Collider.h"
 #include "engine/ragdoll/Ragdoll.h"
@@ -115,6 +117,44 @@ TEST_F(EnemyLevelTest, AShippedEnemyAimsAndDiesIntoItsRagdoll) {
     EXPECT_EQ(ragdoll->state(), Engine::RagdollState::Dead) << "limp";
     EXPECT_TRUE(animator->poseHeld());
     EXPECT_FALSE(root->_healthBar->gameObject()->activeSelf());
+}
+
+// A shot that does not kill jolts the aiming enemy's upper body back for a
+// moment, on top of its aim, and lets it go again.
+TEST_F(EnemyLevelTest, AWoundedEnemyFlinchesAndGoesBackToItsAim) {
+    UserPrefs::SetLevelNo(2, false);
+    auto tmpl = Engine::Resources::Load("Levels/Level2");
+    ASSERT_NE(tmpl, nullptr);
+    Engine::GameObject* level = Engine::Instantiate(*tmpl, glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
+    ASSERT_NE(level, nullptr);
+    Frames(1);
+    Enemy* enemy = level->GetComponentInChildren<EnemyRoot>()->CurrentEnemy.Get();
+    ASSERT_NE(enemy, nullptr);
+    auto* animator = enemy->GetComponent<Engine::Animator>();
+    enemy->SetAwareness(EnemyAwareness::Aware);
+    Frames(20);
+    const int flinch = animator->controller()->FindLayer("Flinch");
+    ASSERT_GE(flinch, 0);
+    EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(flinch).name, "Still");
+    auto* rig = enemy->GetComponentInChildren<Engine::HumanoidRig>();
+    ASSERT_NE(rig, nullptr);
+    Engine::Transform* chest = rig->GetBone(Engine::HumanBone::Chest);
+    ASSERT_NE(chest, nullptr);
+    const glm::quat aiming = chest->localRotation();
+
+    Engine::Transform* hips = nullptr;
+    for (const Engine::Muscle& m : enemy->GetComponent<Engine::Ragdoll>()->muscles())
+        if (Engine::Collider* c = m.collider.Get(); c && c->gameObject()->name() == "Hips") hips = c->transform();
+    ASSERT_NE(hips, nullptr);
+    const glm::vec3 eye = hips->position() + enemy->transform()->forward() * 5.0f;
+    enemy->Hit(Engine::Ray(eye, hips->position() - eye));
+    ASSERT_TRUE(enemy->IsEnemyAlive()) << "one body shot";
+    Frames(6);
+    EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(flinch).name, "Flinch");
+    EXPECT_GT(Engine::QuatAngle(chest->localRotation(), aiming), 8.0f) << "the chest thrown back";
+    Frames(40);
+    EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(flinch).name, "Still");
+    EXPECT_LT(Engine::QuatAngle(chest->localRotation(), aiming), 2.5f) << "back to its aim (it breathes a little)";
 }
 
 } // namespace

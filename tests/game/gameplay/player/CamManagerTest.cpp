@@ -217,7 +217,10 @@ TEST_F(CamManagerTest, TheViewportLimiterKeepsAShotEnemyOnScreenOnlyWhileThePlay
     shooter->IsGunShot = true;
     Seconds(0.1);
     const glm::vec3 viewport = Engine::Camera::main()->WorldToViewportPoint(mine->transform()->position());
-    EXPECT_NEAR(viewport.x, 1.0f, 1e-3f) << "clamped to the screen's edge";
+    // Clamped to the right edge in the fixed step; the shooting camera, turning
+    // to frame its group, may have brought it a little inside since.
+    EXPECT_GE(viewport.x, 0.97f) << "held at the screen's edge";
+    EXPECT_LE(viewport.x, 1.0f + 1e-3f) << "held at the screen's edge";
     EXPECT_GE(viewport.y, 0.0f);
     EXPECT_LE(viewport.y, 1.0f);
 

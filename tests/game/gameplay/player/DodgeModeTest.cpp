@@ -21,6 +21,7 @@
 #include "game/gameplay/player/PlayerController.h"
 #include "game/gameplay/player/PlayerTestSupport.h"
 #include "game/gameplay/player/UIControlPoint.h"
+#include "game/gameplay/player/UICrossair.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/ui/HudWidgets.h"
 #include "game/ui/UIManager.h"
@@ -397,6 +398,63 @@ TEST_F(GameSceneDodgeTest, BendingTheHeadOutOfABulletsPathTurnsItGreenAndThePlay
     EXPECT_FALSE(markers->Head_CP->gameObject()->activeSelf()) << "the markers are gone";
     Seconds(1.0);
     EXPECT_FLOAT_EQ(body->myBody->weight, 0.0f) << "the body is the animation's again";
+}
+
+// Hit in slow motion: the points and their markers go with the player, and a
+// late call to show them cannot bring them back over the failure screen.
+TEST_F(GameSceneDodgeTest, TheMarkersLeaveWithTheDeadPlayerAndStayAwayFromTheEndScreen) {
+    UserPrefs::SetLevelNo(2, false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    Frames(2);
+    PlayerController* player = PlayerController::Instance();
+    BodyController* body = BodyController::Instance();
+    UIControlPoint* markers = UIControlPoint::Instance();
+    GameManager* gm = GameManager::Instance();
+    ASSERT_TRUE(player && body && markers && gm);
+    Tap();
+    for (int i = 0; i < 900 && player->CurrPlayerState.Value() != PlayerState::Dodging; ++i) Frames(1);
+    ASSERT_EQ(player->CurrPlayerState.Value(), PlayerState::Dodging);
+    Seconds(0.3);
+    ASSERT_TRUE(markers->Head_CP->gameObject()->activeInHierarchy());
+
+    auto anyShown = [&] {
+        for (const auto& m : markers->rectTransforms)
+            if (m && m->gameObject()->activeInHierarchy()) return true;
+        for (const auto& ref : body->_controlPoints)
+            if (ref && ref->indicator && ref->indicator->activeInHierarchy()) return true;
+        return false;
+    };
+    player->SetPlayerDead(nullptr);
+    Frames(1);
+    EXPECT_FALSE(anyShown()) << "hidden the moment the player is down";
+    Seconds(2.0);
+    EXPECT_EQ(gm->GetGameState(), GameState::GameFailed);
+    body->ControlPointMaster->ToggleControl(true);
+    Frames(1);
+    EXPECT_FALSE(anyShown()) << "nothing to steer over the failure screen";
+}
+
+// The crosshair shows from the moment shooting starts, before any frame has
+// cast a ray from it, and goes when shooting ends.
+TEST_F(GameSceneDodgeTest, TheCrosshairShowsFromTheFirstFrameOfShooting) {
+    UserPrefs::SetLevelNo(2, false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    Frames(2);
+    PlayerController* player = PlayerController::Instance();
+    UICrossair* crosshair = UICrossair::Instance();
+    ASSERT_TRUE(player && crosshair);
+    Tap();
+    Frames(2);
+    auto shown = [&] {
+        for (const auto* look : {&crosshair->CrossairOnTarget, &crosshair->CrossairOffTarget})
+            if (look->Get() && look->Get()->activeInHierarchy()) return true;
+        return false;
+    };
+    ASSERT_FALSE(shown()) << "no crosshair while running";
+    player->CurrPlayerState.SetValue(PlayerState::Shooting);
+    EXPECT_TRUE(shown());
+    player->CurrPlayerState.SetValue(PlayerState::Running);
+    EXPECT_FALSE(shown());
 }
 
 } // namespace

@@ -1,0 +1,141 @@
+// How the shooting cameras frame every shooting scene of the shipped levels, at
+// the phone's 540x960: worked out from the cameras themselves (the shipped
+// camera settings through the engine's group composer) and the characters'
+// bounds, without drawing anything. The player stands at the checkpoint's
+// shooter trigger, facing along it; the camera frames the living enemies'
+// markers as the camera manager places and weighs them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/camera/Camera.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/Instantiate.h"
+#include "game/gameplay/enemies/EnemyRoot.h"
+#include "game/gameplay/level/Level.h"
+#include "game/gameplay/level/LevelFlowFixture.h"
+#include "game/gameplay/level/TriggerShooter.h"
+
+namespace LevelTesting {
+namespace {
+
+constexpr int kWidth = 540, kHeight = 960;
+constexpr float kEnemyHeight = 1.8f, kEnemyHalfWidth = 0.3f;
+constexpr float kBossScale = 1.35f;
+// The player's body from the feet: shoulders' half width, half depth, height.
+constexpr glm::vec3 kPlayerHalf(0.3f, 0.9f, 0.18f);
+
+struct Rect {
+    glm::vec2 min{1e9f}, max{-1e9f};
+    float Area() const { return std::max(0.0f, max.x - min.x) * std::max(0.0f, max.y - min.y); }
+    Rect Intersect(const Rect& o) const { return {glm::max(min, o.min), glm::min(max, o.max)}; }
+};
+
+// The screen rectangle of a box (centre of its base, half sizes, turned by `rotation`).
+Rect OnScreen(const Engine::Camera& camera, glm::vec3 base, glm::vec3 half, const glm::quat& rotation) {
+    Rect r;
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 corner((i & 1 ? 1.0f : -1.0f) * half.x, (i & 2 ? 2.0f : 0.0f) * half.y,
+                               (i & 4 ? 1.0f : -1.0f) * half.z);
+        const glm::vec3 s = camera.WorldToScreenPoint(base + rotation * corner);
+        r.min = glm::min(r.min, glm::vec2(s));
+        r.max = glm::max(r.max, glm::vec2(s));
+    }
+    return r;
+}
+
+class ShootFramingTest : public LevelFlowTest {
+protected:
+    void SetUp() override {
+        LevelFlowTest::SetUp();
+        Engine::Screen::SetSize(kWidth, kHeight);
+    }
+};
+
+TEST_F(ShootFramingTest, EveryShootingSceneShowsItsEnemiesLargeAndClearOfThePlayer) {
+    const std::vector<std::string> shootCameras = {"ShootPistolCamera", "ShootMachineGunCamera", "ShootUziCamera"};
+    int scenes = 0;
+    for (int n = 1; Engine::Resources::Exists("Levels/Level" + std::to_string(n)); ++n) {
+        const std::string path = "Levels/Level" + std::to_string(n);
+        ResetRun();
+        Engine::Screen::SetSize(kWidth, kHeight);
+        auto cameras = Engine::Resources::Load("Cameras/GameCameras");
+        ASSERT_NE(cameras, nullptr);
+        auto tmpl = Engine::Resources::Load(path);
+        ASSERT_NE(tmpl, nullptr) << path;
+        const Level* level = tmpl->Root()->GetComponent<Level>();
+        const float raisedWeight = level ? level->camTargetGroupYHeight : 0.2f;
+
+        Engine::GameObject* main = Engine::GameObject::Create("Main Camera");
+        main->SetTag("MainCamera");
+        auto* camera = main->AddComponent<Engine::Camera>();
+        Engine::GameObject* player = Engine::GameObject::Create("Player");
+        Engine::GameObject* group = Engine::GameObject::Create("TargetGroup");
+        auto* targets = group->AddComponent<Engine::CameraTargetGroup>();
+        std::vector<Engine::VirtualCamera*> shots;
+        for (const std::string& name : shootCameras) {
+            Engine::Transform* proto = cameras->Root()->transform()->Find(name);
+            ASSERT_NE(proto, nullptr) << name;
+            Engine::GameObject* copy = Engine::Instantiate(proto->gameObject());
+            ASSERT_NE(copy, nullptr);
+            auto* vc = copy->GetComponent<Engine::VirtualCamera>();
+            ASSERT_NE(vc, nullptr) << name;
+            vc->follow.Reset(player->transform());
+            vc->lookAt.Reset(group->transform());
+            shots.push_back(vc);
+        }
+
+        Engine::Transform* root = tmpl->Root()->transform();
+        for (int c = 0; c < root->childCount(); ++c) {
+            Engine::GameObject* checkpoint = root->GetChild(c)->gameObject();
+            if (checkpoint->name().find("_Checkpoint") == std::string::npos) continue;
+            const TriggerShooter* trigger = checkpoint->GetComponentInChildren<TriggerShooter>(true);
+            const std::vector<EnemyRoot*> enemies = checkpoint->GetComponentsInChildren<EnemyRoot>(true);
+            if (!trigger || enemies.empty()) continue;
+            ++scenes;
+            player->transform()->SetPositionAndRotation(trigger->transform()->position(), trigger->transform()->rotation());
+
+            // The markers as the camera manager sets them: raised for a boss, weighed down when high up.
+            std::vector<Engine::GameObject*> markers;
+            targets->targets.clear();
+            for (const EnemyRoot* e : enemies) {
+                glm::vec3 p = e->transform()->position();
+                p.y += e->IsBOSS ? 2.0f : 0.25f;
+                Engine::GameObject* m = Engine::GameObject::Create("Marker");
+                m->transform()->SetPosition(p);
+                markers.push_back(m);
+                const bool full = e->IsBOSS || p.y <= 1.0f;
+                targets->targets.push_back({Engine::Ref<Engine::Transform>(m->transform()), full ? 1.0f : raisedWeight, 0.0f});
+            }
+
+            for (Engine::VirtualCamera* vc : shots) {
+                vc->InvalidateState();   // a fresh cut: no damping from the last scene
+                vc->UpdateCameraState(0.0f);
+                const Engine::CameraState& s = vc->State();
+                main->transform()->SetPositionAndRotation(s.position, s.rotation);
+                camera->SetFieldOfView(s.fieldOfView);
+                const Rect screen{{0, 0}, {kWidth, kHeight}};
+                const Rect body = OnScreen(*camera, player->transform()->position(), kPlayerHalf, player->transform()->rotation());
+                for (const EnemyRoot* e : enemies) {
+                    const float k = e->IsBOSS ? kBossScale : 1.0f;
+                    const glm::vec3 half(kEnemyHalfWidth * k, kEnemyHeight * k * 0.5f, kEnemyHalfWidth * k);
+                    const Rect r = OnScreen(*camera, e->transform()->position(), half, e->transform()->rotation());
+                    SCOPED_TRACE(path + " " + checkpoint->name() + " " + e->gameObject()->name() + " by " +
+                                 vc->gameObject()->name());
+                    const float shown = r.Intersect(screen).Area() / std::max(r.Area(), 1e-3f);
+                    EXPECT_GE(shown, 0.9f) << "on the screen";
+                    EXPECT_GE(r.max.y - r.min.y, 24.0f) << "tall enough to aim at";
+                    EXPECT_LE(r.Intersect(body).Area() / std::max(r.Area(), 1e-3f), 1.0f / 3.0f) << "hidden by the player";
+                }
+            }
+            for (Engine::GameObject* m : markers) Engine::DestroyImmediate(m);
+        }
+    }
+    EXPECT_GE(scenes, 70);
+}
+
+} // namespace
+} // namespace LevelTesting
