@@ -12,6 +12,7 @@
 #include "game/persistence/UserPrefs.h"
 #include "game/services/Sound.h"
 #include "game/ui/UIManager.h"
+#include "game/services/AudioController.h"
 
 using Tolvar::Utils::UserPrefs;
 
@@ -230,7 +231,7 @@ void Monopoly::MoveIndicator(int moveCount) { Step(moveCount); }
 
 void Monopoly::Step(int left) {
     if (left <= 0) {
-        Haptics::Get().StartVibrating(HapticType::Success);
+        AudioController::Haptic(HapticType::Success);
         if (DicesRef) DicesRef->gameObject()->SetActive(false);
         if (Engine::Label* l = Text_FinalClaim.Get()) l->gameObject()->SetActive(true);
         return;
@@ -249,7 +250,7 @@ void Monopoly::Step(int left) {
                 .SetTarget(token)
                 .SetEase(Engine::Ease::OutQuad);
         }
-    Haptics::Get().StartVibrating(HapticType::RigidImpact);
+    AudioController::Haptic(HapticType::RigidImpact);
     CallMethod(
         [this, left] {
             ++currentPosition;

@@ -9,6 +9,7 @@
 #include "engine/tween/Tweens.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/Sound.h"
+#include "game/services/AudioController.h"
 
 using Tolvar::Utils::UserPrefs;
 
@@ -95,7 +96,7 @@ bool CollectionUpdater::CollectionComplete(int64_t amount, bool updateAmount) {
     totalAmount = Held(base + amount);
     CountTo(totalAmount);
     const bool result = updateAmount ? UserPrefs::IncrementMoney(amount) : true;
-    if (IncludeVibration) Haptics::Get().StartVibrating(HapticType::RigidImpact);
+    if (IncludeVibration) AudioController::Haptic(HapticType::RigidImpact);
     return result;
 }
 

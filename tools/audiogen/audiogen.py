@@ -367,6 +367,17 @@ def arrow_hit():
 
 # --- Music -------------------------------------------------------------------------------------
 
+def explosion(seed):
+    """A barrel going up: a low, long rumble of filtered noise under a short bright blast and a falling thump."""
+    n = n_of(1.4)
+    nz = Noise(seed)
+    white = nz.block(n)
+    blast = mul(bandpass(white, 1800, 0.8), env_exp(n, 0.05, 0.001))
+    rumble = mul(lowpass(white, 240), env_exp(n, 0.45, 0.004))
+    thump = mul(osc(expsweep(110, 38, n)), env_exp(n, 0.3, 0.002))
+    return softclip(peak1(mix(gain(blast, 1.5), gain(rumble, 3.0), gain(thump, 1.2))), 2.5)
+
+
 def midi(note):
     return 440.0 * 2 ** ((note - 69) / 12)
 
@@ -515,6 +526,7 @@ def recipes():
     r["ThrowSound1"] = lambda: whoosh(31, 400, 2200, 0.35)
     r["ThrowSound2"] = lambda: whoosh(32, 300, 1600, 0.45)
     r["ArrowHit"] = arrow_hit
+    r["Explosion"] = lambda: explosion(41)
     r["TimeWarpStart"] = lambda: warp(False)
     r["TimeWarpEnd"] = lambda: warp(True)
     r["ChestOpen"] = chest

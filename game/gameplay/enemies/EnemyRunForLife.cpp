@@ -10,6 +10,7 @@
 #include "game/gameplay/player/PlayerController.h"
 #include "game/gameplay/player/PlayerShooter.h"
 #include "game/services/Sound.h"
+#include "game/services/AudioController.h"
 
 EVADE_REGISTER_COMPONENT(EnemyRunForLife, "EnemyRunForLife",
     field(&EnemyRunForLife::IsWoman, "IsWoman"),
@@ -52,7 +53,7 @@ void EnemyRunForLife::Update() {
 
 void EnemyRunForLife::StartRunning() {
     if (isEnemyRunning) return;
-    Audio::Get().PlayClip(IsWoman ? "ScreamWoman" : "ScreamMan");
+    AudioController::Play(IsWoman ? &AudioController::WomanScream : &AudioController::ManScream);
     Engine::Transform* t = Transform();
     if (const Engine::Transform* point = EnemyRunPoint.Get()) {
         // About the vertical axis only: it runs level, not into the ground.

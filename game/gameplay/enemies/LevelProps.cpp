@@ -12,6 +12,7 @@
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/player/PlayerController.h"
 #include "game/services/Sound.h"
+#include "game/services/AudioController.h"
 
 using Tolvar::Core::Log;
 
@@ -53,7 +54,7 @@ void ExplodingObject::Explode() {
     if (exploded_) return;
     exploded_ = true;
     Log::InfoBold(this, "Explosion Happened");
-    Audio::Get().PlayClip(ExplosionAudio);
+    if (AudioController* audio = AudioController::Instance()) audio->PlayAudioClip(ExplosionAudio, HapticType::HeavyImpact);
 
     const glm::vec3 at = transform()->position();
     const GameManager* gm = _gameManager();
