@@ -49,7 +49,10 @@ std::vector<glm::vec2> FillPolygon(FillMethod method, int origin, float amount, 
     auto box = [](glm::vec2 a, glm::vec2 b) {
         return std::vector<glm::vec2>{a, {a.x, b.y}, b, {b.x, a.y}};
     };
-    if (amount >= 1.0f) return box(r.min, r.max);
+    // A full linear fill is the box; a full radial one stays a fan about its centre, so a
+    // disc filled to the brim is drawn as the disc (the renderer rounds a fan's rim).
+    if (amount >= 1.0f && (method == FillMethod::Horizontal || method == FillMethod::Vertical))
+        return box(r.min, r.max);
     origin &= 3;
     switch (method) {
     case FillMethod::Horizontal:

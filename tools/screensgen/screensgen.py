@@ -209,9 +209,10 @@ def hud():
         obj("Finger", [rect(STRETCH), image("#FFFFFFCC", "Circle")]),
     ])
 
-    pause = button("PauseButton", "II", "Pause_Open", PANEL, TOP_LEFT, (40, -40), (130, 130), font=50,
+    # Top right: the money counter holds the top left.
+    pause = button("PauseButton", "II", "Pause_Open", PANEL, TOP_RIGHT, (-40, -40), (130, 130), font=50,
                    sprite="Circle", id="pauseButton")
-    pause["components"][0]["pivot"] = [0, 1]
+    pause["components"][0]["pivot"] = [1, 1]
     # Offered for a few seconds after a cleared dodge, in the corner away from the enemies the player aims at.
     replay = button("ReplayButton", "\u25B6 REPLAY", "Replay_Start", PANEL, ([1, 0], [1, 0]), (-40, 60), (320, 110),
                     font=46, id="replayButton", active=False)
