@@ -160,7 +160,7 @@ std::vector<RemoteSetting> BuildTable() {
         Row(Remote::upgrade_land_feature, T::Int, W::Live, nullptr, "0"),
         Row(Remote::tazmania_feature, T::Int, W::Live, nullptr, "1"),
         Row(Remote::tazmania_start_level, T::Int, W::Live, nullptr, "1"),
-        Row(Remote::tazmania_interval, T::Int, W::Live, nullptr, "1", 1),   // a divisor
+        Row(Remote::tazmania_interval, T::Int, W::Live, nullptr, "1"),   // 0: the start level alone
         Row(Remote::push_notification_header, T::TextList, W::StartupOnly, "Dodging Time!", nullptr),
         Row(Remote::push_notification_text, T::TextList, W::StartupOnly, pushText, nullptr),
         Row(Remote::push_notification_time, T::NumberList, W::StartupOnly, "18", nullptr),

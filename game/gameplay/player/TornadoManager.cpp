@@ -1,5 +1,7 @@
 #include "game/gameplay/player/TornadoManager.h"
 
+#include <cstdint>
+
 #include "core/util/Log.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
@@ -32,7 +34,8 @@ bool TornadoManager::IsTornadoFeatureOn(int levelNo, bool matrixEvent) {
     if (levelNo < start) return false;
     // No interval: the start level alone (a modulo by it would be undefined).
     if (interval == 0) return levelNo == start;
-    return (levelNo - start) % interval == 0;
+    // In 64 bits: a remote start level far below zero must not overflow the distance.
+    return (static_cast<int64_t>(levelNo) - start) % interval == 0;
 }
 
 bool TornadoManager::IsTornadoFeatureOn() {
