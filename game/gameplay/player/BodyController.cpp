@@ -8,6 +8,7 @@
 #include "core/util/Log.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/Tweens.h"
 #include "game/Globals.h"
@@ -241,12 +242,32 @@ void BodyController::DecreaseDodgeModeTimer() {
 
     Log::Info(this, "Decrease Dodge Mode Timer started!");
     _dodgeModeDuration = DodgeModeDuration;
+    heldSeconds_ = -1.0;
+    ScheduleDodgeEnd(SafeDodgeSeconds(DodgeModeDuration));
+}
+
+void BodyController::HoldDodgeTimer() {
+    if (!IsTimerPending() || IsDodgeTimerHeld()) return;
+    const double left = std::max(0.0, timerEndsAt_ - Engine::Time::unscaledTime());
+    StopTimer();
+    heldSeconds_ = left;
+}
+
+void BodyController::ResumeDodgeTimer() {
+    if (!IsDodgeTimerHeld()) return;
+    const double left = heldSeconds_;
+    heldSeconds_ = -1.0;
+    ScheduleDodgeEnd(left);
+}
+
+void BodyController::ScheduleDodgeEnd(double seconds) {
     Engine::CallOptions options;
     options.owner = gameObject();
     options.segment = Engine::UpdateSegment::FixedUpdate;
     options.timeMode = Engine::TimeMode::Unscaled;
+    timerEndsAt_ = Engine::Time::unscaledTime() + seconds;
     handle = Engine::Scheduler::Get().CallAfter(
-        SafeDodgeSeconds(DodgeModeDuration),
+        seconds,
         [self = Engine::Ref<BodyController>(this)] {
             BodyController* body = self.Get();
             if (!body) return;
@@ -264,6 +285,7 @@ bool BodyController::IsTimerPending() const {
 void BodyController::StopTimer() {
     if (handle) Engine::Scheduler::Get().Cancel(handle);
     handle = {};
+    heldSeconds_ = -1.0;   // a way out of dodge mode ends a held timer too
 }
 
 void BodyController::EndDodgeModeImmediately(int bulletCount) {
@@ -272,6 +294,7 @@ void BodyController::EndDodgeModeImmediately(int bulletCount) {
         if (PlayerController* p = PlayerController::Instance()) p->SetPlayerBulletCam();
     }
     handle = {};
+    heldSeconds_ = -1.0;
     if (bulletCount > 0) UserPrefs::UpdateDodgeBulletCount(bulletCount, false);
     Quillon::Event("dodge_completed", LevelManager::LevelNoOfThisRun());
 }

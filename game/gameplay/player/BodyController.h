@@ -68,6 +68,12 @@ public:
     float DodgeTimeScale(float bulletDistance) const;
     /// True while the dodge timer's call is pending.
     bool IsTimerPending() const;
+    /// Holds the dodge timer (a video on the screen stops the game, not the real clock
+    /// the timer counts) and starts it again with the seconds it had left; nothing
+    /// without a pending timer, or when it is already held or not held.
+    void HoldDodgeTimer();
+    void ResumeDodgeTimer();
+    bool IsDodgeTimerHeld() const { return heldSeconds_ >= 0.0; }
 
     void OnEnable() override;
     void Start() override;
@@ -84,4 +90,8 @@ private:
     void PlayerStateChanged();
     void SubscribePlayer();
     static float SafeDodgeSeconds(float seconds);
+    /// Schedules the timer's end `seconds` of real time from now.
+    void ScheduleDodgeEnd(double seconds);
+    double timerEndsAt_ = 0.0;    ///< unscaled time the pending timer fires
+    double heldSeconds_ = -1.0;   ///< seconds left of a held timer; negative when none is held
 };

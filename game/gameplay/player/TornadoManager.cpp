@@ -104,6 +104,7 @@ void TornadoManager::Button_Tornado_Clicked() {
         [self] {
             if (!self) return;
             self->offerPending_ = false;
+            if (BodyController* body = BodyController::Instance()) body->ResumeDodgeTimer();
             // The dodge may have ended while the video played: then there is nothing to blow through.
             const GameManager* g = GameManager::Instance();
             const PlayerController* p = PlayerController::Instance();
@@ -118,6 +119,10 @@ void TornadoManager::Button_Tornado_Clicked() {
         [self] {
             if (self) self->RewardedFailedOrSkipped();
         });
+    // The video runs on the real clock the dodge timer counts: hold the timer while
+    // it is on the screen, or a video longer than the dodge always outlasts it.
+    if (ads->IsRewardedInProgress())
+        if (BodyController* body = BodyController::Instance()) body->HoldDodgeTimer();
     // No video to show: the dodge goes on as it was, not nearly frozen.
     if (!ads->IsRewardedInProgress()) {
         Log::Info(this, "No rewarded video for the tornado");
@@ -127,6 +132,7 @@ void TornadoManager::Button_Tornado_Clicked() {
 
 void TornadoManager::RewardedFailedOrSkipped() {
     offerPending_ = false;
+    if (BodyController* body = BodyController::Instance()) body->ResumeDodgeTimer();
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
     const PlayerController* player = PlayerController::Instance();

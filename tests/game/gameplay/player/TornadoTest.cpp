@@ -11,6 +11,7 @@
 #include "game/gameplay/enemies/Tornado.h"
 #include "game/gameplay/level/LevelFlowFixture.h"
 #include "game/gameplay/level/LevelManager.h"
+#include "game/gameplay/player/BodyController.h"
 #include "game/gameplay/player/PlayerController.h"
 #include "game/gameplay/player/PlayerTestSupport.h"
 #include "game/gameplay/player/TornadoManager.h"
@@ -200,3 +201,35 @@ TEST_F(TornadoTest, AVideoNotWatchedReturnsToTheDodgeOrToFullSpeedOnceItEnded) {
 }
 
 } // namespace
+
+TEST_F(TornadoTest, TheDodgeTimerWaitsWhileTheVideoIsOnTheScreen) {
+    for (RewardedAdResult answer : {RewardedAdResult::Finished, RewardedAdResult::Skipped}) {
+        SCOPED_TRACE(answer == RewardedAdResult::Finished ? "watched" : "skipped");
+        ResetRun();
+        ADManager::ResetForTests();
+        Dodging();
+        BodyController* body = BodyController::Instance();
+        ASSERT_NE(body, nullptr);
+        body->DecreaseDodgeModeTimer();   // as the dodge's first volley does
+        ASSERT_TRUE(body->IsTimerPending());
+        const double dodgeSeconds = body->DodgeModeDuration;
+
+        tornado_->Button_Tornado_Clicked();
+        EXPECT_TRUE(body->IsDodgeTimerHeld());
+        Seconds(dodgeSeconds + 1.0);   // a video longer than the whole dodge
+        ASSERT_EQ(run_.player->CurrentState(), PlayerState::Dodging) << "the video did not use up the dodge";
+
+        ads_->Answer(answer);
+        EXPECT_FALSE(body->IsDodgeTimerHeld());
+        if (answer == RewardedAdResult::Finished) {
+            EXPECT_TRUE(Tornado::Get().IsTornadoOn()) << "the watched video still finds the player dodging";
+            continue;
+        }
+        // Back to the dodge with the seconds it had left, which then run out as before.
+        EXPECT_TRUE(body->IsTimerPending());
+        Seconds(dodgeSeconds - 0.5);
+        EXPECT_TRUE(body->IsTimerPending());
+        Seconds(1.0);
+        EXPECT_FALSE(body->IsTimerPending()) << "the rest of the dodge ran out";
+    }
+}
