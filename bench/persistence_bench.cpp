@@ -13,6 +13,7 @@
 #include "core/util/Enumeration.h"
 #include "engine/core/Systems.h"
 #include "engine/loop/Loop.h"
+#include "bench/BenchProfileFolder.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Log.h"
 #include "game/persistence/LocalPrefs.h"
@@ -23,28 +24,6 @@ using Tolvar::Core::Enumeration;
 using Tolvar::Utils::UserPrefs;
 
 namespace {
-
-class BenchFolder {
-public:
-    BenchFolder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/evade-bench-XXXXXX";
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-        if (!path_.empty()) Engine::SetDataFolder(path_);
-        Engine::LogSink::Get().SetQuiet(true);
-        LocalPrefs::Unload();
-    }
-    ~BenchFolder() {
-        LocalPrefs::Unload();
-        Engine::ResetDataFolder();
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    bool Ok() const { return !path_.empty(); }
-
-private:
-    std::string path_;
-};
 
 /// A profile as a player has it after some weeks: every profile key, every cached remote
 /// setting, store counters, inventories and lists; about 300 entries.

@@ -13,6 +13,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "bench/BenchProfileFolder.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Log.h"
 #include "game/persistence/LocalPrefs.h"
@@ -30,28 +31,6 @@ public:
         return PosixFileCalls::Rename(from, to);
     }
     int64_t writes = 0;
-};
-
-class BenchFolder {
-public:
-    BenchFolder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/evade-bench-XXXXXX";
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-        if (!path_.empty()) Engine::SetDataFolder(path_);
-        Engine::LogSink::Get().SetQuiet(true);
-        LocalPrefs::Unload();
-    }
-    ~BenchFolder() {
-        LocalPrefs::Unload();
-        Engine::ResetDataFolder();
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    bool Ok() const { return !path_.empty(); }
-
-private:
-    std::string path_;
 };
 
 void BM_StartupBurst(benchmark::State& state) {

@@ -284,10 +284,15 @@ const RemoteSetting* Find(std::string_view key) {
     return it == byKey.end() ? nullptr : it->second;
 }
 
-int ReadInt(const RemoteSetting& s, int defaultValue) {
+namespace {
+
+/// A number the remote file holds, read by `get`, or the default when there is none or
+/// it falls outside the setting's range (said once by RefuseRange).
+template <class T, class Get>
+T ReadNumber(const RemoteSetting& s, T defaultValue, Get get) {
     RemoteConfig& rc = RemoteConfig::GetInstance();
     if (!rc.HasValue(s.key)) return defaultValue;
-    const int v = rc.GetInt(s.key, defaultValue);
+    const T v = get(rc);
     if (s.max > s.min && !InRange(s, v)) {
         RefuseRange(s);
         return defaultValue;
@@ -295,15 +300,14 @@ int ReadInt(const RemoteSetting& s, int defaultValue) {
     return v;
 }
 
+} // namespace
+
+int ReadInt(const RemoteSetting& s, int defaultValue) {
+    return ReadNumber(s, defaultValue, [&](RemoteConfig& rc) { return rc.GetInt(s.key, defaultValue); });
+}
+
 float ReadFloat(const RemoteSetting& s, float defaultValue) {
-    RemoteConfig& rc = RemoteConfig::GetInstance();
-    if (!rc.HasValue(s.key)) return defaultValue;
-    const float v = rc.GetFloat(s.key, defaultValue);
-    if (s.max > s.min && !InRange(s, v)) {
-        RefuseRange(s);
-        return defaultValue;
-    }
-    return v;
+    return ReadNumber(s, defaultValue, [&](RemoteConfig& rc) { return rc.GetFloat(s.key, defaultValue); });
 }
 
 bool ReadBool(const RemoteSetting& s, bool defaultValue) {

@@ -13,6 +13,8 @@ class ScriptedAds : public IAdMediation {
 public:
     int rewardedShown = 0;
     int interstitialsShown = 0;
+    bool available = true;            ///< whether a rewarded video is at hand
+    bool interstitialReady = true;
 
     void Init(const std::vector<std::string>&, const std::vector<std::string>&, const std::vector<std::string>&,
               AdLogLevel) override {}
@@ -22,9 +24,9 @@ public:
     void LoadBanner() override {}
     void ShowBanner() override {}
     void HideBanner() override {}
-    bool IsInterstitialReady() override { return true; }
+    bool IsInterstitialReady() override { return interstitialReady; }
     void ShowInterstitial() override { ++interstitialsShown; }
-    bool IsRewardedVideoAvailable() override { return true; }
+    bool IsRewardedVideoAvailable() override { return available; }
     void ShowRewardedVideo() override { ++rewardedShown; }
 
     /// The network reports the video's end.

@@ -19,36 +19,12 @@
 #include "game/services/ADManager.h"
 #include "game/services/RemoteSettings.h"
 #include "game/services/ads/AdMediation.h"
+#include "game/ui/ScriptedAds.h"
 
 using Engine::Time;
 using Tolvar::Utils::UserPrefs;
 
 namespace {
-
-/// An ad network with a video always at hand, answering only when the test says.
-class ScriptedAds : public IAdMediation {
-public:
-    int rewardedShown = 0;
-    void Init(const std::vector<std::string>&, const std::vector<std::string>&, const std::vector<std::string>&,
-              AdLogLevel) override {}
-    void SetRewardedResultCallback(std::function<void(RewardedAdResult)> callback) override {
-        result_ = std::move(callback);
-    }
-    void LoadBanner() override {}
-    void ShowBanner() override {}
-    void HideBanner() override {}
-    bool IsInterstitialReady() override { return false; }
-    void ShowInterstitial() override {}
-    bool IsRewardedVideoAvailable() override { return available; }
-    void ShowRewardedVideo() override { ++rewardedShown; }
-    void Answer(RewardedAdResult result) {
-        if (result_) result_(result);
-    }
-    bool available = true;
-
-private:
-    std::function<void(RewardedAdResult)> result_;
-};
 
 using TornadoOfferTest = LevelTesting::LevelFlowTest;
 
@@ -84,6 +60,7 @@ protected:
     void SetUp() override {
         PlayerRunTest::SetUp();
         ads_ = std::make_shared<ScriptedAds>();
+        ads_->interstitialReady = false;   // only the tornado's videos here
         SetAdService(ads_);
         ADManager::ResetForTests();
         ASSERT_TRUE(RemoteConfig::GetInstance().LoadFromText(R"({"tazmania_start_level": 3, "tazmania_interval": 2})", "test"));
