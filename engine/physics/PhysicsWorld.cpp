@@ -871,7 +871,10 @@ void PhysicsWorld::Gather() {
             }
             const bool trigger = (a && a->isTrigger()) || (b && b->isTrigger());
             const float d = pt.getDistance();
-            if (trigger ? d < 0.0f : d < kContactOffset) touching = true;
+            // A solid contact the solver pushed on is a collision even from further off: a fast
+            // body (an arrow) is turned aside by a contact still a few centimetres away and
+            // is gone by the next step, so it would never be seen "touching".
+            if (trigger ? d < 0.0f : (d < kContactOffset || pt.getAppliedImpulse() > 0.0f)) touching = true;
             group.push_back(RawContact{ToGlm(pt.getPositionWorldOnA()), ToGlm(pt.getPositionWorldOnB()),
                                        ToGlm(pt.m_normalWorldOnB), d, pt.getAppliedImpulse()});
         }

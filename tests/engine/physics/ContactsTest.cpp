@@ -195,3 +195,29 @@ TEST_F(Contacts, DestroyingFromInsideACallbackIsSafe) {
     Steps(3, 0.02);
     EXPECT_EQ(zone->GetComponent<Killer>()->lines.size(), 3u);
 }
+
+TEST_F(Contacts, AFastSmallBodyTurnedAsideBeforeItTouchesStillReportsTheCollision) {
+    // An arrow's size and speed against a man-sized capsule: at 0.75 m a step the solver
+    // turns it aside on a contact still centimetres away, and the next step it is gone.
+    // Offsets from head-on to a graze: each one that changes the flight is a collision.
+    for (const float offset : {0.0f, 0.05f, 0.1f, 0.15f, 0.2f, 0.25f, 0.3f}) {
+        for (const float start : {0.0f, 0.25f, 0.5f}) {
+        SCOPED_TRACE(offset);
+        SCOPED_TRACE(start);
+        World::Get().Reset();
+        detail::PhysicsWorld::Get().ClearContacts();
+        CapsuleCollider* man = Capsule("Man", {offset, 1.0f, 12.0f}, 0.3f, 1.8f, 1);
+        auto* manLog = man->gameObject()->AddComponent<ContactLog>();
+        SphereCollider* arrow = Sphere("Arrow", {0, 1.0f, start}, 0.04f);
+        auto* arrowLog = arrow->gameObject()->AddComponent<ContactLog>();
+        Rigidbody* body = Fly(arrow, {0, 0, 37.5f});
+        body->SetMass(0.08f);
+        for (int i = 0; i < 40; ++i) Physics::Simulate(0.02);
+        const glm::vec3 v = body->velocity();
+        const bool turned = std::abs(v.x) > 0.01f || std::abs(v.y) > 0.01f || v.z < 37.0f;
+        EXPECT_TRUE(turned) << "the capsule is in the way";
+        EXPECT_EQ(arrowLog->Count("CollisionEnter:Man"), 1);
+        EXPECT_EQ(manLog->Count("CollisionEnter:Arrow"), 1);
+        }
+    }
+}
