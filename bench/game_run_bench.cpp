@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,11 @@
 #include <sstream>
 #include <vector>
 
+#include <pthread.h>
+#include <time.h>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <glm/gtc/quaternion.hpp>
 
 #include "app/Autoplay.h"
@@ -420,7 +426,40 @@ void BM_BotDecision(benchmark::State& state) {
 
 // The same frame while the sound device's thread mixes the music and eight
 // looping effects (SDL's dummy driver where there is no sound card): what the
-// audio thread adds to a busy frame.
+// audio thread adds to a busy frame. Wall and CPU times of the frame swing by
+// more than the audio could add on a shared machine, so the mixer's own cost is
+// read from its thread's CPU clock (found from inside SDL_mixer's post-mix hook,
+// which runs on that thread after every mixed buffer):
+//   audio_cpu_share      the mixer thread's CPU time over the run's wall time:
+//                        what it takes from the frame if it shares its core
+//   audio_us_per_frame   its CPU time per 1/60 s of sound mixed (one frame of play)
+//   audio_realtime       seconds of sound mixed per wall second (1: it kept up)
+namespace {
+struct MixerClock {
+    std::atomic<bool> found{false};
+    clockid_t clock{};
+    std::atomic<uint64_t> bytes{0};
+};
+MixerClock gMixer;
+
+void OnMixed(void*, Uint8*, int len) {
+    if (!gMixer.found.load(std::memory_order_acquire)) {
+        clockid_t c;
+        if (pthread_getcpuclockid(pthread_self(), &c) == 0) {
+            gMixer.clock = c;
+            gMixer.found.store(true, std::memory_order_release);
+        }
+    }
+    gMixer.bytes.fetch_add(static_cast<uint64_t>(len), std::memory_order_relaxed);
+}
+
+double ClockSeconds(clockid_t c) {
+    timespec ts{};
+    clock_gettime(c, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+} // namespace
+
 void BM_BusyCheckpointFrameWithAudio(benchmark::State& state) {
     if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 0);
     Engine::SdlMixerOutput device;
@@ -432,8 +471,22 @@ void BM_BusyCheckpointFrameWithAudio(benchmark::State& state) {
     for (const char* clip : {"Music", "ShotShotgun1", "ShotRifle1", "ManScream1", "WomanScream1", "HumanHit1",
                              "TimeWarpStart", "DeathMachineGunRecharge", "ChestOpen"})
         device.Start(Engine::AudioClips::Get(clip), 0.3f, true);
+    Mix_SetPostMix(OnMixed, nullptr);
+    for (int i = 0; i < 200 && !gMixer.found.load(std::memory_order_acquire); ++i) SDL_Delay(5);
+    const bool clocked = gMixer.found.load(std::memory_order_acquire);
+    const double cpu0 = clocked ? ClockSeconds(gMixer.clock) : 0;
+    const uint64_t bytes0 = gMixer.bytes.load();
+    const auto wall0 = std::chrono::steady_clock::now();
     BM_BusyCheckpointFrame(state);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    const double cpu = clocked ? ClockSeconds(gMixer.clock) - cpu0 : 0;
+    const double mixedSeconds = static_cast<double>(gMixer.bytes.load() - bytes0) / (4.0 * Engine::kAudioRate);
+    Mix_SetPostMix(nullptr, nullptr);
     Engine::AudioOutput::Remove(&device);
+    if (!clocked) return;   // the mixer never ran: nothing to report
+    state.counters["audio_cpu_share"] = wall > 0 ? cpu / wall : 0;
+    state.counters["audio_us_per_frame"] = mixedSeconds > 0 ? 1e6 * cpu / (mixedSeconds * 60.0) : 0;
+    state.counters["audio_realtime"] = wall > 0 ? mixedSeconds / wall : 0;
 }
 
 BENCHMARK(BM_BusyCheckpointFrame)->Arg(6)->Arg(12)->Arg(24)->Arg(48)->Unit(benchmark::kMicrosecond);
