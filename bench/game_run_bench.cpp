@@ -33,7 +33,6 @@
 #include <sstream>
 #include <vector>
 
-#include <pthread.h>
 #include <time.h>
 
 #include <SDL.h>
@@ -428,35 +427,38 @@ void BM_BotDecision(benchmark::State& state) {
 // looping effects (SDL's dummy driver where there is no sound card): what the
 // audio thread adds to a busy frame. Wall and CPU times of the frame swing by
 // more than the audio could add on a shared machine, so the mixer's own cost is
-// read from its thread's CPU clock (found from inside SDL_mixer's post-mix hook,
-// which runs on that thread after every mixed buffer):
+// read from its thread's CPU time (the thread found from inside SDL_mixer's
+// post-mix hook, which runs on it after every mixed buffer):
 //   audio_cpu_share      the mixer thread's CPU time over the run's wall time:
 //                        what it takes from the frame if it shares its core
 //   audio_us_per_frame   its CPU time per 1/60 s of sound mixed (one frame of play)
 //   audio_realtime       seconds of sound mixed per wall second (1: it kept up)
 namespace {
 struct MixerClock {
-    std::atomic<bool> found{false};
-    clockid_t clock{};
-    std::atomic<uint64_t> bytes{0};
+    std::atomic<uint64_t> cpuNs{0};   // the mixer thread's CPU time at its last buffer
+    std::atomic<uint64_t> bytes{0};   // bytes of sound mixed
+    std::atomic<uint64_t> buffers{0};
 };
 MixerClock gMixer;
 
 void OnMixed(void*, Uint8*, int len) {
-    if (!gMixer.found.load(std::memory_order_acquire)) {
-        clockid_t c;
-        if (pthread_getcpuclockid(pthread_self(), &c) == 0) {
-            gMixer.clock = c;
-            gMixer.found.store(true, std::memory_order_release);
-        }
-    }
+    timespec ts{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) == 0)
+        gMixer.cpuNs.store(static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec),
+                           std::memory_order_relaxed);
     gMixer.bytes.fetch_add(static_cast<uint64_t>(len), std::memory_order_relaxed);
+    gMixer.buffers.fetch_add(1, std::memory_order_release);
 }
 
-double ClockSeconds(clockid_t c) {
-    timespec ts{};
-    clock_gettime(c, &ts);
-    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+/// Waits for the mixer's next buffer and returns its thread's CPU time then and
+/// the bytes mixed up to it; false when no buffer came for a second.
+bool NextBuffer(uint64_t& cpuNs, uint64_t& bytes) {
+    const uint64_t seen = gMixer.buffers.load(std::memory_order_acquire);
+    for (int i = 0; i < 200 && gMixer.buffers.load(std::memory_order_acquire) == seen; ++i) SDL_Delay(5);
+    if (gMixer.buffers.load(std::memory_order_acquire) == seen) return false;
+    cpuNs = gMixer.cpuNs.load(std::memory_order_relaxed);
+    bytes = gMixer.bytes.load(std::memory_order_relaxed);
+    return true;
 }
 } // namespace
 
@@ -472,18 +474,17 @@ void BM_BusyCheckpointFrameWithAudio(benchmark::State& state) {
                              "TimeWarpStart", "DeathMachineGunRecharge", "ChestOpen"})
         device.Start(Engine::AudioClips::Get(clip), 0.3f, true);
     Mix_SetPostMix(OnMixed, nullptr);
-    for (int i = 0; i < 200 && !gMixer.found.load(std::memory_order_acquire); ++i) SDL_Delay(5);
-    const bool clocked = gMixer.found.load(std::memory_order_acquire);
-    const double cpu0 = clocked ? ClockSeconds(gMixer.clock) : 0;
-    const uint64_t bytes0 = gMixer.bytes.load();
+    uint64_t cpu0 = 0, bytes0 = 0, cpu1 = 0, bytes1 = 0;
+    const bool started = NextBuffer(cpu0, bytes0);
     const auto wall0 = std::chrono::steady_clock::now();
     BM_BusyCheckpointFrame(state);
+    const bool ended = started && NextBuffer(cpu1, bytes1);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    const double cpu = clocked ? ClockSeconds(gMixer.clock) - cpu0 : 0;
-    const double mixedSeconds = static_cast<double>(gMixer.bytes.load() - bytes0) / (4.0 * Engine::kAudioRate);
     Mix_SetPostMix(nullptr, nullptr);
     Engine::AudioOutput::Remove(&device);
-    if (!clocked) return;   // the mixer never ran: nothing to report
+    if (!ended || cpu1 < cpu0) return;   // the mixer stopped or its clock cannot be read: nothing to report
+    const double cpu = 1e-9 * static_cast<double>(cpu1 - cpu0);
+    const double mixedSeconds = static_cast<double>(bytes1 - bytes0) / (4.0 * Engine::kAudioRate);
     state.counters["audio_cpu_share"] = wall > 0 ? cpu / wall : 0;
     state.counters["audio_us_per_frame"] = mixedSeconds > 0 ? 1e6 * cpu / (mixedSeconds * 60.0) : 0;
     state.counters["audio_realtime"] = wall > 0 ? mixedSeconds / wall : 0;
