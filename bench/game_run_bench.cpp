@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,10 @@
 #include <sstream>
 #include <vector>
 
+#include <time.h>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <glm/gtc/quaternion.hpp>
 
 #include "app/Autoplay.h"
@@ -420,7 +425,43 @@ void BM_BotDecision(benchmark::State& state) {
 
 // The same frame while the sound device's thread mixes the music and eight
 // looping effects (SDL's dummy driver where there is no sound card): what the
-// audio thread adds to a busy frame.
+// audio thread adds to a busy frame. Wall and CPU times of the frame swing by
+// more than the audio could add on a shared machine, so the mixer's own cost is
+// read from its thread's CPU time (the thread found from inside SDL_mixer's
+// post-mix hook, which runs on it after every mixed buffer):
+//   audio_cpu_share      the mixer thread's CPU time over the run's wall time:
+//                        what it takes from the frame if it shares its core
+//   audio_us_per_frame   its CPU time per 1/60 s of sound mixed (one frame of play)
+//   audio_realtime       seconds of sound mixed per wall second (1: it kept up)
+namespace {
+struct MixerClock {
+    std::atomic<uint64_t> cpuNs{0};   // the mixer thread's CPU time at its last buffer
+    std::atomic<uint64_t> bytes{0};   // bytes of sound mixed
+    std::atomic<uint64_t> buffers{0};
+};
+MixerClock gMixer;
+
+void OnMixed(void*, Uint8*, int len) {
+    timespec ts{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) == 0)
+        gMixer.cpuNs.store(static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec),
+                           std::memory_order_relaxed);
+    gMixer.bytes.fetch_add(static_cast<uint64_t>(len), std::memory_order_relaxed);
+    gMixer.buffers.fetch_add(1, std::memory_order_release);
+}
+
+/// Waits for the mixer's next buffer and returns its thread's CPU time then and
+/// the bytes mixed up to it; false when no buffer came for a second.
+bool NextBuffer(uint64_t& cpuNs, uint64_t& bytes) {
+    const uint64_t seen = gMixer.buffers.load(std::memory_order_acquire);
+    for (int i = 0; i < 200 && gMixer.buffers.load(std::memory_order_acquire) == seen; ++i) SDL_Delay(5);
+    if (gMixer.buffers.load(std::memory_order_acquire) == seen) return false;
+    cpuNs = gMixer.cpuNs.load(std::memory_order_relaxed);
+    bytes = gMixer.bytes.load(std::memory_order_relaxed);
+    return true;
+}
+} // namespace
+
 void BM_BusyCheckpointFrameWithAudio(benchmark::State& state) {
     if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 0);
     Engine::SdlMixerOutput device;
@@ -432,8 +473,21 @@ void BM_BusyCheckpointFrameWithAudio(benchmark::State& state) {
     for (const char* clip : {"Music", "ShotShotgun1", "ShotRifle1", "ManScream1", "WomanScream1", "HumanHit1",
                              "TimeWarpStart", "DeathMachineGunRecharge", "ChestOpen"})
         device.Start(Engine::AudioClips::Get(clip), 0.3f, true);
+    Mix_SetPostMix(OnMixed, nullptr);
+    uint64_t cpu0 = 0, bytes0 = 0, cpu1 = 0, bytes1 = 0;
+    const bool started = NextBuffer(cpu0, bytes0);
+    const auto wall0 = std::chrono::steady_clock::now();
     BM_BusyCheckpointFrame(state);
+    const bool ended = started && NextBuffer(cpu1, bytes1);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    Mix_SetPostMix(nullptr, nullptr);
     Engine::AudioOutput::Remove(&device);
+    if (!ended || cpu1 < cpu0) return;   // the mixer stopped or its clock cannot be read: nothing to report
+    const double cpu = 1e-9 * static_cast<double>(cpu1 - cpu0);
+    const double mixedSeconds = static_cast<double>(bytes1 - bytes0) / (4.0 * Engine::kAudioRate);
+    state.counters["audio_cpu_share"] = wall > 0 ? cpu / wall : 0;
+    state.counters["audio_us_per_frame"] = mixedSeconds > 0 ? 1e6 * cpu / (mixedSeconds * 60.0) : 0;
+    state.counters["audio_realtime"] = wall > 0 ? mixedSeconds / wall : 0;
 }
 
 BENCHMARK(BM_BusyCheckpointFrame)->Arg(6)->Arg(12)->Arg(24)->Arg(48)->Unit(benchmark::kMicrosecond);

@@ -64,7 +64,7 @@ public:
     unsigned passes() const { return passes_; }
 
 protected:
-    Behaviour() = default;
+    Behaviour() { isBehaviour_ = true; }
 
 private:
     friend class World;
@@ -78,6 +78,11 @@ private:
     bool enabledCalled_ = false;   // OnEnable delivered and not yet matched by OnDisable
     unsigned passes_ = kAll;   // set by MakeComponent; all passes is the safe default
 };
+
+inline Behaviour* Component::AsBehaviour() { return isBehaviour_ ? static_cast<Behaviour*>(this) : nullptr; }
+inline const Behaviour* Component::AsBehaviour() const {
+    return isBehaviour_ ? static_cast<const Behaviour*>(this) : nullptr;
+}
 
 /// The passes a behaviour type takes part in: those whose method the type, or a
 /// class between it and Behaviour, declares again. A type that does not declare

@@ -7,6 +7,7 @@
 
 namespace Engine {
 
+class Behaviour;
 class GameObject;
 class Transform;
 
@@ -29,6 +30,12 @@ public:
     /// The registered type name (for templates and logs); empty for unregistered types.
     virtual const char* TypeName() const { return ""; }
 
+    /// This component as a Behaviour, or null (defined in Behaviour.h). A flag read:
+    /// the world's and the physics' loops ask it of every component they pass,
+    /// and a failing dynamic_cast compares type names as strings.
+    Behaviour* AsBehaviour();
+    const Behaviour* AsBehaviour() const;
+
     /// Creation sequence number: the order behaviours are called in.
     uint64_t CreationOrder() const { return creationOrder_; }
 
@@ -48,6 +55,8 @@ private:
     uint64_t creationOrder_ = 0;
     size_t componentIndex_ = SIZE_MAX;   // position in the world's lists, SIZE_MAX when not in the world
     size_t behaviourIndex_ = SIZE_MAX;
+    friend class Behaviour;
+    bool isBehaviour_ = false;   // set by Behaviour's constructor
 };
 
 } // namespace Engine

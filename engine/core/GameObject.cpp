@@ -89,7 +89,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
 bool GameObject::SendMessage(const std::string& message, const std::any& arg) {
     bool handled = false;
     for (size_t i = 0; i < components_.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(components_[i].get());
+        auto* b = components_[i]->AsBehaviour();
         if (b && b->isActiveAndEnabled() && b->OnMessage(message, arg)) handled = true;
     }
     return handled;

@@ -98,6 +98,8 @@ void Transform::MarkSubtreeDirty() {
     for (Transform* c : children_) c->MarkSubtreeDirty();
 }
 
+uint64_t Transform::ChangeCount() { return g_transformChanges; }
+
 uint64_t Transform::Version() const {
     UpdateWorld();
     return version_;

@@ -79,6 +79,8 @@ public:
 
     /// Bumped on every change of this transform or an ancestor (cheap change test for caches).
     uint64_t Version() const;
+    /// Counts changes of any transform: while it stands still, no transform moved.
+    static uint64_t ChangeCount();
     /// Counts re-parentings of any transform (for caches of what lies above or below).
     static uint64_t HierarchyChanges() { return hierarchyChanges_; }
 

@@ -73,7 +73,7 @@ void World::RegisterComponent(Component* c) {
     if (c->gameObject_->IsPrototype()) return;
     c->componentIndex_ = components_.size();
     components_.push_back(c);
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (auto* b = c->AsBehaviour()) {
         b->behaviourIndex_ = behaviours_.size();
         behaviours_.push_back(b);
     }
@@ -83,7 +83,7 @@ void World::OnComponentAttached(Component* c) {
     RegisterComponent(c);
     GameObject* go = c->gameObject_;
     if (!go->activeInHierarchy_) return;
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (auto* b = c->AsBehaviour()) {
         if (!b->awoken_) {
             b->awoken_ = true;
             b->Awake();
@@ -140,7 +140,7 @@ void World::ActivationChanged(GameObject* root) {
             if (go->activeInHierarchy_ != becameActive) break;   // flipped back by a callback
             Component* c = go->components_[i].get();
             if (c->IsDestroyed()) continue;
-            if (auto* b = dynamic_cast<Behaviour*>(c)) {
+            if (auto* b = c->AsBehaviour()) {
                 if (becameActive) {
                     if (!b->awoken_) {
                         b->awoken_ = true;
@@ -209,13 +209,13 @@ void World::FreeObject(GameObject* go) {
         g->activeInHierarchy_ = false;
         for (size_t i = 0; i < g->components_.size(); ++i) {
             Component* c = g->components_[i].get();
-            if (auto* b = dynamic_cast<Behaviour*>(c)) DeactivateBehaviour(b);
+            if (auto* b = c->AsBehaviour()) DeactivateBehaviour(b);
             else if (wasActive && c != g->transform_) c->OnOwnerDeactivated();
         }
     }
     for (GameObject* g : subtree)
         for (size_t i = 0; i < g->components_.size(); ++i)
-            if (auto* b = dynamic_cast<Behaviour*>(g->components_[i].get()))
+            if (auto* b = g->components_[i]->AsBehaviour())
                 if (b->awoken_) { b->awoken_ = false; b->OnDestroy(); }
     for (GameObject* g : subtree)
         for (size_t i = 0; i < observers_.size(); ++i) {
@@ -246,7 +246,7 @@ void World::FreeObject(GameObject* go) {
 
 void World::FreeComponent(Component* c) {
     GameObject* go = c->gameObject_;
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (auto* b = c->AsBehaviour()) {
         DeactivateBehaviour(b);
         if (b->awoken_) { b->awoken_ = false; b->OnDestroy(); }
     } else if (go->activeInHierarchy_) {
@@ -291,6 +291,19 @@ void World::CompactLists() {
     };
     compact(objects_, [](auto& p, size_t i) { p->objectIndex_ = i; });
     compact(prototypes_, [](auto& p, size_t i) { p->objectIndex_ = i; });
+    if (!typeIndex_.empty()) {
+        // survivors[k]: how many components before position k stay, i.e. where
+        // position k's component (if it stays) will be.
+        std::vector<uint32_t> survivors(components_.size() + 1, 0);
+        for (size_t k = 0; k < components_.size(); ++k) survivors[k + 1] = survivors[k] + (components_[k] ? 1 : 0);
+        for (auto& [type, index] : typeIndex_) {
+            size_t w = 0;
+            for (uint32_t k : index.at)
+                if (components_[k]) index.at[w++] = survivors[k];
+            index.at.resize(w);
+            index.scanned = survivors[std::min(index.scanned, components_.size())];
+        }
+    }
     compact(components_, [](Component* c, size_t i) { c->componentIndex_ = i; });
     compact(behaviours_, [](Behaviour* b, size_t i) { b->behaviourIndex_ = i; });
     // Pending starts of freed behaviours go. The live ones waiting are exactly the
@@ -404,7 +417,7 @@ int World::BeginNewScene(const std::string& name) {
 
 bool World::IsActiveComponent(const Component* c) {
     if (!c->gameObject()->activeInHierarchy()) return false;
-    if (auto* b = dynamic_cast<const Behaviour*>(c)) return b->enabled();
+    if (auto* b = c->AsBehaviour()) return b->enabled();
     return true;
 }
 

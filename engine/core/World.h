@@ -4,6 +4,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -53,17 +56,15 @@ public:
     // --- Queries (live objects in the world; creation order) -------------------
     template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (Component* c : components_)
-            if (c && !c->IsDestroyed() && !c->gameObject()->IsPrototype())
-                if (auto p = dynamic_cast<T*>(c))
-                    if (includeInactive || IsActiveComponent(c)) out.push_back(p);
+        for (uint32_t i : IndexOf<T>())
+            if (Component* c = components_[i]; c && !c->IsDestroyed() && !c->gameObject()->IsPrototype())
+                if (includeInactive || IsActiveComponent(c)) out.push_back(As<T>(c));
         return out;
     }
     template <class T> T* FindObjectOfType(bool includeInactive = false) const {
-        for (Component* c : components_)
-            if (c && !c->IsDestroyed() && !c->gameObject()->IsPrototype())
-                if (auto p = dynamic_cast<T*>(c))
-                    if (includeInactive || IsActiveComponent(c)) return p;
+        for (uint32_t i : IndexOf<T>())
+            if (Component* c = components_[i]; c && !c->IsDestroyed() && !c->gameObject()->IsPrototype())
+                if (includeInactive || IsActiveComponent(c)) return As<T>(c);
         return nullptr;
     }
     /// First active object with this name.
@@ -112,6 +113,30 @@ private:
     void FreeComponent(Component* c);
     void CompactLists();
     template <class F> void RunPass(unsigned passFlag, F&& call);
+
+    // Where the components of one queried type are in components_, ascending (so in
+    // creation order). A type search used to test every component of the world
+    // with dynamic_cast, whose failures compare type names as strings: thousands
+    // per search, several searches a frame. A component's type never changes, so
+    // each one is tested once per queried type: new components are tested when
+    // the next search comes, frees leave holes that read as null, and a
+    // compaction moves the positions along with the list.
+    struct TypeIndex {
+        std::vector<uint32_t> at;
+        size_t scanned = 0;   // components_[0, scanned) have been tested
+    };
+    template <class T> static T* As(Component* c) {
+        if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(c);
+        else return dynamic_cast<T*>(c);
+    }
+    template <class T> const std::vector<uint32_t>& IndexOf() const {
+        TypeIndex& index = typeIndex_[std::type_index(typeid(T))];
+        for (; index.scanned < components_.size(); ++index.scanned)
+            if (Component* c = components_[index.scanned]; c && dynamic_cast<T*>(c))
+                index.at.push_back(static_cast<uint32_t>(index.scanned));
+        return index.at;
+    }
+    mutable std::unordered_map<std::type_index, TypeIndex> typeIndex_;
 
     std::vector<Slot> slots_{Slot{}};   // slot 0 is never used
     std::vector<uint32_t> freeSlots_;

@@ -695,8 +695,17 @@ void PhysicsWorld::SyncPoses() {
 
 void PhysicsWorld::Sync() {
     if (inStep_) return;
+    // Every query syncs first (a character's move asks several): when no transform
+    // moved, no layer changed and nothing was added or removed since the last
+    // sync, Bullet holds every pose already and the walk over all colliders and
+    // bodies would find nothing.
+    if (!structureDirty_ && syncedChanges_ == Transform::ChangeCount() &&
+        syncedLayers_ == GameObject::LayerChanges())
+        return;
     ProcessStructure();
     SyncPoses();
+    syncedChanges_ = Transform::ChangeCount();
+    syncedLayers_ = GameObject::LayerChanges();
 }
 
 void PhysicsWorld::WriteBack() {
@@ -951,7 +960,7 @@ void PhysicsWorld::DeliverSide(Collider* self, Collider* other, const Event& e, 
     targets_.clear();
     auto collect = [this](GameObject* go) {
         for (auto& comp : go->AllComponents())
-            if (auto* b = dynamic_cast<Behaviour*>(comp.get()))
+            if (auto* b = comp->AsBehaviour())
                 if (!b->IsDestroyed()) targets_.emplace_back(b);
     };
     GameObject* go = self->gameObject();

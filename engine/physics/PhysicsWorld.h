@@ -263,6 +263,10 @@ private:
     std::vector<Rigidbody*> pendingBuild_;
     std::vector<Rigidbody*> written_;
     bool structureDirty_ = false;
+    // The transform and layer change counts when Sync last brought every pose over
+    // (never 0 after a sync, so a new world syncs first).
+    uint64_t syncedChanges_ = ~0ull;
+    uint64_t syncedLayers_ = ~0ull;
     bool writeOrderDirty_ = false;
     bool inStep_ = false;
     bool delivering_ = false;

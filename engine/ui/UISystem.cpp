@@ -39,7 +39,7 @@ template <class T>
 Behaviour* FindHandler(GameObject* start) {
     for (GameObject* g = start; g; g = g->ParentObject())
         for (auto& c : g->AllComponents()) {
-            auto* b = dynamic_cast<Behaviour*>(c.get());
+            auto* b = c->AsBehaviour();
             if (b && b->isActiveAndEnabled() && dynamic_cast<T*>(b)) return b;
         }
     return nullptr;

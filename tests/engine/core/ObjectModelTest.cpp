@@ -158,6 +158,53 @@ TEST_F(ObjectModel, ComponentLookupsAndSceneQueries) {
     EXPECT_EQ(World::Get().FindObjectsOfType<Probe>()[0], pl->CreationOrder() < pr->CreationOrder() ? pl : pr);
 }
 
+// The type searches answer from an index the world keeps per queried type: it
+// must follow frees (immediate and at the end of the frame), the compaction of
+// the lists, and components made after the first search, in creation order.
+namespace {
+class Marked {
+public:
+    virtual ~Marked() = default;
+};
+class MarkedProbe final : public Behaviour, public Marked {};
+} // namespace
+
+TEST_F(ObjectModel, TypeSearchesFollowFreesCompactionAndNewComponents) {
+    World& w = World::Get();
+    std::vector<Probe*> probes;
+    for (int i = 0; i < 100; ++i) probes.push_back(GameObject::Create("p" + std::to_string(i))->AddComponent<Probe>(std::to_string(i)));
+    GameObject* marked = GameObject::Create("marked");
+    MarkedProbe* mp = marked->AddComponent<MarkedProbe>();
+    EXPECT_EQ(w.FindObjectsOfType<Probe>().size(), 100u);
+    EXPECT_EQ(w.FindObjectOfType<Marked>(), static_cast<Marked*>(mp));   // an interface, cast across
+
+    // Every third goes: some now (the lists compact every 64 immediate frees), the rest at the frame's end.
+    std::vector<Probe*> expected;
+    for (int i = 0; i < 100; ++i) {
+        if (i % 3 == 0) {
+            if (i < 50) DestroyImmediate(probes[i]->gameObject());
+            else Destroy(probes[i]->gameObject());
+        } else {
+            expected.push_back(probes[i]);
+        }
+    }
+    EXPECT_EQ(w.FindObjectsOfType<Probe>().size(), 66u);   // the ones marked read as gone already
+    Frame();
+    Probe* later = GameObject::Create("later")->AddComponent<Probe>("later");
+    expected.push_back(later);
+    EXPECT_EQ(w.FindObjectsOfType<Probe>(), expected);
+    DestroyImmediate(marked);
+    EXPECT_EQ(w.FindObjectOfType<Marked>(), nullptr);
+    later->SetEnabled(false);
+    expected.pop_back();
+    EXPECT_EQ(w.FindObjectsOfType<Probe>(), expected);
+    EXPECT_EQ(w.FindObjectsOfType<Probe>(true).size(), expected.size() + 1);
+    w.Reset();
+    EXPECT_TRUE(w.FindObjectsOfType<Probe>(true).empty());
+    Probe* fresh = GameObject::Create("fresh")->AddComponent<Probe>("fresh");
+    EXPECT_EQ(w.FindObjectsOfType<Probe>(), std::vector<Probe*>{fresh});
+}
+
 TEST_F(ObjectModel, SceneChangeKeepsSurvivors) {
     GameObject* keep = GameObject::Create("keep");
     keep->AddComponent<Probe>("keep");

@@ -187,3 +187,31 @@ TEST_F(Queries, CollidersOnLayersFollowRegistrationTriggersAndLayerChanges) {
     DestroyImmediate(ball->gameObject());
     EXPECT_EQ(Physics::CollidersOnLayers(Physics::AllLayers()), List{box});
 }
+
+// A query syncs only when something changed since the last one: each move, a
+// child's move under a still parent, and a new collider must still be seen.
+TEST_F(Queries, QueriesSeeEveryMoveBetweenThem) {
+    BoxCollider* box = Box("Box", {0, 0, 5}, {2, 2, 2});
+    Ray ray({0, 0, 0}, {0, 0, 1});
+    RaycastHit hit;
+    for (int i = 0; i < 3; ++i) {   // nothing moved: the same answer
+        ASSERT_TRUE(Physics::Raycast(ray, hit));
+        EXPECT_NEAR(hit.distance, 4.0f, 1e-3f);
+    }
+    box->transform()->SetPosition({0, 0, 8});
+    ASSERT_TRUE(Physics::Raycast(ray, hit));
+    EXPECT_NEAR(hit.distance, 7.0f, 1e-3f);
+
+    GameObject* holder = GameObject::Create("Holder");
+    BoxCollider* child = Box("Child", {0, 0, 3}, {1, 1, 1});
+    child->transform()->SetParent(holder->transform(), true);
+    ASSERT_TRUE(Physics::Raycast(ray, hit));
+    EXPECT_EQ(hit.collider, child);
+    holder->transform()->SetPosition({5, 0, 0});   // the child moves with it
+    ASSERT_TRUE(Physics::Raycast(ray, hit));
+    EXPECT_EQ(hit.collider, box);
+    child->transform()->SetLocalPosition({-5, 0, 1});
+    ASSERT_TRUE(Physics::Raycast(ray, hit));
+    EXPECT_EQ(hit.collider, child);
+    EXPECT_NEAR(hit.distance, 0.5f, 1e-3f);
+}
