@@ -61,6 +61,10 @@ constexpr float kHeadPush = 3.5f;
 constexpr float kBossHeadshotFactor = 1.5f;
 // The bow is held sideways until the player starts shooting.
 constexpr float kArrowIdleYaw = -90.0f;
+// How long a cover move keeps the enemy down or on the move before it stands up
+// again. The rolls and the walk back loop with root motion: left to run they
+// carry the enemy off the track, out of the picture and out of a shot's reach.
+constexpr float kCoverSeconds = 1.5f;
 
 std::optional<PlayerState> PlayerStateNow() { return EnemyPlayer::State(); }
 
@@ -231,6 +235,22 @@ void Enemy::Dodge() {
         if (move) a->SetTrigger(EnumName(*move));
     } else if (const EnemyRoot* root = _enemyRoot.Get()) {
         a->SetTrigger(EnumName(root->DodgeAction));
+    }
+    CallMethodWithDelay([self = Engine::Ref<Enemy>(this)] {
+        if (Enemy* e = self.Get()) e->LeaveCover();
+    }, kCoverSeconds, this);
+}
+
+void Enemy::LeaveCover() {
+    if (isKilled) return;
+    IEnemyAnimator* a = animator();
+    if (!a) return;
+    a->SetApplyRootMotion(false);
+    // Still under fire: back up where the player can hit it, the gun raised if it has one.
+    if (IsShotNotThrown()) {
+        GetToShootPosition();
+    } else if (const EnemyRoot* root = _enemyRoot.Get()) {
+        a->SetTrigger(EnumName(root->IdleAnimation));
     }
 }
 

@@ -76,7 +76,10 @@ public:
     /// The boss, with every other enemy of the current checkpoint dead.
     bool IsBossAndAlone() const;
 
+    /// The cover move (once per enemy life); LeaveCover ends it a moment later.
     void Dodge();
+    /// Stops the cover move's root motion and stands the enemy up where it is.
+    void LeaveCover();
     void GetToShootPosition();
     void GetToNonShootPosition();
     /// Idle layer on, then the trigger.

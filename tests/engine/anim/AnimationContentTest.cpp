@@ -274,3 +274,83 @@ TEST_F(AnimationContent, NoCharacterStandsInTheRestPose) {
         }
     }
 }
+
+namespace {
+
+void Descendants(Transform* t, std::vector<Transform*>& out) {
+    for (int i = 0; i < t->childCount(); ++i) {
+        out.push_back(t->GetChild(i));
+        Descendants(t->GetChild(i), out);
+    }
+}
+
+// One thing the game does to a character's animator, then how long it plays.
+struct PoseStep {
+    std::string trigger;   // empty: none
+    int layer = -1;        // with weight: a layer turned on or off
+    float weight = 0.0f;
+    double seconds = 0.5;
+};
+
+} // namespace
+
+// The changes of pose the game makes in a level, at 60 frames a second: the
+// player from the run to each aim and back, the enemy from its idle to the aim,
+// into a cover move, up again and flinching. The animator cross-fades every
+// change, so no bone of the body jumps between two frames further than a quick
+// limb moves in one (a pose swapped in one frame moves the hands half a metre).
+TEST_F(AnimationContent, TheRunDodgeAndShootingPosesBlendWithoutPops) {
+    constexpr double kFrame = 1.0 / 60.0;
+    constexpr float kMostPerFrame = 0.12f;
+    struct Sequence {
+        const char* controller;
+        std::vector<PoseStep> steps;
+    };
+    const std::vector<Sequence> sequences = {
+        {"Animators/Player", {{"Run"}, {"Aim_Pistol"}, {"Run"}, {"Aim_MachineGun"}, {"Idle"}, {"Aim_Uzi"},
+                              {"Run"}, {"Aim_Shotgun"}, {"Run"}}},
+        // Unaware on the idle layer; aware: the idle layer off and the aim on at once.
+        {"Animators/Enemy", {{"Stand_IdleGibiAyaktaDuruyor", 2, 1.0f}, {"", 2, 0.0f, 0.0}, {"", 1, 1.0f}, {"", 1, 0.0f},
+                             {"Cover_Crouch_YereComelme", -1, 0, 1.5}, {"Stand_IdleGibiAyaktaDuruyor", 1, 1.0f},
+                             {"", 1, 0.0f}, {"Cover_WalkBack", -1, 0, 1.5}, {"Stand_IdleGibiAyaktaDuruyor", 1, 1.0f},
+                             {"Flinch"}, {"Cover_ProneRoll_YerdeSagaYuvarlanma", 1, 0.0f, 1.5},
+                             {"Stand_IdleGibiAyaktaDuruyor", 1, 1.0f}}},
+    };
+    for (const Sequence& seq : sequences) {
+        GameObject* go = GameObject::Create("Character");
+        go->AddComponent<HumanoidRig>();
+        go->AddComponent<EventSink>();
+        auto* a = go->AddComponent<Animator>(seq.controller);
+        ASSERT_NE(a->controller(), nullptr);
+        a->applyRootMotion = false;   // the pose alone: the body's own place is not a pop
+        std::vector<Transform*> bones;
+        Descendants(go->transform(), bones);
+        ASSERT_FALSE(bones.empty());
+        for (int i = 0; i < 30; ++i) a->Advance(kFrame);   // settled in the default state
+        std::vector<glm::vec3> last;
+        for (Transform* b : bones) last.push_back(b->position());
+        for (const PoseStep& step : seq.steps) {
+            if (step.layer >= 0) a->SetLayerWeight(step.layer, step.weight);
+            if (!step.trigger.empty()) a->SetTrigger(step.trigger);
+            float most = 0.0f;
+            std::string which;
+            for (int f = 0; f < static_cast<int>(step.seconds / kFrame); ++f) {
+                a->Advance(kFrame);
+                for (size_t i = 0; i < bones.size(); ++i) {
+                    const float moved = glm::distance(bones[i]->position(), last[i]);
+                    if (moved > most) {
+                        most = moved;
+                        which = bones[i]->gameObject()->name();
+                    }
+                    last[i] = bones[i]->position();
+                }
+            }
+            EXPECT_LE(most, kMostPerFrame) << seq.controller << " after " << (step.trigger.empty() ? "layer" : step.trigger)
+                                           << (step.layer >= 0 ? " with layer " + std::to_string(step.layer) + " at " +
+                                                                     std::to_string(step.weight)
+                                                               : "")
+                                           << ": " << which << " jumped " << most << " m in one frame";
+        }
+        DestroyImmediate(go);
+    }
+}

@@ -234,6 +234,9 @@ TEST_F(EnemyTest, AwarenessCoverAndFacing) {
     Frames(40);   // the cover move waits DodgeTimer (0.5 s)
     EXPECT_EQ(archer.animator->LastTrigger(), "Cover_BackFlip");
     EXPECT_TRUE(archer.animator->rootMotion);
+    Frames(92);   // 1.5 s into the move the enemy stands up where it got to: a target again
+    EXPECT_FALSE(archer.animator->rootMotion) << "a looping move would carry it off for good";
+    EXPECT_EQ(archer.animator->LastTrigger(), Tolvar::Core::EnumName(archer.root->IdleAnimation));
 
     player_.state = PlayerState::Idle;
     Frames(1);
