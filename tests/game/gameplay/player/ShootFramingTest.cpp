@@ -144,15 +144,17 @@ TEST_F(ShootFramingTest, EveryShootingSceneShowsItsEnemiesLargeAndClearOfThePlay
 // clear of the player (a blend from the bullet camera behind the player's back
 // showed the shoulder first).
 TEST_F(ShootFramingTest, EveryFrameOfTheSwitchToShootingKeepsTheEnemiesFramed) {
-    auto cameras = Engine::Resources::Load("Cameras/GameCameras");
-    ASSERT_NE(cameras, nullptr);
     for (int n : {10, 35, 70}) {
         const std::string path = "Levels/Level" + std::to_string(n);
         ResetRun();
         Engine::Screen::SetSize(kWidth, kHeight);
+        auto cameras = Engine::Resources::Load("Cameras/GameCameras");
+        ASSERT_NE(cameras, nullptr);
         auto tmpl = Engine::Resources::Load(path);
         ASSERT_NE(tmpl, nullptr) << path;
-        Engine::GameObject* main = Engine::Instantiate(cameras->Root()->transform()->Find("Main Camera")->gameObject());
+        Engine::Transform* mainProto = cameras->Root()->transform()->Find("Main Camera");
+        ASSERT_NE(mainProto, nullptr);
+        Engine::GameObject* main = Engine::Instantiate(mainProto->gameObject());
         ASSERT_NE(main, nullptr);
         auto* camera = main->GetComponent<Engine::Camera>();
         auto* brain = main->GetComponent<Engine::CameraBrain>();
@@ -161,9 +163,14 @@ TEST_F(ShootFramingTest, EveryFrameOfTheSwitchToShootingKeepsTheEnemiesFramed) {
         Engine::GameObject* player = Engine::GameObject::Create("Player");
         Engine::GameObject* group = Engine::GameObject::Create("TargetGroup");
         auto* targets = group->AddComponent<Engine::CameraTargetGroup>();
-        auto place = [&](const char* name, bool framesGroup) {
-            Engine::GameObject* copy = Engine::Instantiate(cameras->Root()->transform()->Find(name)->gameObject());
-            auto* vc = copy->GetComponent<Engine::VirtualCamera>();
+        auto place = [&](const char* name, bool framesGroup) -> Engine::VirtualCamera* {
+            Engine::Transform* proto = cameras->Root()->transform()->Find(name);
+            Engine::GameObject* copy = proto ? Engine::Instantiate(proto->gameObject()) : nullptr;
+            auto* vc = copy ? copy->GetComponent<Engine::VirtualCamera>() : nullptr;
+            if (!vc) {
+                ADD_FAILURE() << name << " is not a virtual camera of the shipped set";
+                return nullptr;
+            }
             vc->follow.Reset(player->transform());
             vc->lookAt.Reset(framesGroup ? group->transform() : player->transform());
             copy->SetActive(false);
@@ -172,6 +179,7 @@ TEST_F(ShootFramingTest, EveryFrameOfTheSwitchToShootingKeepsTheEnemiesFramed) {
         Engine::VirtualCamera* bullet = place("BulletCamera", false);
         std::vector<Engine::VirtualCamera*> shots = {place("ShootPistolCamera", true), place("ShootMachineGunCamera", true),
                                                      place("ShootUziCamera", true)};
+        ASSERT_TRUE(bullet && shots[0] && shots[1] && shots[2]);
         const Level* level = tmpl->Root()->GetComponent<Level>();
         const float raisedWeight = level ? level->camTargetGroupYHeight : 0.2f;
 
@@ -236,13 +244,13 @@ TEST_F(ShootFramingTest, TheDodgeCameraShowsEveryBulletPathAndEveryControlPoint)
                                 {0.12f, 0.08f, 0}, {-0.12f, 0.08f, 0}};
     constexpr float kMuzzleHeight = 1.35f;   // a gun held at the chest
     constexpr float kMarkerMargin = 30.0f;   // a control point's marker is drawn round it
-    auto cameras = Engine::Resources::Load("Cameras/GameCameras");
-    ASSERT_NE(cameras, nullptr);
     int volleys = 0;
     for (int n = 1; Engine::Resources::Exists("Levels/Level" + std::to_string(n)); ++n) {
         const std::string path = "Levels/Level" + std::to_string(n);
         ResetRun();
         Engine::Screen::SetSize(kWidth, kHeight);
+        auto cameras = Engine::Resources::Load("Cameras/GameCameras");
+        ASSERT_NE(cameras, nullptr);
         auto tmpl = Engine::Resources::Load(path);
         ASSERT_NE(tmpl, nullptr) << path;
         Engine::GameObject* main = Engine::GameObject::Create("Main Camera");
@@ -304,7 +312,10 @@ TEST_F(ShootFramingTest, TheDodgeCameraShowsEveryBulletPathAndEveryControlPoint)
             for (const EnemyRoot* e : enemies) {
                 const float k = e->IsBOSS ? kBossScale : 1.0f;
                 const glm::vec3 muzzle = e->transform()->position() + glm::vec3(0, kMuzzleHeight * k, 0);
-                EXPECT_TRUE(inside(muzzle, 0.0f)) << where << " " << e->gameObject()->name() << ": the path starts off the picture";
+                const glm::vec3 m = camera->WorldToScreenPoint(muzzle);
+                EXPECT_TRUE(inside(muzzle, 0.0f)) << where << " " << e->gameObject()->name()
+                                                  << ": the path starts off the picture, at " << m.x << "," << m.y
+                                                  << " with a lens of " << vc->State().fieldOfView;
                 EXPECT_TRUE(inside(at + glm::vec3(0, 1.2f, 0), 0.0f)) << where << ": the path's end";
             }
             for (Engine::GameObject* m : markers) Engine::DestroyImmediate(m);
