@@ -221,6 +221,19 @@ void Animator::SetLayerWeight(int layer, float weight) {
         return;
     }
     layers_[layer].weight = std::clamp(std::isfinite(weight) ? weight : 0.0f, 0.0f, 1.0f);
+    layers_[layer].weightTarget = layers_[layer].weight;
+    layers_[layer].weightRate = 0;
+}
+
+void Animator::FadeLayerWeight(int layer, float weight, float seconds) {
+    if (!(seconds > 0.0f) || !std::isfinite(seconds) || layer < 0 || layer >= layerCount()) {
+        SetLayerWeight(layer, weight);
+        return;
+    }
+    LayerState& l = layers_[layer];
+    l.weightTarget = std::clamp(std::isfinite(weight) ? weight : 0.0f, 0.0f, 1.0f);
+    // A full swing takes `seconds`; a part of one its share of them.
+    l.weightRate = 1.0f / seconds;
 }
 
 float Animator::GetLayerWeight(int layer) const {
@@ -493,6 +506,12 @@ void Animator::Advance(double deltaTime) {
 
     for (size_t li = 0; li < layers_.size(); ++li) {
         LayerState& l = layers_[li];
+        if (l.weightRate > 0) {
+            const float step = static_cast<float>(std::abs(a)) * l.weightRate;
+            l.weight = l.weight < l.weightTarget ? std::min(l.weightTarget, l.weight + step)
+                                                 : std::max(l.weightTarget, l.weight - step);
+            if (l.weight == l.weightTarget) l.weightRate = 0;
+        }
         const AnimatorLayerDef& def = controller_->Layers()[li];
         const AnimatorStateDef& st = def.states[l.state];
         const double prev = l.time;

@@ -74,6 +74,10 @@ public:
     int layerCount() const;
     int GetLayerIndex(std::string_view name) const;
     void SetLayerWeight(int layer, float weight);
+    /// Moves the layer's weight to `weight` over `seconds` of animator time (at
+    /// once when 0), so a layer turned on or off blends in and out rather than
+    /// snapping the bones it drives.
+    void FadeLayerWeight(int layer, float weight, float seconds);
     float GetLayerWeight(int layer) const;
     /// Jumps to a state (no cross-fade). layer -1 searches every layer for the name.
     void Play(std::string_view state, int layer = -1, float normalizedTime = 0);
@@ -117,6 +121,8 @@ private:
         float fade = 1;                  // progress of the cross-fade, 1 when none
         float fadeDuration = 0;
         float weight = 1;
+        float weightTarget = 1;   // where a weight fade goes, at weightRate a second
+        float weightRate = 0;
         // The layer's output of the last update (kept to freeze an interrupted fade).
         std::vector<glm::quat> rot;
         std::vector<glm::vec3> pos;

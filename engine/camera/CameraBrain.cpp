@@ -82,7 +82,8 @@ void CameraBrain::ManualUpdate(float dt) {
     if (!(dt >= 0.0f) || !std::isfinite(dt)) dt = 0.0f;
     VirtualCamera* live = VirtualCamera::PickLive();
     if (live != live_.Get()) {
-        blending_ = live_.Get() && live && hasOutput_ && defaultBlendStyle != BlendStyle::Cut && defaultBlendTime > 0.0f;
+        blending_ = live_.Get() && live && hasOutput_ && defaultBlendStyle != BlendStyle::Cut && defaultBlendTime > 0.0f &&
+                    !live->cutIn;
         blendFrom_ = unshaken_;
         blendElapsed_ = 0.0f;
         live_ = live;

@@ -94,7 +94,9 @@ EVADE_REGISTER_COMPONENT(VirtualCamera, "VirtualCamera", field(&VirtualCamera::p
                          field(&VirtualCamera::rotationDamping, "rotationDamping"),
                          field(&VirtualCamera::groupFramingSize, "groupFramingSize"),
                          field(&VirtualCamera::minimumFieldOfView, "minimumFieldOfView"),
-                         field(&VirtualCamera::maximumFieldOfView, "maximumFieldOfView"))
+                         field(&VirtualCamera::maximumFieldOfView, "maximumFieldOfView"),
+                         field(&VirtualCamera::cutIn, "cutIn"),
+                         field(&VirtualCamera::keepInView, "keepInView"))
 
 EVADE_REGISTER_COMPONENT(CameraTargetGroup, "CameraTargetGroup",
                          field(&CameraTargetGroup::positionMode, "positionMode", GroupPositionModeNames()))
@@ -203,6 +205,29 @@ void VirtualCamera::UpdateCameraState(float dt) {
                                  std::max(minimumFieldOfView, maximumFieldOfView));
             }
         }
+    }
+
+    if (const CameraTargetGroup* keep = keepInView.Get(); keep && fov < maximumFieldOfView) {
+        // The widest member, as a tangent of the vertical half angle (a portrait
+        // screen's width is the narrower side: a member off to the side counts
+        // divided by the aspect).
+        const Camera* output = Camera::main();
+        const float aspect = output ? output->aspect()
+                                    : static_cast<float>(Screen::width()) / std::max(1, Screen::height());
+        const glm::quat inverse = glm::inverse(glm::normalize(rotation));
+        float needed = 0.0f;
+        for (const CameraTargetGroup::Target& m : keep->targets) {
+            const Transform* member = m.target.Get();
+            if (!member || !(m.weight > 0.0f)) continue;
+            const glm::vec3 local = inverse * (member->position() - position);
+            const float ahead = local.z;   // the view looks down its +z
+            if (ahead < 0.1f) continue;     // behind the lens: no lens angle brings it in
+            const float side = aspect > 0.0f ? std::abs(local.x) / aspect : std::abs(local.x);
+            needed = std::max(needed, std::max(side, std::abs(local.y)) / ahead);
+        }
+        const float framing = std::clamp(groupFramingSize, 0.01f, 1.0f);
+        const float wanted = glm::degrees(2.0f * std::atan(needed / framing));
+        fov = std::clamp(wanted, fov, maximumFieldOfView);
     }
 
     state_.position = position;

@@ -28,6 +28,7 @@
 namespace Engine {
 
 class Transform;
+class CameraTargetGroup;
 
 enum class CameraBody : uint8_t { DoNothing = 0, Transposer = 1, OrbitalTransposer = 2, HardLockToTarget = 3 };
 enum class CameraAim : uint8_t { DoNothing = 0, Composer = 1, GroupComposer = 2, HardLookAt = 3, SameAsFollowTarget = 4 };
@@ -89,6 +90,15 @@ public:
     float groupFramingSize = 0.8f;
     float minimumFieldOfView = 3.0f;
     float maximumFieldOfView = 60.0f;
+    /// Shown at once, without the brain's blend from the camera before. A blend
+    /// into a camera that frames a group starts from wherever the last camera
+    /// was (behind the player's back, at a shoulder) and shows that, not the group.
+    bool cutIn = false;
+    /// Members of this group stay in the picture whatever the aim: the lens widens
+    /// (up to the maximum field of view) until every one of them lies inside the
+    /// framing share of the screen. The dodge camera keeps the shooters in view so
+    /// that every bullet's path shows from its muzzle.
+    Ref<CameraTargetGroup> keepInView;
 
     /// The state of the last update.
     const CameraState& State() const { return state_; }

@@ -18,6 +18,8 @@
 #include "engine/platform/Random.h"
 #include "engine/render/Renderers.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/time/Routine.h"
+#include "engine/time/Time.h"
 #include "game/Globals.h"
 #include "game/cosmetics/Hat.h"
 #include "game/gameplay/enemies/BossManager.h"
@@ -61,6 +63,13 @@ constexpr float kHeadPush = 3.5f;
 constexpr float kBossHeadshotFactor = 1.5f;
 // The bow is held sideways until the player starts shooting.
 constexpr float kArrowIdleYaw = -90.0f;
+// How long a cover move keeps the enemy down or on the move before it stands up
+// again. The rolls and the walk back loop with root motion: left to run they
+// carry the enemy off the track, out of the picture and out of a shot's reach;
+// a dive can end behind a crate. So it then steps back to where the level put it,
+// a place the shooting camera frames and a shot reaches.
+constexpr float kCoverSeconds = 1.5f;
+constexpr float kStepBackSeconds = 0.5f;
 
 std::optional<PlayerState> PlayerStateNow() { return EnemyPlayer::State(); }
 
@@ -223,6 +232,7 @@ void Enemy::Dodge() {
     dodgedOnce = true;
     IEnemyAnimator* a = animator();
     if (!a) return;
+    if (Engine::Transform* body = a->Body()) coverStart_ = body->localPosition();
     a->SetApplyRootMotion(true);
     a->SetLayerWeight(kAimLayer, 0.0f);
     if (IsBoss()) {
@@ -231,6 +241,42 @@ void Enemy::Dodge() {
         if (move) a->SetTrigger(EnumName(*move));
     } else if (const EnemyRoot* root = _enemyRoot.Get()) {
         a->SetTrigger(EnumName(root->DodgeAction));
+    }
+    // The enemy's own routine, not a scheduler call: clearing a checkpoint cancels every
+    // scheduler call, and the enemies further on (aware, they took cover too) would
+    // stay down, or walk and roll away, for good.
+    CallMethod([self = Engine::Ref<Enemy>(this)] {
+        if (Enemy* e = self.Get()) e->LeaveCover();
+    }, kCoverSeconds);
+}
+
+void Enemy::LeaveCover() {
+    if (isKilled) return;
+    IEnemyAnimator* a = animator();
+    if (!a) return;
+    a->SetApplyRootMotion(false);
+    // Still under fire: back up where the player can hit it, the gun raised if it has one.
+    if (IsShotNotThrown()) {
+        GetToShootPosition();
+    } else if (const EnemyRoot* root = _enemyRoot.Get()) {
+        a->SetTrigger(EnumName(root->IdleAnimation));
+    }
+    Engine::Transform* body = a->Body();
+    if (body && coverStart_) Engine::StartRoutine(this, StepBack(body->localPosition(), *coverStart_));
+    coverStart_.reset();
+}
+
+Engine::Routine Enemy::StepBack(glm::vec3 from, glm::vec3 to) {
+    double elapsed = 0.0;
+    while (elapsed < kStepBackSeconds) {
+        co_await Engine::WaitForNextFrame();
+        if (isKilled) co_return;   // the ragdoll owns the body now
+        IEnemyAnimator* a = animator();
+        Engine::Transform* body = a ? a->Body() : nullptr;
+        if (!body) co_return;
+        elapsed += Engine::Time::deltaTime();
+        const float u = static_cast<float>(std::min(1.0, elapsed / kStepBackSeconds));
+        body->SetLocalPosition(glm::mix(from, to, u * u * (3.0f - 2.0f * u)));
     }
 }
 

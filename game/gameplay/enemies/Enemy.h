@@ -14,6 +14,7 @@
 // Dying is final: the character turns into a limp ragdoll, its gun drops, and
 // the death is reported to its own checkpoint.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -76,7 +77,11 @@ public:
     /// The boss, with every other enemy of the current checkpoint dead.
     bool IsBossAndAlone() const;
 
+    /// The cover move (once per enemy life); LeaveCover ends it a moment later.
     void Dodge();
+    /// Stops the cover move's root motion and stands the enemy up, stepping back to
+    /// where the move started.
+    void LeaveCover();
     void GetToShootPosition();
     void GetToNonShootPosition();
     /// Idle layer on, then the trigger.
@@ -127,6 +132,9 @@ private:
     Engine::Ref<IEnemyAimIK> aimIK;
     // The character's engine components, wrapped when no component implements the interfaces.
     std::unique_ptr<IEnemyAnimator> ownAnimator_;
+    /// Where the body stood (locally) when the cover move began.
+    std::optional<glm::vec3> coverStart_;
+    Engine::Routine StepBack(glm::vec3 from, glm::vec3 to);
     std::unique_ptr<IEnemyRagdoll> ownRagdoll_;
     std::unique_ptr<IEnemyAimIK> ownAimIK_;
     bool firstEnabled_ = false;

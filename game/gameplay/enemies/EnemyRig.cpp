@@ -10,6 +10,8 @@ namespace {
 
 // The adapters hold weak references: the character may go before its enemy.
 
+constexpr float kLayerFadeSeconds = 0.25f;
+
 class AnimatorAdapter final : public IEnemyAnimator {
 public:
     explicit AnimatorAdapter(Engine::Animator* a) : animator_(a) {}
@@ -17,10 +19,15 @@ public:
         if (Engine::Animator* a = animator_.Get()) a->SetTrigger(name);
     }
     void SetLayerWeight(int layer, float weight) override {
-        if (Engine::Animator* a = animator_.Get()) a->SetLayerWeight(layer, weight);
+        // Faded: the aim and idle layers swapped in one frame snap the arms across the body.
+        if (Engine::Animator* a = animator_.Get()) a->FadeLayerWeight(layer, weight, kLayerFadeSeconds);
     }
     void SetApplyRootMotion(bool on) override {
         if (Engine::Animator* a = animator_.Get()) a->applyRootMotion = on;
+    }
+    Engine::Transform* Body() const override {
+        Engine::Animator* a = animator_.Get();
+        return a ? a->transform() : nullptr;
     }
 
 private:

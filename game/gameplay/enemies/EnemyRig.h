@@ -25,6 +25,8 @@ public:
     virtual void SetTrigger(std::string_view name) = 0;
     virtual void SetLayerWeight(int layer, float weight) = 0;
     virtual void SetApplyRootMotion(bool on) = 0;
+    /// The transform root motion moves (the character model); none when nothing moves.
+    virtual Engine::Transform* Body() const { return nullptr; }
 };
 
 class IEnemyAimIK {

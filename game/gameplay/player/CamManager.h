@@ -53,7 +53,12 @@ public:
     Engine::Ref<Engine::VirtualCamera> orbitalTransposer;
 
     void Activate_PlayerCamera() { ActivateCamera(PlayerCamera.Get()); }
-    void Activate_DodgeCamera() { ActivateCamera(DodgeCamera.Get()); }
+    /// The dodge camera keeps the target group in view: rebuilt first, so it holds
+    /// this checkpoint's shooters.
+    void Activate_DodgeCamera() {
+        UpdateTargetCamera();
+        ActivateCamera(DodgeCamera.Get());
+    }
     void Activate_TornadoCamera() { ActivateCamera(TornadoCamera.Get()); }
     void Activate_ShootCamera() { ActivateCamera(activeShootCamera.Get()); }
     void Activate_BulletCamera();

@@ -99,10 +99,13 @@ TEST_F(EnemyLevelTest, AShippedEnemyAimsAndDiesIntoItsRagdoll) {
     ASSERT_NE(ragdoll, nullptr);
     ASSERT_NE(animator, nullptr);
     EXPECT_EQ(ragdoll->mode(), Engine::RagdollMode::Kinematic) << "unaware";
+    Frames(20);   // the enemy's layers fade in and out over a quarter of a second
     EXPECT_EQ(animator->GetLayerWeight(2), 1.0f) << "the idle layer plays";
 
     enemy->SetAwareness(EnemyAwareness::Aware);
     EXPECT_EQ(ragdoll->mode(), Engine::RagdollMode::Active);
+    EXPECT_GT(animator->GetLayerWeight(2), 0.9f) << "no snap to the aim";
+    Frames(20);
     EXPECT_EQ(animator->GetLayerWeight(2), 0.0f);
     EXPECT_EQ(animator->GetLayerWeight(1), 1.0f) << "a pistol aims";
 

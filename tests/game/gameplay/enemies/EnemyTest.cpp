@@ -234,6 +234,15 @@ TEST_F(EnemyTest, AwarenessCoverAndFacing) {
     Frames(40);   // the cover move waits DodgeTimer (0.5 s)
     EXPECT_EQ(archer.animator->LastTrigger(), "Cover_BackFlip");
     EXPECT_TRUE(archer.animator->rootMotion);
+    Engine::Transform* body = archer.animator->transform();
+    const glm::vec3 placed = body->localPosition();
+    body->SetLocalPosition(placed + glm::vec3(-1.8f, 0, 0));   // where the move's root motion took it
+    Frames(92);   // 1.5 s into the move the enemy stands up: a target again
+    EXPECT_FALSE(archer.animator->rootMotion) << "a looping move would carry it off for good";
+    EXPECT_EQ(archer.animator->LastTrigger(), std::string(Tolvar::Core::EnumName(archer.root->IdleAnimation)));
+    EXPECT_GT(glm::distance(body->localPosition(), placed), 0.5f) << "it steps back, it does not jump";
+    Frames(35);
+    EXPECT_NEAR(glm::distance(body->localPosition(), placed), 0.0f, 1e-4f) << "back where the level put it";
 
     player_.state = PlayerState::Idle;
     Frames(1);

@@ -65,6 +65,7 @@ public:
     void SetTrigger(std::string_view name) override { triggers.emplace_back(name); }
     void SetLayerWeight(int layer, float weight) override { weights[layer] = weight; }
     void SetApplyRootMotion(bool on) override { rootMotion = on; }
+    Engine::Transform* Body() const override { return const_cast<RecordingAnimator*>(this)->transform(); }
     float Weight(int layer) const {
         auto it = weights.find(layer);
         return it == weights.end() ? -1.0f : it->second;

@@ -383,8 +383,10 @@ TEST_F(GameSceneDodgeTest, BendingTheHeadOutOfABulletsPathTurnsItGreenAndThePlay
     // holds the sphere's near side, a few percent closer to the camera than its centre.
     EXPECT_NEAR(glm::dot(moved, side), lastWhileDodging, 0.06f * lastWhileDodging) << "the point follows the finger";
     EXPECT_NEAR(glm::length(moved - side * glm::dot(moved, side)), 0.0f, 0.01f) << "straight sideways";
-    EXPECT_GE(glm::dot(moved, side), 0.3f);
-    EXPECT_GT(glm::dot(body->Head->position() - headBoneStart, side), 0.2f) << "the body bends after the point";
+    // Seen from behind the player, the screen's sideways runs across the bullet's path:
+    // the head is clear of it a little more than its own width away.
+    EXPECT_GE(glm::dot(moved, side), 0.12f) << "clear only after a real move";
+    EXPECT_GT(glm::dot(body->Head->position() - headBoneStart, side), 0.1f) << "the body bends after the point";
     EXPECT_FALSE(bullet->isBulletTouchingPlayer()) << "the body bent out of its path";
     EXPECT_EQ(bullet->AimLineColor, Bullet::kClearColor);
     EXPECT_EQ(player->CurrPlayerState.Value(), PlayerState::BulletCamera) << "all green ends dodge mode early";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/camera/Camera.h"
+#include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Instantiate.h"
@@ -135,6 +136,192 @@ TEST_F(ShootFramingTest, EveryShootingSceneShowsItsEnemiesLargeAndClearOfThePlay
         }
     }
     EXPECT_GE(scenes, 70);
+}
+
+// The switch to shooting after the bullet camera, frame by frame through the
+// main camera's brain, on the boss levels whose groups are the widest: from the
+// first frame of the shooting camera the enemies are in the picture, large and
+// clear of the player (a blend from the bullet camera behind the player's back
+// showed the shoulder first).
+TEST_F(ShootFramingTest, EveryFrameOfTheSwitchToShootingKeepsTheEnemiesFramed) {
+    for (int n : {10, 35, 70}) {
+        const std::string path = "Levels/Level" + std::to_string(n);
+        ResetRun();
+        Engine::Screen::SetSize(kWidth, kHeight);
+        auto cameras = Engine::Resources::Load("Cameras/GameCameras");
+        ASSERT_NE(cameras, nullptr);
+        auto tmpl = Engine::Resources::Load(path);
+        ASSERT_NE(tmpl, nullptr) << path;
+        Engine::Transform* mainProto = cameras->Root()->transform()->Find("Main Camera");
+        ASSERT_NE(mainProto, nullptr);
+        Engine::GameObject* main = Engine::Instantiate(mainProto->gameObject());
+        ASSERT_NE(main, nullptr);
+        auto* camera = main->GetComponent<Engine::Camera>();
+        auto* brain = main->GetComponent<Engine::CameraBrain>();
+        ASSERT_TRUE(camera && brain);
+        ASSERT_NE(brain->defaultBlendStyle, Engine::BlendStyle::Cut) << "the game blends between its cameras";
+        Engine::GameObject* player = Engine::GameObject::Create("Player");
+        Engine::GameObject* group = Engine::GameObject::Create("TargetGroup");
+        auto* targets = group->AddComponent<Engine::CameraTargetGroup>();
+        auto place = [&](const char* name, bool framesGroup) -> Engine::VirtualCamera* {
+            Engine::Transform* proto = cameras->Root()->transform()->Find(name);
+            Engine::GameObject* copy = proto ? Engine::Instantiate(proto->gameObject()) : nullptr;
+            auto* vc = copy ? copy->GetComponent<Engine::VirtualCamera>() : nullptr;
+            if (!vc) {
+                ADD_FAILURE() << name << " is not a virtual camera of the shipped set";
+                return nullptr;
+            }
+            vc->follow.Reset(player->transform());
+            vc->lookAt.Reset(framesGroup ? group->transform() : player->transform());
+            copy->SetActive(false);
+            return vc;
+        };
+        Engine::VirtualCamera* bullet = place("BulletCamera", false);
+        std::vector<Engine::VirtualCamera*> shots = {place("ShootPistolCamera", true), place("ShootMachineGunCamera", true),
+                                                     place("ShootUziCamera", true)};
+        ASSERT_TRUE(bullet && shots[0] && shots[1] && shots[2]);
+        const Level* level = tmpl->Root()->GetComponent<Level>();
+        const float raisedWeight = level ? level->camTargetGroupYHeight : 0.2f;
+
+        Engine::Transform* root = tmpl->Root()->transform();
+        for (int c = 0; c < root->childCount(); ++c) {
+            Engine::GameObject* checkpoint = root->GetChild(c)->gameObject();
+            if (checkpoint->name().find("_Checkpoint") == std::string::npos) continue;
+            const TriggerShooter* trigger = checkpoint->GetComponentInChildren<TriggerShooter>(true);
+            const std::vector<EnemyRoot*> enemies = checkpoint->GetComponentsInChildren<EnemyRoot>(true);
+            if (!trigger || enemies.empty()) continue;
+            player->transform()->SetPositionAndRotation(trigger->transform()->position(), trigger->transform()->rotation());
+            std::vector<Engine::GameObject*> markers;
+            targets->targets.clear();
+            for (const EnemyRoot* e : enemies) {
+                glm::vec3 p = e->transform()->position();
+                p.y += e->IsBOSS ? 2.0f : 0.25f;
+                Engine::GameObject* m = Engine::GameObject::Create("Marker");
+                m->transform()->SetPosition(p);
+                markers.push_back(m);
+                const bool full = e->IsBOSS || p.y <= 1.0f;
+                targets->targets.push_back({Engine::Ref<Engine::Transform>(m->transform()), full ? 1.0f : raisedWeight, 0.0f});
+            }
+            for (Engine::VirtualCamera* shot : shots) {
+                // The bullet camera circles the player for a second, then shooting starts.
+                bullet->gameObject()->SetActive(true);
+                bullet->orbitInputAxisValue = 1.0f;
+                for (int f = 0; f < 60; ++f) {
+                    Engine::CameraSystem::Get().Update(1.0f / 60.0f, 1.0f / 60.0f);
+                }
+                bullet->gameObject()->SetActive(false);
+                shot->gameObject()->SetActive(true);
+                for (int f = 0; f < 40; ++f) {
+                    Engine::CameraSystem::Get().Update(1.0f / 60.0f, 1.0f / 60.0f);
+                    const Rect screen{{0, 0}, {kWidth, kHeight}};
+                    const Rect body = OnScreen(*camera, player->transform()->position(), kPlayerHalf,
+                                               player->transform()->rotation());
+                    for (const EnemyRoot* e : enemies) {
+                        const float k = e->IsBOSS ? kBossScale : 1.0f;
+                        const glm::vec3 half(kEnemyHalfWidth * k, kEnemyHeight * k * 0.5f, kEnemyHalfWidth * k);
+                        const Rect r = OnScreen(*camera, e->transform()->position(), half, e->transform()->rotation());
+                        SCOPED_TRACE(path + " " + checkpoint->name() + " " + e->gameObject()->name() + " by " +
+                                     shot->gameObject()->name() + " frame " + std::to_string(f));
+                        ASSERT_GE(r.Intersect(screen).Area() / std::max(r.Area(), 1e-3f), 0.9f) << "on the screen";
+                        ASSERT_GE(r.max.y - r.min.y, 24.0f) << "tall enough to aim at";
+                        ASSERT_LE(r.Intersect(body).Area() / std::max(r.Area(), 1e-3f), 1.0f / 3.0f) << "hidden by the player";
+                    }
+                }
+                shot->gameObject()->SetActive(false);
+            }
+            for (Engine::GameObject* m : markers) Engine::DestroyImmediate(m);
+        }
+    }
+}
+
+// The dodge camera over every volley of the shipped levels: the player stands at
+// the checkpoint's shooter trigger turned towards its enemies (as the dodge turns
+// it), and each enemy's bullet path, from its muzzle to the player's body, lies in
+// the picture whole, as do the six control points the player drags.
+TEST_F(ShootFramingTest, TheDodgeCameraShowsEveryBulletPathAndEveryControlPoint) {
+    // The control points on a standing body, from the feet: head, spine, hands, feet.
+    const glm::vec3 points[] = {{0, 1.65f, 0}, {0, 1.15f, 0}, {0.3f, 1.0f, 0.1f}, {-0.3f, 1.0f, 0.1f},
+                                {0.12f, 0.08f, 0}, {-0.12f, 0.08f, 0}};
+    constexpr float kMuzzleHeight = 1.35f;   // a gun held at the chest
+    constexpr float kMarkerMargin = 30.0f;   // a control point's marker is drawn round it
+    int volleys = 0;
+    for (int n = 1; Engine::Resources::Exists("Levels/Level" + std::to_string(n)); ++n) {
+        const std::string path = "Levels/Level" + std::to_string(n);
+        ResetRun();
+        Engine::Screen::SetSize(kWidth, kHeight);
+        auto cameras = Engine::Resources::Load("Cameras/GameCameras");
+        ASSERT_NE(cameras, nullptr);
+        auto tmpl = Engine::Resources::Load(path);
+        ASSERT_NE(tmpl, nullptr) << path;
+        Engine::GameObject* main = Engine::GameObject::Create("Main Camera");
+        main->SetTag("MainCamera");
+        auto* camera = main->AddComponent<Engine::Camera>();
+        Engine::GameObject* player = Engine::GameObject::Create("Player");
+        Engine::Transform* proto = cameras->Root()->transform()->Find("DodgeCamera");
+        ASSERT_NE(proto, nullptr);
+        auto* vc = Engine::Instantiate(proto->gameObject())->GetComponent<Engine::VirtualCamera>();
+        ASSERT_NE(vc, nullptr);
+        vc->follow.Reset(player->transform());
+        vc->lookAt.Reset(player->transform());
+        Engine::GameObject* group = Engine::GameObject::Create("TargetGroup");
+        auto* targets = group->AddComponent<Engine::CameraTargetGroup>();
+        vc->keepInView.Reset(targets);   // as the camera manager sets it: the shooters' markers
+        const Level* level = tmpl->Root()->GetComponent<Level>();
+        const float raisedWeight = level ? level->camTargetGroupYHeight : 0.2f;
+
+        Engine::Transform* root = tmpl->Root()->transform();
+        for (int c = 0; c < root->childCount(); ++c) {
+            Engine::GameObject* checkpoint = root->GetChild(c)->gameObject();
+            if (checkpoint->name().find("_Checkpoint") == std::string::npos) continue;
+            const TriggerShooter* trigger = checkpoint->GetComponentInChildren<TriggerShooter>(true);
+            const std::vector<EnemyRoot*> enemies = checkpoint->GetComponentsInChildren<EnemyRoot>(true);
+            if (!trigger || enemies.empty()) continue;
+            ++volleys;
+            const glm::vec3 at = trigger->transform()->position();
+            glm::vec3 mean(0.0f);
+            for (const EnemyRoot* e : enemies) mean += e->transform()->position();
+            glm::vec3 facing = mean / static_cast<float>(enemies.size()) - at;
+            facing.y = 0.0f;
+            player->transform()->SetPositionAndRotation(
+                at, glm::dot(facing, facing) > 1e-6f ? Engine::LookRotation(glm::normalize(facing))
+                                                     : trigger->transform()->rotation());
+            std::vector<Engine::GameObject*> markers;
+            targets->targets.clear();
+            for (const EnemyRoot* e : enemies) {
+                glm::vec3 p = e->transform()->position();
+                p.y += e->IsBOSS ? 2.0f : 0.25f;
+                Engine::GameObject* m = Engine::GameObject::Create("Marker");
+                m->transform()->SetPosition(p);
+                markers.push_back(m);
+                const bool full = e->IsBOSS || p.y <= 1.0f;
+                targets->targets.push_back({Engine::Ref<Engine::Transform>(m->transform()), full ? 1.0f : raisedWeight, 0.0f});
+            }
+            vc->InvalidateState();
+            vc->UpdateCameraState(0.0f);
+            main->transform()->SetPositionAndRotation(vc->State().position, vc->State().rotation);
+            camera->SetFieldOfView(vc->State().fieldOfView);
+
+            auto inside = [&](glm::vec3 world, float margin) {
+                const glm::vec3 s = camera->WorldToScreenPoint(world);
+                return s.z > 0.0f && s.x >= margin && s.x <= kWidth - margin && s.y >= margin && s.y <= kHeight - margin;
+            };
+            const std::string where = path + " " + checkpoint->name();
+            for (const glm::vec3& p : points)
+                EXPECT_TRUE(inside(at + player->transform()->rotation() * p, kMarkerMargin))
+                    << where << ": control point at " << p.x << "," << p.y << " off the picture";
+            for (const EnemyRoot* e : enemies) {
+                const float k = e->IsBOSS ? kBossScale : 1.0f;
+                const glm::vec3 muzzle = e->transform()->position() + glm::vec3(0, kMuzzleHeight * k, 0);
+                const glm::vec3 m = camera->WorldToScreenPoint(muzzle);
+                EXPECT_TRUE(inside(muzzle, 0.0f)) << where << " " << e->gameObject()->name()
+                                                  << ": the path starts off the picture, at " << m.x << "," << m.y
+                                                  << " with a lens of " << vc->State().fieldOfView;
+                EXPECT_TRUE(inside(at + glm::vec3(0, 1.2f, 0), 0.0f)) << where << ": the path's end";
+            }
+            for (Engine::GameObject* m : markers) Engine::DestroyImmediate(m);
+        }
+    }
+    EXPECT_GE(volleys, 70);
 }
 
 } // namespace
