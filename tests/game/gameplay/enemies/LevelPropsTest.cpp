@@ -174,7 +174,7 @@ TEST_F(LevelPropsTest, AVehicleDrivesOffOnceTheRunStartsAndLeavesItsRiders) {
 // A shot breaks a fragile prop once into pieces on the layer that kills enemies;
 // such a piece touching an enemy's body kills it, anything else does not.
 TEST_F(LevelPropsTest, AFragilePropBreaksOnceAndItsPiecesKillTheEnemyTheyTouch) {
-    StartRun({1});
+    StartRun({2});   // one left standing: the run goes on at its own pace
     gm_->EnemyKillLayer = Engine::LayerMask::GetMask({"Fracture"});
     Engine::GameObject* prop = Engine::GameObject::Create("FragileCrates");
     prop->SetTag("DestroyableObject");
@@ -212,9 +212,9 @@ TEST_F(LevelPropsTest, AFragilePropBreaksOnceAndItsPiecesKillTheEnemyTheyTouch) 
     part->Touched(pieces[0]);
     EXPECT_FALSE(enemy->IsEnemyAlive());
 
+    Engine::Ref<Engine::GameObject> aPiece(pieces[0]);
     Seconds(fragile->PieceLifetime + 0.2);
-    for (Engine::MeshRenderer* r : Engine::World::Get().FindObjectsOfType<Engine::MeshRenderer>())
-        EXPECT_NE(r->gameObject()->name(), "FragileCrates_Piece") << "cleared away";
+    EXPECT_FALSE(aPiece) << "cleared away";
 }
 
 // A pooled effect puts itself away after its time and its muzzle flash goes off after
@@ -222,7 +222,8 @@ TEST_F(LevelPropsTest, AFragilePropBreaksOnceAndItsPiecesKillTheEnemyTheyTouch) 
 TEST_F(LevelPropsTest, APooledEffectDespawnedEarlyDropsTheTimersOfThatSpawn) {
     StartRun({1});
     Engine::GameObject* proto = Engine::GameObject::CreatePrototype("Effect");
-    Engine::GameObject* muzzle = Engine::GameObject::Create("Muzzle", proto->transform());
+    Engine::GameObject* muzzle = Engine::GameObject::CreatePrototype("Muzzle");
+    muzzle->transform()->SetParent(proto->transform(), false);
     DespawnAfter* after = proto->AddComponent<DespawnAfter>();
     after->DespawnTime = 1.0f;
     after->MuzzleEffectTimer = 0.25f;

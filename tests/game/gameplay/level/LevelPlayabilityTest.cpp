@@ -177,6 +177,12 @@ TEST_F(LevelPlayabilityTest, PropsStayOffTheWayOnAndLateLevelsHoldMoreOfThem) {
         for (const JetMoveHelper* v : root->GetComponentsInChildren<JetMoveHelper>(true)) {
             ++vehicles;
             EXPECT_TRUE(v->GetComponentsInChildren<Engine::Collider>(true).empty()) << "a van the player could hit";
+            // Where the drive leaves it: well clear of the way, before the player comes by.
+            const Engine::Transform* route = v->transform()->parent();
+            ASSERT_NE(route, nullptr);
+            const glm::vec3 end = route->TransformPoint(v->transform()->localPosition() + glm::vec3(0, 0, v->moveMiktari));
+            EXPECT_GE(offTheWay(glm::vec2(end.x, end.z)), 5.0f) << "the van drives off the way";
+            EXPECT_LE(v->moveDelay + v->moveTime, 1.6f);
         }
         for (const Roadmovehelper* r : root->GetComponentsInChildren<Roadmovehelper>(true)) {
             ++roads;
