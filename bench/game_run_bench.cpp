@@ -14,8 +14,9 @@
 //                            seconds per wall second
 //   BotDecision              one step of the skilled bot at a busy checkpoint
 //   TornadoFrame             one frame at a checkpoint of six bullets with the
-//                            tornado blowing and the bullets turned back to their
-//                            shooters (the funnel, the dust, 0.4 speed)
+//                            tornado blowing (the funnel, the dust, 0.4 speed),
+//                            the bullets that reach the body turned back to their
+//                            shooters, the others flying past the thinned body
 //   WholeLevel/<level>       a whole level played by the skilled bot
 //
 // `game_run_bench --record-touches` plays the recorded levels with the bot and
@@ -447,8 +448,8 @@ int ReturningBullets() {
     return n;
 }
 
-/// The busy checkpoint of six with the tornado on, stepped until all six bullets
-/// have reached the player and turned back.
+/// The busy checkpoint of six with the tornado on, stepped until it has thinned the
+/// player out and the first bullet has reached the body and turned back.
 bool ReachTurnedBackBullets(int level) {
     if (!ReachBusyCheckpoint(level, 6)) return false;
     TornadoManager* tornado = TornadoManager::Instance();
@@ -456,8 +457,8 @@ bool ReachTurnedBackBullets(int level) {
     tornado->ActivateTornado();
     for (int i = 0; i < 60 * 20; ++i) {
         Engine::Loop::Tick(kFrame);
-        if (ReturningBullets() >= 6) return true;
-        if (LiveBullets() == 0) return false;
+        if (!tornado->IsTornadoOn() || LiveBullets() == 0) return false;
+        if (ReturningBullets() >= 1) return true;
     }
     return false;
 }
@@ -467,7 +468,7 @@ void BM_TornadoFrame(benchmark::State& state) {
     for (int candidate = 20; candidate <= 30 && !level; ++candidate)
         if (ReachTurnedBackBullets(candidate)) level = candidate;
     if (!level) {
-        state.SkipWithError("no checkpoint had six bullets turned back");
+        state.SkipWithError("no checkpoint had a bullet turned back by the tornado");
         return;
     }
     state.counters["level"] = level;
@@ -477,18 +478,22 @@ void BM_TornadoFrame(benchmark::State& state) {
     auto gather = [&] {
         flying.clear();
         for (Bullet* b : Engine::World::Get().FindObjectsOfType<Bullet>())
-            if (b->IsOut() && b->IsBulletFired && b->IsReturning()) flying.emplace_back(b);
+            if (b->IsOut() && b->IsBulletFired) flying.emplace_back(b);
     };
     gather();
-    double returning = 0, frames = 0;
+    double returning = 0, live = 0, frames = 0;
     for (auto _ : state) {
         Engine::Loop::Tick(kFrame);
-        int back = 0;
+        int back = 0, out = 0;
         for (const auto& ref : flying)
-            if (const Bullet* b = ref.Get(); b && b->IsOut() && b->IsBulletFired && b->IsReturning()) ++back;
+            if (const Bullet* b = ref.Get(); b && b->IsOut() && b->IsBulletFired) {
+                ++out;
+                if (b->IsReturning()) ++back;
+            }
         returning += back;
+        live += out;
         ++frames;
-        if (back == 0) {
+        if (out == 0) {
             state.PauseTiming();
             if (!ReachTurnedBackBullets(level)) state.SkipWithError("the tornado could not be set up again");
             gather();
@@ -496,6 +501,7 @@ void BM_TornadoFrame(benchmark::State& state) {
         }
     }
     state.counters["bullets turned back"] = frames > 0 ? returning / frames : 0;
+    state.counters["bullets in the air"] = frames > 0 ? live / frames : 0;
     state.counters["time scale"] = Engine::Time::timeScale();
     Engine::World::Get().Reset();
 }
