@@ -13,10 +13,9 @@
 //                            made (bench/recordings/), no bot thinking; game
 //                            seconds per wall second
 //   BotDecision              one step of the skilled bot at a busy checkpoint
-//   TornadoFrame             one frame at a checkpoint of six bullets with the
-//                            tornado blowing (the funnel, the dust, 0.4 speed),
-//                            the bullets that reach the body turned back to their
-//                            shooters, the others flying past the thinned body
+//   TornadoFrame             one frame at a checkpoint of six bullets in the air
+//                            with the tornado blowing (the funnel, the dust, the
+//                            bullets' tornado checks, the thinned body)
 //   WholeLevel/<level>       a whole level played by the skilled bot
 //
 // `game_run_bench --record-touches` plays the recorded levels with the bot and
@@ -441,34 +440,23 @@ void BM_BusyCheckpointFrameWithAudio(benchmark::State& state) {
     Engine::AudioOutput::Remove(&device);
 }
 
-int ReturningBullets() {
-    int n = 0;
-    for (Bullet* b : Engine::World::Get().FindObjectsOfType<Bullet>())
-        if (b->IsOut() && b->IsBulletFired && b->IsReturning()) ++n;
-    return n;
-}
-
 /// The busy checkpoint of six with the tornado on, stepped until it has thinned the
-/// player out and the first bullet has reached the body and turned back.
-bool ReachTurnedBackBullets(int level) {
+/// player out (half a second), its six bullets still in the air.
+bool ReachTornadoOn(int level) {
     if (!ReachBusyCheckpoint(level, 6)) return false;
     TornadoManager* tornado = TornadoManager::Instance();
     if (!tornado) return false;
     tornado->ActivateTornado();
-    for (int i = 0; i < 60 * 20; ++i) {
-        Engine::Loop::Tick(kFrame);
-        if (!tornado->IsTornadoOn() || LiveBullets() == 0) return false;
-        if (ReturningBullets() >= 1) return true;
-    }
-    return false;
+    for (int i = 0; i < 30; ++i) Engine::Loop::Tick(kFrame);
+    return tornado->IsTornadoOn() && LiveBullets() >= 6;
 }
 
 void BM_TornadoFrame(benchmark::State& state) {
     int level = 0;
     for (int candidate = 20; candidate <= 30 && !level; ++candidate)
-        if (ReachTurnedBackBullets(candidate)) level = candidate;
+        if (ReachTornadoOn(candidate)) level = candidate;
     if (!level) {
-        state.SkipWithError("no checkpoint had a bullet turned back by the tornado");
+        state.SkipWithError("no checkpoint had its six bullets in the air with the tornado on");
         return;
     }
     state.counters["level"] = level;
@@ -495,7 +483,7 @@ void BM_TornadoFrame(benchmark::State& state) {
         ++frames;
         if (out == 0) {
             state.PauseTiming();
-            if (!ReachTurnedBackBullets(level)) state.SkipWithError("the tornado could not be set up again");
+            if (!ReachTornadoOn(level)) state.SkipWithError("the tornado could not be set up again");
             gather();
             state.ResumeTiming();
         }
