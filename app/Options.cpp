@@ -96,7 +96,7 @@ void AddAutoplayOptions(CLI::App& app, CliValues& v) {
     app.add_option("--screenshot-when", v.screenshotWhen,
                    "With --autoplay and --screenshot: take the screenshot at the first frame the run reaches "
                    "this moment")
-        ->type_name("start|dodge|shooting|failed|success|replay|claim|gift|boss|offer");
+        ->type_name("start|dodge|shooting|failed|success|replay|claim|gift|boss|offer|tornado");
 }
 
 // --- the calendar and notifications ---------------------------------------------------------
@@ -314,7 +314,7 @@ int AutoplayValues(const CLI::App& app, const CliValues& v, ProgramOptions& opti
             return UsageError(app, "--screenshot-when needs --autoplay and --screenshot FILE", err);
         options.screenshotWhen = AutoplayMomentFromName(v.screenshotWhen);
         if (!options.screenshotWhen)
-            return UsageError(app, "--screenshot-when: expected start, dodge, shooting, failed, success, replay, claim, gift, boss or offer, got '" +
+            return UsageError(app, "--screenshot-when: expected start, dodge, shooting, failed, success, replay, claim, gift, boss, offer or tornado, got '" +
                                        v.screenshotWhen + "'", err);
     }
     return 0;

@@ -13,6 +13,9 @@
 //                            made (bench/recordings/), no bot thinking; game
 //                            seconds per wall second
 //   BotDecision              one step of the skilled bot at a busy checkpoint
+//   TornadoFrame             one frame at a checkpoint of six bullets in the air
+//                            with the tornado blowing (the funnel, the dust, the
+//                            bullets' tornado checks, the thinned body)
 //   WholeLevel/<level>       a whole level played by the skilled bot
 //
 // `game_run_bench --record-touches` plays the recorded levels with the bot and
@@ -62,6 +65,7 @@
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/TriggerShooter.h"
 #include "game/gameplay/player/PlayerController.h"
+#include "game/gameplay/player/TornadoManager.h"
 #include "game/persistence/LocalPrefs.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/AdServices.h"
@@ -490,12 +494,67 @@ void BM_BusyCheckpointFrameWithAudio(benchmark::State& state) {
     state.counters["audio_realtime"] = wall > 0 ? mixedSeconds / wall : 0;
 }
 
+/// The busy checkpoint of six with the tornado on, stepped until it has thinned the
+/// player out (half a second), its six bullets still in the air.
+bool ReachTornadoOn(int level) {
+    if (!ReachBusyCheckpoint(level, 6)) return false;
+    TornadoManager* tornado = TornadoManager::Instance();
+    if (!tornado) return false;
+    tornado->ActivateTornado();
+    for (int i = 0; i < 30; ++i) Engine::Loop::Tick(kFrame);
+    return tornado->IsTornadoOn() && LiveBullets() >= 6;
+}
+
+void BM_TornadoFrame(benchmark::State& state) {
+    int level = 0;
+    for (int candidate = 20; candidate <= 30 && !level; ++candidate)
+        if (ReachTornadoOn(candidate)) level = candidate;
+    if (!level) {
+        state.SkipWithError("no checkpoint had its six bullets in the air with the tornado on");
+        return;
+    }
+    state.counters["level"] = level;
+    // Found once per set-up, as in the busy frame: a world search per frame would
+    // cost more than the frame.
+    std::vector<Engine::Ref<Bullet>> flying;
+    auto gather = [&] {
+        flying.clear();
+        for (Bullet* b : Engine::World::Get().FindObjectsOfType<Bullet>())
+            if (b->IsOut() && b->IsBulletFired) flying.emplace_back(b);
+    };
+    gather();
+    double returning = 0, live = 0, frames = 0;
+    for (auto _ : state) {
+        Engine::Loop::Tick(kFrame);
+        int back = 0, out = 0;
+        for (const auto& ref : flying)
+            if (const Bullet* b = ref.Get(); b && b->IsOut() && b->IsBulletFired) {
+                ++out;
+                if (b->IsReturning()) ++back;
+            }
+        returning += back;
+        live += out;
+        ++frames;
+        if (out == 0) {
+            state.PauseTiming();
+            if (!ReachTornadoOn(level)) state.SkipWithError("the tornado could not be set up again");
+            gather();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["bullets turned back"] = frames > 0 ? returning / frames : 0;
+    state.counters["bullets in the air"] = frames > 0 ? live / frames : 0;
+    state.counters["time scale"] = Engine::Time::timeScale();
+    Engine::World::Get().Reset();
+}
+
 BENCHMARK(BM_BusyCheckpointFrame)->Arg(6)->Arg(12)->Arg(24)->Arg(48)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusyCheckpointFrameWithAudio)->Arg(24)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LevelBuild)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneLevelBuild)->Arg(46)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_LevelSimulation)->Arg(1)->Arg(25)->Arg(41)->Arg(70)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TornadoFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BotDecision)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeLevel)->Arg(1)->Arg(25)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -17,6 +17,7 @@
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/player/PlayerController.h"
+#include "game/gameplay/player/TornadoManager.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/ui/DodgeReplay.h"
 #include "game/ui/GiftUnlock.h"
@@ -216,6 +217,8 @@ void AutoplaySession::WatchEnemies() {
 namespace {
 // Game seconds after the boss's entry that its picture is taken.
 constexpr double kBossShotDelay = 0.35;
+// And after the tornado starts.
+constexpr double kTornadoShotDelay = 0.6;
 } // namespace
 
 void AutoplaySession::WatchMoment(const GameManager& gm) {
@@ -243,6 +246,14 @@ void AutoplaySession::WatchMoment(const GameManager& gm) {
         if (!bossEnteredAt_) bossEnteredAt_ = Engine::Time::time();
         // The smoke has risen round it by then.
         momentReached_ = Engine::Time::time() - *bossEnteredAt_ >= kBossShotDelay;
+        break;
+    }
+    case AutoplayMoment::tornado: {
+        const TornadoManager* tornado = TornadoManager::Instance();
+        if (!tornado || !tornado->IsTornadoOn() || gs != GameState::GameRunning) break;
+        if (!tornadoOnAt_) tornadoOnAt_ = Engine::Time::time();
+        // Thinned out by then (half a second of game time).
+        momentReached_ = Engine::Time::time() - *tornadoOnAt_ >= kTornadoShotDelay;
         break;
     }
     case AutoplayMoment::claim: momentReached_ = ClaimWidgetShownFor(gs == GameState::GameSuccess && endShown, 1.0); break;

@@ -49,9 +49,9 @@ namespace Evade {
 /// `offer`: the new hat offered after a win, worn by the character.
 enum class AutoplayMoment {
     start = 0, dodge = 1, shooting = 2, failed = 3, success = 4, replay = 5, claim = 6, gift = 7, boss = 8,
-    offer = 9
+    offer = 9, tornado = 10
 };
-TOLVAR_ENUM_NAMES(AutoplayMoment, start, dodge, shooting, failed, success, replay, claim, gift, boss, offer)
+TOLVAR_ENUM_NAMES(AutoplayMoment, start, dodge, shooting, failed, success, replay, claim, gift, boss, offer, tornado)
 
 std::optional<AutoplayMoment> AutoplayMomentFromName(std::string_view name);
 
@@ -154,6 +154,7 @@ private:
     bool finished_ = false;
     bool momentReached_ = false;
     std::optional<double> bossEnteredAt_;
+    std::optional<double> tornadoOnAt_;
     int framesWithoutGame_ = 0;
     double levelStart_ = 0.0, endedAt_ = 0.0, lastAfterEnd_ = 0.0;
     LevelResult result_ = LevelResult::lost;

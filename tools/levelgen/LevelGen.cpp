@@ -91,6 +91,7 @@ struct CheckpointPlan {
     double turn = 0;         // degrees the way in turns from the previous leg
     double length = 16;
     bool barrel = false;     // an explosive barrel beside the guards
+    bool fragile = false;    // a fragile crate stack beside an end guard, its pieces deadly to guards
     int bystander = 0;       // 0 none, 1 seated, 2 dancing beside the checkpoint
     bool bystanderWoman = true;
     int dance = 0;           // which of the bystander animator's five dances
@@ -109,6 +110,9 @@ struct LevelPlan {
     /// An entry of the overriding colour list the level is painted with, instead
     /// of the one its number picks.
     std::optional<int> colorNo;
+    bool rain = false;          // rain falling round the player all the way
+    bool movingRoad = false;    // a busy road far below beside the first leg
+    bool vehicle = false;       // a van crossing the first leg, gone as the run starts
 };
 
 int EnemiesFor(int levelNo, Rng& rng) { return std::min(4, 1 + std::min(levelNo / 10, 2) + rng.Below(2)); }
@@ -142,6 +146,9 @@ LevelPlan PlanLevel(int n) {
     } else if (archetype == std::string("straight")) {
         add(EnemiesFor(n, rng));
         add(EnemiesFor(n, rng));
+        // Past level 40 the straight runs grow a third stop (drawn after the others,
+        // so the first two keep their layout).
+        if (n > 40) add(EnemiesFor(n, rng));
     } else if (archetype == std::string("turn")) {
         add(EnemiesFor(n, rng));
         add(EnemiesFor(n, rng))->turn = rng.Below(2) ? 90 : -90;
@@ -182,6 +189,25 @@ LevelPlan PlanLevel(int n) {
             c.bystanderWoman = crowd.Below(2) == 0;
             c.dance = crowd.Below(5);
         }
+    }
+
+    // Past level 8 a checkpoint of two or more guards may have a stack of fragile
+    // crates beside its end guard: a shot breaks it and the falling pieces kill the
+    // guard they land on. More of them past level 40.
+    if (n > 8) {
+        Rng fragile(plan.seed * 389 + 11);
+        const int oneIn = n > 40 ? 2 : 3;
+        for (CheckpointPlan& c : plan.checkpoints)
+            if (c.enemies >= 2 && !c.boss && fragile.Below(oneIn) == 0) c.fragile = true;
+    }
+
+    // The set round the run: rain on some levels, a busy road below, a van that
+    // drives off across the way as the run starts. Their own random source.
+    {
+        Rng scenery(plan.seed * 263 + 3);
+        plan.rain = n >= 5 && scenery.Below(4) == 0;
+        plan.movingRoad = n >= 3 && scenery.Below(3) == 0;
+        plan.vehicle = n >= 6 && scenery.Below(4) == 0;
     }
 
     // Never DodgeAlways: its enemies fire again after every dodge and the player
@@ -291,6 +317,11 @@ constexpr const char* BoothGlass = "#BFE6F5";
 constexpr const char* EmojiHappy = "#FFD23F";
 constexpr const char* ExplosiveBarrel = "#D8322B";
 constexpr const char* EmojiSad = "#5B8DEF";
+constexpr const char* Asphalt = "#4A4D52";
+constexpr const char* RoadMark = "#E8E4D8";
+constexpr const char* Van = "#E9EDF0";
+constexpr const char* VanStripe = "#2F7FD1";
+constexpr const char* Tyre = "#222326";
 } // namespace Colours
 
 struct V3 {
@@ -363,6 +394,102 @@ Json ExplosiveBarrel(const std::string& name, V3 at, double radius) {
     looks["children"].push_back(Visual("Band", {0, 0, 0}, Renderer("Cylinder", Colours::PostTop, {0.62, 0.16, 0.62})));
     barrel["children"] = Json::array({looks});
     return barrel;
+}
+
+// A stack of two crates that breaks when shot: a solid collider on the "Destroyable"
+// layer tagged "DestroyableObject" (what the player's shot fractures), the crates as
+// its looks. The pieces fly on the layer that kills the guards they land on.
+Json FragileCrates(const std::string& name, V3 at, double yaw) {
+    Json o = Object(name);
+    o["tag"] = "DestroyableObject";
+    o["layer"] = "Destroyable";
+    o["transform"] = LocalTransform(at.x, at.y, at.z, yaw);
+    o["components"] = Json::array({
+        SolidBox(0.9, 1.6, 0.9, 0.8),
+        Json{{"type", "FragileProp"}, {"Pieces", 2}, {"Size", Vec(0.9, 1.6, 0.9)}, {"Center", Vec(0, 0.8, 0)},
+             {"BurstSpeed", 3.5}},
+    });
+    o["children"] = Json::array({Crate("Bottom", {0, 0, 0}, 0.9, 0), Crate("Top", {0, 0.9, 0}, 0.7, 12)});
+    return o;
+}
+
+// A busy road far below, beside the run: its lane marks scroll by for the whole
+// level, two lines half a mark apart (the second starting half a cycle back).
+Json MovingRoad(P2 at, double yaw, double length) {
+    constexpr double kSpacing = 4.0, kCycle = 0.5;
+    Json road = Object("MovingRoad");
+    road["transform"] = Transform(at, -6.95, yaw);
+    road["components"] = Json::array({Renderer("Box", Colours::Asphalt, {7, 0.06, length})});
+    auto lane = [&](const std::string& name, double x, bool first) {
+        Json holder = Object(name);
+        holder["transform"] = LocalTransform(x, 0.04, 0);
+        Json marks = Object("Marks");
+        if (first) marks["transform"] = LocalTransform(0, 0, -kSpacing / 2);
+        marks["components"] = Json::array({Json{{"type", "Roadmovehelper"},
+                                                {"time", kCycle},
+                                                {"distance", kSpacing},
+                                                {"firstRoad", first},
+                                                {"currentAxis", "z"}}});
+        Json dashes = Json::array();
+        for (int i = 0; -length / 2 + kSpacing * i < length / 2 - kSpacing; ++i)
+            dashes.push_back(VisualBox("Mark" + std::to_string(i + 1), {0, 0, -length / 2 + kSpacing * (i + 0.5)},
+                                       {0.25, 0.02, 1.8}, Colours::RoadMark));
+        marks["children"] = dashes;
+        holder["children"] = Json::array({marks});
+        return holder;
+    };
+    road["children"] = Json::array({lane("LaneA", -1.2, false), lane("LaneB", 1.2, true)});
+    return road;
+}
+
+// A van standing across the way in, its nose to one side: as the run starts it
+// drives off that way, out of the player's path (it has no collider either way).
+// It drives along its holder's Z, so the holder is turned the way it leaves.
+Json Vehicle(P2 at, double yaw, int side) {
+    Json route = Object("VehicleRoute");
+    route["transform"] = Transform(at, 0, yaw + side * 90);
+    Json van = Object("Vehicle");
+    van["components"] = Json::array({Json{{"type", "JetMoveHelper"},
+                                          {"moveMiktari", 14},
+                                          {"moveTime", 1.4},
+                                          {"moveDelay", 0.1}}});
+    Json looks = Json::array({
+        VisualBox("Body", {0, 1.05, -0.3}, {1.8, 1.5, 2.8}, Colours::Van),
+        VisualBox("Cab", {0, 0.85, 1.55}, {1.8, 1.1, 1.0}, Colours::Van),
+        VisualBox("Windscreen", {0, 1.15, 2.06}, {1.5, 0.45, 0.04}, Colours::BoothGlass),
+        VisualBox("Stripe", {0, 1.05, -0.3}, {1.84, 0.22, 2.84}, Colours::VanStripe),
+    });
+    for (int w = 0; w < 4; ++w)
+        looks.push_back(Visual("Wheel" + std::to_string(w + 1), {w % 2 ? 0.85 : -0.85, 0.32, w < 2 ? 1.3 : -1.1},
+                               Renderer("Cylinder", Colours::Tyre, {0.64, 0.24, 0.64}, {}, {0, 0, 90})));
+    van["children"] = looks;
+    route["children"] = Json::array({van});
+    return route;
+}
+
+// Rain that keeps over the player, a little ahead: the drops fall from a wide cone
+// high above.
+Json RainObject() {
+    Json rain = Object("Rain");
+    rain["components"] = Json::array({Json{{"type", "Rain"}, {"ekForwardTransform", 5}}});
+    Json drops = Visual("Drops", {0, 10, 0},
+                        Json{{"type", "ParticleSystem"},
+                             {"looping", true},
+                             {"duration", 1},
+                             {"shape", "Cone"},
+                             {"shapeAngle", 40},
+                             {"shapeRadius", 7},
+                             {"rateOverTime", 160},
+                             {"maxParticles", 400},
+                             {"startLifetime", Json::array({0.7, 0.9})},
+                             {"startSpeed", Json::array({13, 16})},
+                             {"startSize", Json::array({0.03, 0.05})},
+                             {"startColors", Json::array({"#A9C4DE", "#8FB2D4"})},
+                             {"endSizeScale", 1},
+                             {"endAlpha", 0.3}});
+    drops["transform"]["rotation"] = Vec(90, 0, 0);   // forward points down
+    rain["children"] = Json::array({drops});
+    return rain;
 }
 
 // A low concrete block with a warning stripe, for an enemy to stand behind.
@@ -544,6 +671,8 @@ Json EnemyObject(const std::string& id, const std::string& type, double x, doubl
         Json{{"type", "HumanoidRig"}},
         Json{{"type", "Animator"}, {"controller", "Animators/Enemy"}},
         Json{{"type", "Ragdoll"}, {"partTag", "RagdollEnemy"}, {"partLayer", "EnemyRagdoll"}, {"startMode", "Kinematic"}},
+        // What falls on the body from a broken prop kills it.
+        Json{{"type", "RagdollCollisionChecker"}},
     });
     looks.push_back(shooter);
     character["children"] = looks;
@@ -897,6 +1026,25 @@ void DressCheckpoint(Json& group, const CheckpointPlan& plan, double width, std:
             }
     }
 
+    // The fragile crates beside the end guard on the side the hostage does not kneel
+    // on (nor the barrel stand on), level with it: shot, they break over it.
+    if (plan.fragile) {
+        double hostageSide = 1;
+        if (const Json* hostage = FindChild(group, "Hostage")) hostageSide = PositionOf(*hostage).x < 0 ? -1 : 1;
+        const double side = -hostageSide;
+        bool barrelThere = false;
+        for (const Json& c : group["children"])
+            if (c["name"] == "ExplosiveBarrel" && PositionOf(c).x * side > 0) barrelThere = true;
+        const Json* enemies = FindChild(group, "Enemies");
+        if (!barrelThere && enemies && !(*enemies)["children"].empty()) {
+            const Json& end = side < 0 ? (*enemies)["children"].front() : (*enemies)["children"].back();
+            const V3 guard = PositionOf(end), base = PositionOf(*enemies);
+            const V3 at{base.x + guard.x + side * 1.05, 0, std::min(base.z + guard.z, 6.5)};
+            if (!inTheWay(at.x, at.z, 0.7) && std::abs(at.x) + 0.5 < half)
+                group["children"].push_back(FragileCrates("FragileCrates", at, rng.Below(21) - 10));
+        }
+    }
+
     // The bystander at the edge of the ground between the checkpoint and the guards,
     // on a side the run does not leave by; it flees back along that edge, past where
     // the player stands to shoot.
@@ -1050,11 +1198,24 @@ std::string Build(const LevelPlan& plan) {
     }
     track["children"].push_back(Floor(track));
 
+    // The set round the run, on the first leg (the way in is straight ahead there).
+    Json scenery = Json::array();
+    if (!plan.checkpoints.empty()) {
+        Rng set(plan.seed * 263 + 41);
+        const int side = set.Below(2) ? 1 : -1;
+        const double length = plan.checkpoints[0].length;
+        if (plan.movingRoad) scenery.push_back(MovingRoad({side * 11.0, length / 2}, 0, length + 60));
+        if (plan.vehicle && plan.checkpoints[0].leg == Leg::Ground)
+            scenery.push_back(Vehicle({0, std::min(7.0, length - 7.0)}, 0, -side));
+    }
+    if (plan.rain) scenery.push_back(RainObject());
+
     Json placeholder = Object("Player_Dull");
     placeholder["tag"] = "Player_Dull";
     placeholder["transform"] = LocalTransform(0, 1, 0);
 
     Json children = Json::array({track, placeholder});
+    for (auto& o : scenery) children.push_back(std::move(o));
     for (auto& g : groups) children.push_back(std::move(g));
     level["children"] = children;
     std::string text;

@@ -13,7 +13,9 @@
 
 int main(int argc, char** argv) {
     const bool check = argc == 3 && std::string(argv[1]) == "--check";
-    if (!(argc == 2 || check)) {
+    // An option it does not know (--help) is no folder to write into.
+    const bool option = argc == 2 && std::string(argv[1]).rfind("-", 0) == 0;
+    if (!(argc == 2 || check) || option) {
         std::cerr << "usage: levelgen [--check] DIR\n";
         return 2;
     }

@@ -61,6 +61,8 @@ public:
     Engine::LayerMask EnemyLayerMask;
     Engine::LayerMask DestroyableLayerMask;
     Engine::LayerMask FractureLayerMask;
+    /// What kills an enemy whose body it touches (the pieces of a broken prop).
+    Engine::LayerMask EnemyKillLayer;
     Engine::LayerMask BulletHitMask;
     /// Time scale of slow motion switched on without a scale of its own.
     float SlowMoTimeScale = 0.05f;

@@ -58,6 +58,19 @@ void TornadoManager::OnDisable() {
 void TornadoManager::Update() {
     // The player may be made after this manager.
     if (!subscribed_) Subscribe();
+    // The funnel turns while it blows (at the game's slowed pace, as everything round it).
+    if (tornadoOn_)
+        if (Engine::GameObject* funnel = Effect_Tornado.Get())
+            funnel->transform()->Rotate(glm::vec3(0.0f, kFunnelDegreesPerSecond * static_cast<float>(Engine::Time::deltaTime()), 0.0f));
+}
+
+void TornadoManager::FindEffects() {
+    // The effects wrap the player, so they live in the player's template; this manager
+    // sits with its button among the screens and finds them there by name.
+    const PlayerController* player = PlayerController::Instance();
+    if (!player) return;
+    CheckAndAssignSceneObject(Effect_Tornado, player->transform(), "Effect_Tornado");
+    CheckAndAssignSceneObject(Effect_Tornado_End, player->transform(), "Effect_Tornado_End");
 }
 
 void TornadoManager::Subscribe() {
@@ -153,6 +166,7 @@ void TornadoManager::ActivateTornado() {
     Engine::Transform* armature = player->Tr_Armature.Get();
     if (armature) tempScale = armature->localScale();
     player->SetPlayerTornado();
+    FindEffects();
     SetActive(Effect_Tornado, true);
     tornadoOn_ = true;
     Toggle_View(false);
@@ -167,6 +181,7 @@ void TornadoManager::FinishTornado() {
     PlayerController* player = PlayerController::Instance();
     if (player)
         if (Engine::Transform* armature = player->Tr_Armature.Get()) armature->SetLocalScale(glm::vec3(1.0f));
+    FindEffects();
     SetActive(Effect_Tornado, false);
     SetActive(Effect_Tornado_End, true);
     CallMethodWithDelay([self = Engine::Ref<TornadoManager>(this)] {

@@ -62,6 +62,8 @@ public:
     /// How long the end effect shows.
     static constexpr float kEndEffectSeconds = 1.0f;
     static glm::vec3 ThinScale() { return {0.2f, 1.0f, 0.2f}; }
+    /// How fast the funnel turns round the player.
+    static constexpr float kFunnelDegreesPerSecond = 900.0f;
 
 protected:
     void OnEnable() override;
@@ -71,6 +73,8 @@ protected:
 
 private:
     void Subscribe();
+    /// Fills empty effect fields with the player's own effect objects.
+    void FindEffects();
     static void SetActive(const Engine::Ref<Engine::GameObject>& object, bool active);
 
     bool tornadoOn_ = false;

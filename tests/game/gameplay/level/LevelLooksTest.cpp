@@ -12,6 +12,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderers.h"
 #include "engine/scene/Instantiate.h"
+#include "game/gameplay/enemies/LevelProps.h"
 #include "game/gameplay/level/LevelFlowFixture.h"
 #include "game/persistence/UserPrefs.h"
 
@@ -121,6 +122,8 @@ TEST_F(LevelLooksTest, EveryShippedLevelIsDrawnAsItIsStoodOnWithLooksThatChangeN
         // flat things (platforms, lines) are run over.
         for (const Engine::MeshRenderer* r : level->GetComponentsInChildren<Engine::MeshRenderer>()) {
             if (!IsLook(r->gameObject()) || !r->IsVisible()) continue;
+            // A van drives off as the run starts (its way out is checked with the props).
+            if (r->GetComponentInParent<JetMoveHelper>(true)) continue;
             glm::vec3 lo, hi;
             r->WorldBounds(lo, hi);
             if (hi.y < 0.15f || lo.y > 2.0f) continue;

@@ -3,9 +3,12 @@
 // the enemies already shot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/core/Layers.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/scene/Instantiate.h"
@@ -137,6 +140,67 @@ TEST_F(LevelPlayabilityTest, HostagesAndBystandersStayOffTheWayOnAndEveryBeamHas
     }
     EXPECT_GE(hostages, 25);
     EXPECT_GE(bystanders, 10);
+}
+
+// The props round the run never stand in it: fragile crates beside the guards, off the
+// way on; the van that crosses the first leg and the scrolling roads hold no collider
+// the player could run into; and there are enough of each to be met. Past level 40
+// the levels hold more checkpoints and more such props than the first twenty.
+TEST_F(LevelPlayabilityTest, PropsStayOffTheWayOnAndLateLevelsHoldMoreOfThem) {
+    const auto flat = [](const Engine::Transform* t) { return glm::vec2(t->position().x, t->position().z); };
+    int fragile = 0, vehicles = 0, roads = 0, rain = 0;
+    double earlyStops = 0, lateStops = 0, earlyProps = 0, lateProps = 0;
+    for (int n = 1; Engine::Resources::Exists("Levels/Level" + std::to_string(n)); ++n) {
+        const std::string path = "Levels/Level" + std::to_string(n);
+        SCOPED_TRACE(path);
+        ResetRun();
+        auto tmpl = Engine::Resources::Load(path);
+        ASSERT_NE(tmpl, nullptr);
+        Engine::GameObject* root = tmpl->Root();
+        std::vector<glm::vec2> way{glm::vec2(0.0f)};
+        for (const Checkpoint* c : root->GetComponentsInChildren<Checkpoint>(true)) way.push_back(flat(c->transform()));
+        const auto offTheWay = [&](glm::vec2 p) {
+            float nearest = 1e9f;
+            for (size_t i = 0; i + 1 < way.size(); ++i) {
+                const glm::vec2 a = way[i], b = way[i + 1];
+                const float along = glm::clamp(glm::dot(p - a, b - a) / glm::dot(b - a, b - a), 0.0f, 1.0f);
+                nearest = std::min(nearest, glm::length(p - (a + along * (b - a))));
+            }
+            return nearest;
+        };
+        int props = 0;
+        for (const FragileProp* f : root->GetComponentsInChildren<FragileProp>(true)) {
+            ++fragile, ++props;
+            EXPECT_GE(offTheWay(flat(f->transform())), 1.2f) << f->gameObject()->name();
+            EXPECT_EQ(f->gameObject()->tag(), "DestroyableObject") << "what the player's shot breaks";
+        }
+        for (const JetMoveHelper* v : root->GetComponentsInChildren<JetMoveHelper>(true)) {
+            ++vehicles;
+            EXPECT_TRUE(v->GetComponentsInChildren<Engine::Collider>(true).empty()) << "a van the player could hit";
+            // Where the drive leaves it: well clear of the way, before the player comes by.
+            const Engine::Transform* route = v->transform()->parent();
+            ASSERT_NE(route, nullptr);
+            const glm::vec3 end = route->TransformPoint(v->transform()->localPosition() + glm::vec3(0, 0, v->moveMiktari));
+            EXPECT_GE(offTheWay(glm::vec2(end.x, end.z)), 5.0f) << "the van drives off the way";
+            EXPECT_LE(v->moveDelay + v->moveTime, 1.6f);
+        }
+        for (const Roadmovehelper* r : root->GetComponentsInChildren<Roadmovehelper>(true)) {
+            ++roads;
+            EXPECT_TRUE(r->GetComponentsInChildren<Engine::Collider>(true).empty());
+            EXPECT_LT(r->transform()->position().y, -5.0f) << "far below the run";
+        }
+        rain += static_cast<int>(root->GetComponentsInChildren<Rain>(true).size());
+        props += static_cast<int>(root->GetComponentsInChildren<ExplodingObject>(true).size());
+        const double stops = static_cast<double>(way.size() - 1);
+        if (n <= 20) earlyStops += stops, earlyProps += props;
+        if (n > 40) lateStops += stops, lateProps += props;
+    }
+    EXPECT_GE(fragile, 10);
+    EXPECT_GE(vehicles, 5);
+    EXPECT_GE(roads, 10);   // two lanes a road
+    EXPECT_GE(rain, 5);
+    EXPECT_GT(lateStops / 30.0, earlyStops / 20.0);
+    EXPECT_GT(lateProps / 30.0, earlyProps / 20.0);
 }
 
 } // namespace
