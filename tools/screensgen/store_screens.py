@@ -34,7 +34,7 @@ def upgrade_button(prefix, kind, title, message, x, target, color):
         obj("Level", [rect(TOP, (0, -84), (290, 50)), label("LEVEL 1", 36, GOLD, id=p + "LevelText")]),
     ]
     if kind == "Dodge":
-        children.append(obj("Total", [rect(TOP, (0, -140), (290, 50)), label("35 Sec", 36, WHITE, bold=False,
+        children.append(obj("Total", [rect(TOP, (0, -140), (290, 50)), label("35", 36, WHITE, bold=False,
                                                                               id=p + "TotalText")]))
     children += faces
     return obj("Upgrade" + kind, [rect(BOTTOM, (x, 40), (310, 330), pivot=(0.5, 0)), image(color, "Rounded", raycast=True),
@@ -128,7 +128,7 @@ def store_landing():
         return obj(name, [rect(BOTTOM, (x, 330), (400, 220)), image(color, "Rounded", raycast=True),
                           {"type": "Button", "id": id + "Button",
                            "onClick": [{"target": "storeLandingPanel", "message": name + "Clicked"}]}], [
-            obj("Feature", [rect(TOP, (0, -20), (380, 80)), label("Ammo +1", 46, WHITE, id=id + "Feature")]),
+            obj("Feature", [rect(TOP, (0, -20), (380, 80)), label("+1", 46, WHITE, id=id + "Feature")]),
             obj("Price", [rect(BOTTOM, (0, 24), (260, 80)), image("#00000055", "Pill")], [
                 obj("Coin", [rect(([0, 0.5], [0, 0.5]), (40, 0), (54, 54)), image(GOLD, "Circle")]),
                 obj("Amount", [rect(STRETCH, (30, 0), (-70, 0)), label("600", 44, WHITE, id=id + "Price")]),
@@ -142,7 +142,7 @@ def store_landing():
                               image(GREEN, "Rounded", raycast=True, id="landingBigImage"),
                               {"type": "Button", "id": "landingBigButton",
                                "onClick": [{"target": "storeLandingPanel", "message": "BigButtonClicked"}]}], [
-                obj("Feature", [rect(BOTTOM, (0, 40), (720, 100)), label("Dodge Upgrade +1", 56, WHITE,
+                obj("Feature", [rect(BOTTOM, (0, 40), (720, 100)), label("+1", 56, WHITE,
                                                                           id="landingBigFeature")]),
                 ad_badge(),
             ]),

@@ -23,17 +23,22 @@ IStoreWallet& Wallet() {
 
 namespace {
 
-/// Writes what the purchase changed now, not at the frame's end: the answer decides
-/// whether the purchase stands. (Outside a frame Save writes at once; inside one it
-/// is held and the flush writes it.)
-bool WrittenNow() {
-    const bool saved = UserPrefs::Save();
-    const bool flushed = LocalPrefs::FlushPendingSaves();
-    return saved && flushed;
-}
-
-bool Committed(const std::string& before) {
-    if (WrittenNow()) return true;
+/// Runs `change` with its saves held, then writes them now, not at the frame's end:
+/// whether the write happened decides whether the change stands. On a failed write
+/// the profile in memory goes back to `before` (the file still holds it).
+bool Committed(const std::string& before, const std::function<bool()>& change) {
+    int written = 0;
+    const int id = LocalPrefs::onSaveFinish.Add([&written] { ++written; });
+    bool changed = false;
+    {
+        LocalPrefs::SaveBatch batch;
+        changed = change();
+        if (changed) UserPrefs::Save();
+    }
+    LocalPrefs::FlushPendingSaves();   // inside a frame the batch was held for its end
+    LocalPrefs::onSaveFinish.Remove(id);
+    if (!changed) return false;
+    if (written > 0) return true;
     Log::Warning(Tolvar::Core::LogCaller("Store"), "The profile could not be saved: the purchase is put back");
     LocalPrefs::Deserialize(before, "the profile before the purchase");
     Wallet().ShowStoredMoney();
@@ -44,16 +49,18 @@ bool Committed(const std::string& before) {
 
 bool Purchase(int64_t price, const std::function<void()>& grant) {
     if (price < 0 || UserPrefs::GetMoney() < price) return false;
-    const std::string before = LocalPrefs::Serialize();
-    if (!Wallet().SpendMoney(price)) return false;
-    if (grant) grant();
-    return Committed(before);
+    return Committed(LocalPrefs::Serialize(), [&] {
+        if (!Wallet().SpendMoney(price)) return false;
+        if (grant) grant();
+        return true;
+    });
 }
 
 bool Grant(const std::function<void()>& grant) {
-    const std::string before = LocalPrefs::Serialize();
-    if (grant) grant();
-    return Committed(before);
+    return Committed(LocalPrefs::Serialize(), [&] {
+        if (grant) grant();
+        return true;
+    });
 }
 
 bool RewardedOffer::Show(Engine::Object* owner, std::function<bool()> stillOpen, std::function<void()> grant) {
