@@ -42,6 +42,7 @@ AutoplayBot::AutoplayBot(AutoplayPolicy policy, uint64_t seed)
 void AutoplayBot::NewLevel() {
     finger_.Up();   // touch input outlives scenes: a finger held over the reload is still down
     tapped_ = false;
+    opened_ = false;
     framesSinceStart_ = 0;
     ResetDodge();
     lastState_ = PlayerState::Idle;
@@ -58,6 +59,10 @@ void AutoplayBot::Step() {
     const GameState state = gm->GetGameState();
     if (state == GameState::GameWaitingForInput) {
         if (ShopStep()) return;
+        if (!openOnStart_.empty()) {
+            OpenStep();
+            return;
+        }
         StartTap(*gm);
         return;
     }
@@ -158,6 +163,21 @@ bool AutoplayBot::ShopStep() {
     finger_.Down(*at);
     shopAfterTap_ = 10;   // the purchase lands, a video comes up, before the start tap
     return true;
+}
+
+void AutoplayBot::OpenStep() {
+    if (finger_.IsDown()) {
+        finger_.Up();
+        return;
+    }
+    if (opened_) return;
+    for (Engine::Button* b : P::PressableButtons())
+        if (b->gameObject()->name() == openOnStart_)
+            if (const auto at = P::ScreenCentre(b->gameObject())) {
+                opened_ = true;
+                finger_.Down(*at);
+                return;
+            }
 }
 
 void AutoplayBot::Tap(glm::vec2 at) {

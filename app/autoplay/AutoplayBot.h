@@ -91,6 +91,8 @@ public:
         shopFrames_ = 0;
         shopAfterTap_ = 0;
     }
+    /// On the start screen, press the button of this name and stay there (a page to look at).
+    void OpenBeforeStart(std::string buttonName) { openOnStart_ = std::move(buttonName); }
     /// Bullets on their way at once from which a dodge counts as hard.
     static constexpr size_t kHardDodgeBullets = 4;
 
@@ -106,6 +108,7 @@ private:
     void StartTap(const GameManager& gm);
     /// The shopping on the start screen; true while it has the finger.
     bool ShopStep();
+    void OpenStep();
     void Tap(glm::vec2 at);
     void DodgeStep(const PlayerController& player);
     void ShootStep();
@@ -127,6 +130,8 @@ private:
     bool takesTornado_ = false;
     bool takesRewardedUpgrades_ = false;
     bool shopPending_ = false;
+    std::string openOnStart_;
+    bool opened_ = false;   ///< a button to press on the start screen instead of starting
     int shopFrames_ = 0;      ///< frames spent looking for the upgrade buttons
     int shopAfterTap_ = 0;    ///< frames left to let a purchase (or its video) finish
     /// The tornado button was pressed in this dodge (the finger lets go the frame after).

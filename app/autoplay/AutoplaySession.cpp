@@ -17,6 +17,7 @@
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/player/PlayerController.h"
+#include "game/meta/store/StoreManager.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/ui/DodgeReplay.h"
 #include "game/ui/GiftUnlock.h"
@@ -142,8 +143,9 @@ void AutoplaySession::BeginLevel() {
     enemyRefs_.clear();
     watchFrames_ = 0;
     bot_.NewLevel();
-    // The bot shops on the start screen after a won level.
+    // The bot shops on the start screen after a won level; for the store's picture it opens the weapons page.
     bot_.ShopBeforeStart(unwritten_ && unwritten_->result == LevelResult::won);
+    if (options_.screenshotWhen == AutoplayMoment::store) bot_.OpenBeforeStart(SceneNames::kButtonStoreWeapons);
 }
 
 void AutoplaySession::Watch() {
@@ -252,6 +254,11 @@ void AutoplaySession::WatchMoment(const GameManager& gm) {
     }
     case AutoplayMoment::claim: momentReached_ = ClaimWidgetShownFor(gs == GameState::GameSuccess && endShown, 1.0); break;
     case AutoplayMoment::gift: momentReached_ = GiftHasMoved(); break;
+    case AutoplayMoment::store: {
+        const StoreManager* store = StoreManager::Instance();
+        momentReached_ = store && store->View_Guns && AutoplayPerception::FullyShown(store->View_Guns->gameObject());
+        break;
+    }
     }
 }
 

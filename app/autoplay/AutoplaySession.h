@@ -52,11 +52,12 @@ namespace Evade {
 /// `gift`: the gift slider once it has moved.
 /// `boss`: the boss of a boss fight a moment after it entered, in its puff of smoke.
 /// `offer`: the new hat offered after a win, worn by the character.
+/// `store`: the store's weapons page, opened by the bot from the start screen's menu.
 enum class AutoplayMoment {
     start = 0, dodge = 1, shooting = 2, failed = 3, success = 4, replay = 5, claim = 6, gift = 7, boss = 8,
-    offer = 9
+    offer = 9, store = 10
 };
-TOLVAR_ENUM_NAMES(AutoplayMoment, start, dodge, shooting, failed, success, replay, claim, gift, boss, offer)
+TOLVAR_ENUM_NAMES(AutoplayMoment, start, dodge, shooting, failed, success, replay, claim, gift, boss, offer, store)
 
 std::optional<AutoplayMoment> AutoplayMomentFromName(std::string_view name);
 

@@ -879,7 +879,7 @@ void UIManager::Start() {
         ToggleView(View_BulletsUI.Get(), false);
         SetActive(dmgContainer, false);
         SetActive(dmgNewStoreContainer, true);
-        if (StoreManager* store = StoreManager::Instance()) store->Show_MainMenu();
+        if (StoreManager* store = StoreManager::Instance()) store->Show_MainMenu(true);
     } else {
         if (StoreManager* store = StoreManager::Instance()) store->Hide_MainMenu();
         SetActive(dmgContainer, true);

@@ -19,25 +19,25 @@ def upgrade_button(prefix, kind, title, message, x, target, color):
     """One upgrade: its title, the level, and two faces (the price, the video)."""
     p = prefix + kind
     faces = [
-        obj("PriceFace", [rect(BOTTOM, (0, 24), (250, 84)), image("#00000055", "Pill")], [
+        obj("PriceFace", [rect(BOTTOM, (0, 12), (250, 68)), image("#00000055", "Pill")], [
             obj("Coin", [rect(([0, 0.5], [0, 0.5]), (40, 0), (56, 56)), image(GOLD, "Circle")], [
                 obj("Sign", [rect(STRETCH), label("$", 34, "#FFF3C4")]),
             ]),
             obj("Price", [rect(STRETCH, (30, 0), (-70, 0)), label("600", 46, WHITE, id=p + "PriceText")]),
         ], id=p + "Price"),
-        obj("RewardedFace", [rect(BOTTOM, (0, 24), (250, 84)), image(GOLD, "Pill")], [
+        obj("RewardedFace", [rect(BOTTOM, (0, 12), (250, 68)), image(GOLD, "Pill")], [
             obj("Caption", [rect(STRETCH), label("\u25B6 FREE", 40, INK)]),
         ], active=False, id=p + "Rewarded"),
     ]
     children = [
-        obj("Title", [rect(TOP, (0, -22), (290, 60)), label(title, 44, WHITE)]),
-        obj("Level", [rect(TOP, (0, -84), (290, 50)), label("LEVEL 1", 36, GOLD, id=p + "LevelText")]),
+        obj("Title", [rect(TOP, (0, -10), (290, 52)), label(title, 40, WHITE)]),
+        obj("Level", [rect(TOP, (0, -58), (290, 44)), label("LEVEL 1", 32, GOLD, id=p + "LevelText")]),
     ]
     if kind == "Dodge":
-        children.append(obj("Total", [rect(TOP, (0, -140), (290, 50)), label("35", 36, WHITE, bold=False,
+        children.append(obj("Total", [rect(TOP, (0, -98), (290, 40)), label("35", 32, WHITE, bold=False,
                                                                               id=p + "TotalText")]))
     children += faces
-    return obj("Upgrade" + kind, [rect(BOTTOM, (x, 40), (310, 330), pivot=(0.5, 0)), image(color, "Rounded", raycast=True),
+    return obj("Upgrade" + kind, [rect(BOTTOM, (x, 14), (310, 232), pivot=(0.5, 0)), image(color, "Rounded", raycast=True),
                                   {"type": "Button", "id": p + "Button",
                                    "onClick": [{"target": target, "message": message}]},
                                   {"type": "UIEffect", "effectMode": "Grayscale", "effectFactor": 0}],
@@ -71,6 +71,60 @@ def start_upgrades():
 def menu_button(name, caption, message, y, color):
     return button(name, caption, message, color, TOP_LEFT, (30, y), (250, 110), font=40, target="storeManager",
                   sprite="Pill")
+
+
+# The weapons page's items: (enumeration name, shown name, price, level, videos).
+# A price or a video count above 0 is replaced by the remote value when the page starts.
+STORE_WEAPONS = [("DesertEagle", "DESERT EAGLE", 0, 0, 0), ("Uzi", "UZI", 0, 5, 0), ("Shotgun", "SHOTGUN", 0, 0, 1),
+                 ("AK47", "AK47", 1, 0, 0), ("Revolver", "REVOLVER", 0, 12, 0), ("M4A1", "M4A1", 1, 0, 0)]
+
+
+def gun_drawing(color):
+    """The weapon as the page draws it: barrel, body and grip."""
+    return obj("Model", [rect(CENTER, (-40, 40), (170, 80)), image(color, "Rounded")], [
+        obj("Barrel", [rect(([1, 0.5], [1, 0.5]), (45, 14), (90, 26)), image(color)]),
+        obj("Grip", [rect(([0, 0], [0, 0]), (50, -36), (44, 80)), image(color, "Rounded")]),
+    ])
+
+
+def weapon_tile(i, item):
+    name, shown, price, level, videos = item
+    id = "storeGun%d" % i
+    x, y = (-300 + 300 * (i % 3), -300 - 360 * (i // 3))
+    overlays = [
+        obj("SelectedImage", [rect(STRETCH), image("#2ECC7155", "Rounded")], [
+            obj("Mark", [rect(TOP_LEFT, (40, -40), (50, 50)), image(GREEN, "Circle")], [
+                obj("Dot", [rect(STRETCH, (0, 0), (-26, -26)), image(WHITE, "Circle")]),
+            ]),
+        ], active=False),
+        obj("LockImage", [rect(STRETCH), image("#05070FCC", "Rounded")], [
+            obj("Padlock", [rect(CENTER, (0, 40), (90, 80)), image(GREY, "Rounded")]),
+            obj("Level", [rect(BOTTOM, (0, 30), (240, 60)), label(str(level or 1), 44, GOLD)]),
+        ], active=False),
+        obj("RewardedImage", [rect(BOTTOM, (0, 20), (240, 70)), image(GOLD, "Pill")], [
+            obj("Count", [rect(STRETCH), label("0/1", 40, INK)]),
+        ], active=False),
+        obj("PriceImage", [rect(BOTTOM, (0, 20), (240, 70)), image("#00000088", "Pill")], [
+            obj("Coin", [rect(([0, 0.5], [0, 0.5]), (34, 0), (44, 44)), image(GOLD, "Circle")]),
+            obj("Amount", [rect(STRETCH, (24, 0), (-60, 0)), label("0", 38, WHITE)]),
+        ], active=False),
+    ]
+    return obj(name, [rect(TOP, (x, y), (280, 340), pivot=(0.5, 1)), image("#2A3560E6", "Rounded", raycast=True),
+                      {"type": "Button", "onClick": [{"target": id, "message": "ToggleButton"}]},
+                      {"type": "StoreGunUI", "Name": name, "Price": price, "Level": level, "RewardedCount": videos}], [
+        gun_drawing(GREY),
+        obj("Name", [rect(BOTTOM, (0, 100), (270, 50)), label(shown, 34, WHITE)]),
+    ] + overlays, id=id)
+
+
+def weapons_list():
+    stats = obj("Stats", [rect(BOTTOM, (0, 200), (860, 60))], [
+        obj("Name", [rect(([0, 0.5], [0, 0.5]), (200, 0), (400, 60)), label("", 40, WHITE, id="storeGunName")]),
+        obj("Ammo", [rect(([1, 0.5], [1, 0.5]), (-150, 0), (300, 60)), label("", 40, GOLD, id="storeGunAmmo")]),
+    ])
+    return obj("Weapons", [rect(STRETCH), {"type": "StoreButtonsUI", "Text_WeaponName": "storeGunName",
+                                            "Text_WeaponAmmo": "storeGunAmmo"}],
+               [weapon_tile(i, w) for i, w in enumerate(STORE_WEAPONS)] + [stats])
 
 
 def store_page(name, id, title, children=()):
@@ -170,7 +224,7 @@ def store_screens():
     store = obj("Store", [rect(STRETCH), store_manager()], [
         store_home(),
         store_page("View_Skins", "storeSkins", "SKINS"), store_page("View_Hats", "storeHats", "HATS"),
-        store_page("View_Guns", "storeGuns", "WEAPONS"), store_page("View_DailyLogin", "storeDaily", "DAILY"),
+        store_page("View_Guns", "storeGuns", "WEAPONS", [weapons_list()]), store_page("View_DailyLogin", "storeDaily", "DAILY"),
     ], id="storeManager")
     return [start_upgrades(), store, store_landing()]
 

@@ -114,11 +114,11 @@ void StoreManager::ToggleView(Engine::View* view) {
     AudioController::Play(&AudioController::ButtonClick, HapticType::Selection);
 }
 
-void StoreManager::Show_MainMenu() {
+void StoreManager::Show_MainMenu(bool instant) {
     if (CurrentView && CurrentView != View_Home) ToggleView(View_Home.Get());
     else if (Engine::View* home = View_Home.Get()) {
         CurrentView = View_Home;
-        home->Show();
+        home->Show(instant);
     }
     UpdateMoneyText();
     if (!isbannerOn()) Banner(false);

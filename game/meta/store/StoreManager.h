@@ -45,7 +45,8 @@ public:
     /// The remote new_menu_banner_onoff is 1: the banner stays on over the home page.
     static bool isbannerOn();
 
-    void Show_MainMenu();
+    /// The home page (at once when `instant`: the scene starts with it).
+    void Show_MainMenu(bool instant = false);
     void Hide_MainMenu();
     void Show_Store();
     void Show_Skins();
