@@ -170,7 +170,10 @@ void AutoplayBot::OpenStep() {
         finger_.Up();
         return;
     }
-    if (opened_) return;
+    if (opened_) {
+        if (closing_) openOnStart_.clear();   // back on the start screen: the level may start
+        return;
+    }
     for (Engine::Button* b : P::PressableButtons())
         if (b->gameObject()->name() == openOnStart_)
             if (const auto at = P::ScreenCentre(b->gameObject())) {

@@ -92,7 +92,17 @@ public:
         shopAfterTap_ = 0;
     }
     /// On the start screen, press the button of this name and stay there (a page to look at).
-    void OpenBeforeStart(std::string buttonName) { openOnStart_ = std::move(buttonName); }
+    void OpenBeforeStart(std::string buttonName) {
+        openOnStart_ = std::move(buttonName);
+        closing_ = false;
+    }
+    /// What was opened has been seen: press its Back, then start the level.
+    void CloseOpened() {
+        if (openOnStart_.empty() || closing_) return;
+        openOnStart_ = "Back";
+        opened_ = false;
+        closing_ = true;
+    }
     /// Bullets on their way at once from which a dodge counts as hard.
     static constexpr size_t kHardDodgeBullets = 4;
 
@@ -131,7 +141,7 @@ private:
     bool takesRewardedUpgrades_ = false;
     bool shopPending_ = false;
     std::string openOnStart_;
-    bool opened_ = false;   ///< a button to press on the start screen instead of starting
+    bool opened_ = false, closing_ = false;   ///< a button to press on the start screen instead of starting
     int shopFrames_ = 0;      ///< frames spent looking for the upgrade buttons
     int shopAfterTap_ = 0;    ///< frames left to let a purchase (or its video) finish
     /// The tornado button was pressed in this dodge (the finger lets go the frame after).

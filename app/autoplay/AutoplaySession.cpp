@@ -82,6 +82,7 @@ void AutoplaySession::OnEndOfFrame() {
     const double now = Engine::Time::unscaledTime();
     Watch();
     WatchMoment(*gm);
+    if (momentReached_ && options_.screenshotWhen == AutoplayMoment::store) bot_.CloseOpened();
 
     if (!ended_) {
         const GameState state = gm->GetGameState();

@@ -118,7 +118,7 @@ def weapon_tile(i, item):
 
 
 def weapons_list():
-    stats = obj("Stats", [rect(BOTTOM, (0, 200), (860, 60))], [
+    stats = obj("Stats", [rect(BOTTOM, (0, 250), (860, 60))], [
         obj("Name", [rect(([0, 0.5], [0, 0.5]), (200, 0), (400, 60)), label("", 40, WHITE, id="storeGunName")]),
         obj("Ammo", [rect(([1, 0.5], [1, 0.5]), (-150, 0), (300, 60)), label("", 40, GOLD, id="storeGunAmmo")]),
     ])
