@@ -19,6 +19,8 @@
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/player/BodyController.h"
 #include "game/gameplay/player/PlayerController.h"
+#include "game/meta/store/UpgradeButtons.h"
+#include "game/persistence/UserPrefs.h"
 #include "game/services/ads/AdOverlay.h"
 
 namespace Evade {
@@ -40,6 +42,7 @@ AutoplayBot::AutoplayBot(AutoplayPolicy policy, uint64_t seed)
 void AutoplayBot::NewLevel() {
     finger_.Up();   // touch input outlives scenes: a finger held over the reload is still down
     tapped_ = false;
+    opened_ = false;
     framesSinceStart_ = 0;
     ResetDodge();
     lastState_ = PlayerState::Idle;
@@ -55,6 +58,11 @@ void AutoplayBot::Step() {
     if (!gm) return;
     const GameState state = gm->GetGameState();
     if (state == GameState::GameWaitingForInput) {
+        if (ShopStep()) return;
+        if (!openOnStart_.empty()) {
+            OpenStep();
+            return;
+        }
         StartTap(*gm);
         return;
     }
@@ -108,6 +116,71 @@ void AutoplayBot::StartTap(const GameManager& gm) {
     if (tapped_ && (policy_ == AutoplayPolicy::idle || framesSinceStart_ % 30 != 0)) return;
     tapped_ = true;
     finger_.Down(P::ScreenMiddle());
+}
+
+// --- Shopping -------------------------------------------------------------------------------
+// One purchase per won level, as a thrifty player would: the cheapest upgrade whose
+// price face is up and can be paid; failing that, with the videos watched, an
+// upgrade whose free face is up. The bot reads the buttons as they are drawn.
+
+bool AutoplayBot::ShopStep() {
+    if (finger_.IsDown()) {
+        finger_.Up();
+        return true;
+    }
+    if (AdOnScreen()) return true;
+    if (shopAfterTap_ > 0) return --shopAfterTap_ > 0;
+    if (!shopPending_) return false;
+    UpgradeButtons* shown = nullptr;
+    for (UpgradeButtons* u : Engine::World::Get().FindObjectsOfType<UpgradeButtons>())
+        if (P::FullyShown(u->gameObject())) shown = u;
+    if (!shown) {
+        // The start screen's menu fades in; a layout without upgrades is given a second.
+        if (++shopFrames_ > 60) shopPending_ = false;
+        return shopPending_;
+    }
+    const int money = Tolvar::Utils::UserPrefs::GetMoney();
+    Engine::Button* pick = nullptr;
+    int cheapest = 0;
+    bool free = false;
+    for (UpgradeKind kind : {UpgradeKind::Ammo, UpgradeKind::Dodge, UpgradeKind::Income}) {
+        Engine::Button* b = shown->ButtonOf(kind);
+        if (!b || !P::Pressable(b)) continue;
+        const int price = UpgradeButtons::Price(kind);
+        if (shown->ShowsPriceFace(kind) && price <= money && (!pick || free || price < cheapest)) {
+            pick = b;
+            cheapest = price;
+            free = false;
+        } else if (takesRewardedUpgrades_ && shown->ShowsRewardedFace(kind) && !pick) {
+            pick = b;
+            free = true;
+        }
+    }
+    shopPending_ = false;
+    const auto at = pick ? P::ScreenCentre(pick->gameObject()) : std::nullopt;
+    if (!at) return false;
+    if (trace_) Engine::LogInfo("Autoplay: shop " + pick->gameObject()->name());
+    finger_.Down(*at);
+    shopAfterTap_ = 10;   // the purchase lands, a video comes up, before the start tap
+    return true;
+}
+
+void AutoplayBot::OpenStep() {
+    if (finger_.IsDown()) {
+        finger_.Up();
+        return;
+    }
+    if (opened_) {
+        if (closing_) openOnStart_.clear();   // back on the start screen: the level may start
+        return;
+    }
+    for (Engine::Button* b : P::PressableButtons())
+        if (b->gameObject()->name() == openOnStart_)
+            if (const auto at = P::ScreenCentre(b->gameObject())) {
+                opened_ = true;
+                finger_.Down(*at);
+                return;
+            }
 }
 
 void AutoplayBot::Tap(glm::vec2 at) {

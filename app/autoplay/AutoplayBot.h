@@ -11,7 +11,9 @@
 //            poses the dodge planner proposes until every path is green; when
 //            shooting drags the aim marker onto each enemy's head, keeping off
 //            hostages, and holds to fire; presses the claim and next-level
-//            buttons at the end.
+//            buttons at the end; on the start screen after a win, buys the
+//            cheapest upgrade it can pay for (or, with the videos watched, a
+//            free one when no upgrade can be paid).
 //   idle     taps to start, then never touches the screen again.
 //   random   random taps and drags anywhere, for soak runs.
 //
@@ -81,6 +83,26 @@ public:
 
     /// Whether a hard dodge is a reason to tap the tornado offer (its video is watched).
     void TakeTornadoOffers(bool take) { takesTornado_ = take; }
+    /// Whether the free upgrade's video is a reason to tap it (its video is watched).
+    void TakeRewardedUpgrades(bool take) { takesRewardedUpgrades_ = take; }
+    /// The level before was won: on the start screen, buy the cheapest upgrade that can be paid first.
+    void ShopBeforeStart(bool shop) {
+        shopPending_ = shop && policy_ == AutoplayPolicy::skilled;
+        shopFrames_ = 0;
+        shopAfterTap_ = 0;
+    }
+    /// On the start screen, press the button of this name and stay there (a page to look at).
+    void OpenBeforeStart(std::string buttonName) {
+        openOnStart_ = std::move(buttonName);
+        closing_ = false;
+    }
+    /// What was opened has been seen: press its Back, then start the level.
+    void CloseOpened() {
+        if (openOnStart_.empty() || closing_) return;
+        openOnStart_ = "Back";
+        opened_ = false;
+        closing_ = true;
+    }
     /// Bullets on their way at once from which a dodge counts as hard.
     static constexpr size_t kHardDodgeBullets = 4;
 
@@ -94,6 +116,9 @@ private:
     /// A new phase of the player: what was held is let go, and the points tried start afresh.
     void EnterPhase(PlayerState phase);
     void StartTap(const GameManager& gm);
+    /// The shopping on the start screen; true while it has the finger.
+    bool ShopStep();
+    void OpenStep();
     void Tap(glm::vec2 at);
     void DodgeStep(const PlayerController& player);
     void ShootStep();
@@ -113,6 +138,12 @@ private:
     DodgePlanner planner_;
     bool tapped_ = false;
     bool takesTornado_ = false;
+    bool takesRewardedUpgrades_ = false;
+    bool shopPending_ = false;
+    std::string openOnStart_;
+    bool opened_ = false, closing_ = false;   ///< a button to press on the start screen instead of starting
+    int shopFrames_ = 0;      ///< frames spent looking for the upgrade buttons
+    int shopAfterTap_ = 0;    ///< frames left to let a purchase (or its video) finish
     /// The tornado button was pressed in this dodge (the finger lets go the frame after).
     bool tornadoPressed_ = false, tornadoReleased_ = false;
     /// A press the game did not take as a shot (it came down over the video on the

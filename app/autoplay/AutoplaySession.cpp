@@ -18,6 +18,7 @@
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/player/PlayerController.h"
 #include "game/gameplay/player/TornadoManager.h"
+#include "game/meta/store/StoreManager.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/ui/DodgeReplay.h"
 #include "game/ui/GiftUnlock.h"
@@ -45,7 +46,7 @@ std::string FormatLevelLine(const LevelRecord& r) {
            " result=" + std::string(Tolvar::Core::EnumName(r.result)) + " seconds=" + seconds +
            " dodges=" + std::to_string(r.dodges) + " headshots=" + std::to_string(r.headshots) +
            " closest=" + closest + " money=" + std::to_string(r.money) + " claimed=" + std::to_string(r.claimed) +
-           " widget=" + r.widget;
+           " widget=" + r.widget + " bought=" + r.bought;
 }
 
 std::string FormatTotalsLine(int played, int won, int lost) {
@@ -56,6 +57,7 @@ std::string FormatTotalsLine(int played, int won, int lost) {
 AutoplaySession::AutoplaySession(const AutoplayOptions& options, std::ostream& out)
     : options_(options), out_(out), bot_(options.policy, options.seed) {
     bot_.TakeTornadoOffers(options.takesRewardedOffers);
+    bot_.TakeRewardedUpgrades(options.takesRewardedOffers);
     Engine::Systems::Register(this);
 }
 
@@ -81,6 +83,7 @@ void AutoplaySession::OnEndOfFrame() {
     const double now = Engine::Time::unscaledTime();
     Watch();
     WatchMoment(*gm);
+    if (momentReached_ && options_.screenshotWhen == AutoplayMoment::store) bot_.CloseOpened();
 
     if (!ended_) {
         const GameState state = gm->GetGameState();
@@ -88,6 +91,8 @@ void AutoplaySession::OnEndOfFrame() {
         else if (state == GameState::GameFailed) EndLevel(LevelResult::lost, now);
         else if (now - levelStart_ >= options_.timeoutSeconds) EndLevel(LevelResult::timeout, now);
     }
+    // The start screen is left: what was bought there is known.
+    if (unwritten_ && levelsBeforeShopping_ && gm->GetGameState() != GameState::GameWaitingForInput) WriteEndedLine();
     if (!ended_) {
         bot_.Step();
         return;
@@ -120,7 +125,7 @@ void AutoplaySession::AfterEnd(double now) {
 }
 
 void AutoplaySession::BeginLevel() {
-    WriteEndedLine();
+    NoteClaimed();
     sceneChanged_ = false;
     inLevel_ = true;
     ended_ = false;
@@ -140,6 +145,9 @@ void AutoplaySession::BeginLevel() {
     enemyRefs_.clear();
     watchFrames_ = 0;
     bot_.NewLevel();
+    // The bot shops on the start screen after a won level; for the store's picture it opens the weapons page.
+    bot_.ShopBeforeStart(unwritten_ && unwritten_->result == LevelResult::won);
+    if (options_.screenshotWhen == AutoplayMoment::store) bot_.OpenBeforeStart(SceneNames::kButtonStoreWeapons);
 }
 
 void AutoplaySession::Watch() {
@@ -258,6 +266,11 @@ void AutoplaySession::WatchMoment(const GameManager& gm) {
     }
     case AutoplayMoment::claim: momentReached_ = ClaimWidgetShownFor(gs == GameState::GameSuccess && endShown, 1.0); break;
     case AutoplayMoment::gift: momentReached_ = GiftHasMoved(); break;
+    case AutoplayMoment::store: {
+        const StoreManager* store = StoreManager::Instance();
+        momentReached_ = store && store->View_Guns && AutoplayPerception::FullyShown(store->View_Guns->gameObject());
+        break;
+    }
     }
 }
 
@@ -296,9 +309,35 @@ void AutoplaySession::EndLevel(LevelResult result, double now) {
     if (result == LevelResult::timeout) inLevel_ = played_ < options_.levels;   // the scene is reloaded at once
 }
 
+std::array<int, 3> AutoplaySession::UpgradeLevels() {
+    using Tolvar::Utils::UserPrefs;
+    return {UserPrefs::GetIdleAmmoLevel(), UserPrefs::GetIdleDodgeTimeLevel(), UserPrefs::GetIdleIncomeLevel()};
+}
+
+void AutoplaySession::NoteClaimed() {
+    if (!unwritten_) return;
+    if (levelsBeforeShopping_) {
+        WriteEndedLine();   // a start screen that never started its level: nothing more to wait for
+        return;
+    }
+    unwritten_->claimed = static_cast<int64_t>(Tolvar::Utils::UserPrefs::GetMoney()) - moneyAtEnd_;
+    levelsBeforeShopping_ = UpgradeLevels();
+}
+
 void AutoplaySession::WriteEndedLine() {
     if (!unwritten_) return;
-    unwritten_->claimed = static_cast<int64_t>(Tolvar::Utils::UserPrefs::GetMoney()) - moneyAtEnd_;
+    if (!levelsBeforeShopping_)
+        unwritten_->claimed = static_cast<int64_t>(Tolvar::Utils::UserPrefs::GetMoney()) - moneyAtEnd_;
+    else {
+        static constexpr const char* kNames[3] = {"ammo", "dodge", "income"};
+        const std::array<int, 3> now = UpgradeLevels();
+        std::string bought;
+        for (size_t i = 0; i < now.size(); ++i)
+            if (const int up = now[i] - (*levelsBeforeShopping_)[i]; up > 0)
+                bought += (bought.empty() ? "" : ",") + std::string(kNames[i]) + "+" + std::to_string(up);
+        unwritten_->bought = bought;
+    }
+    levelsBeforeShopping_.reset();
     records_.push_back(*unwritten_);
     out_ << FormatLevelLine(*unwritten_) << "\n" << std::flush;
     unwritten_.reset();

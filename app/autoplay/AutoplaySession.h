@@ -3,13 +3,17 @@
 // each in a fresh load of the game scene, and the run prints one line per level
 // and a last line of totals:
 //
-//   level=3 template=Level3 result=won seconds=41.25 dodges=4 headshots=6 claimed=5100 widget=Sliding
+//   level=3 template=Level3 result=won seconds=41.25 dodges=4 headshots=6 claimed=5100 widget=Sliding bought=ammo+1
 //   autoplay: 25 played, 25 won, 0 lost
 //
 // `claimed` is the money the profile gained between the level's end and the
 // next scene (the claims of the success screen, a gift of money); a level's
 // line is written once that is known, when the next level begins or the run ends.
 // `widget` is the claim the success screen offered (Normal for the fixed x3).
+// `bought` names the upgrades bought after the level, on the next start screen
+// (the skilled bot shops there before its start tap), by how many levels each
+// went up; it is empty when nothing was bought. `claimed` is counted before that
+// shopping, so it stays the money the level paid.
 //
 // Levels follow the game's own progression: a won level moves the stored level
 // on, a lost one is played again, just as a player would meet them. The bot
@@ -20,6 +24,7 @@
 // Seconds are game seconds of the frames (1/60 s each headless, slow motion or
 // not): a level that has not ended after ten minutes of them is lost, and its
 // line says `timeout`.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -47,11 +52,12 @@ namespace Evade {
 /// `gift`: the gift slider once it has moved.
 /// `boss`: the boss of a boss fight a moment after it entered, in its puff of smoke.
 /// `offer`: the new hat offered after a win, worn by the character.
+/// `store`: the store's weapons page, opened by the bot from the start screen's menu.
 enum class AutoplayMoment {
     start = 0, dodge = 1, shooting = 2, failed = 3, success = 4, replay = 5, claim = 6, gift = 7, boss = 8,
-    offer = 9, tornado = 10
+    offer = 9, tornado = 10, store = 11
 };
-TOLVAR_ENUM_NAMES(AutoplayMoment, start, dodge, shooting, failed, success, replay, claim, gift, boss, offer, tornado)
+TOLVAR_ENUM_NAMES(AutoplayMoment, start, dodge, shooting, failed, success, replay, claim, gift, boss, offer, tornado, store)
 
 std::optional<AutoplayMoment> AutoplayMomentFromName(std::string_view name);
 
@@ -86,6 +92,8 @@ struct LevelRecord {
     int64_t claimed = 0;
     /// The claim the success screen offered ("-" on a level not won).
     std::string widget = "-";
+    /// The upgrades bought on the next start screen after this level ("ammo+1,dodge+1"; empty for none).
+    std::string bought;
 };
 
 std::string FormatLevelLine(const LevelRecord& r);
@@ -131,8 +139,13 @@ private:
     static bool GiftHasMoved();
     void EndLevel(LevelResult result, double now);
     void Finish();
-    /// Writes the line of the level that ended, with the money gained since its end.
+    /// Writes the line of the level that ended, with the money gained since its end
+    /// (and, once the start screen after it has been left, what was bought there).
     void WriteEndedLine();
+    /// The next scene has begun: the money the level paid is known; the line waits for the shopping.
+    void NoteClaimed();
+    /// The upgrade levels now.
+    static std::array<int, 3> UpgradeLevels();
     void Fail(const std::string& why);
 
     /// The nearest a safe path passed the body in the dodge's latest frame.
@@ -162,6 +175,8 @@ private:
     /// The level that ended and waits for its line, and the money at its end.
     std::optional<LevelRecord> unwritten_;
     int64_t moneyAtEnd_ = 0;
+    /// The upgrade levels when the ended level's line began to wait for the shopping.
+    std::optional<std::array<int, 3>> levelsBeforeShopping_;
     std::vector<LevelRecord> records_;
     int played_ = 0, won_ = 0, lost_ = 0;
     std::optional<PlayerState> lastPlayerState_;

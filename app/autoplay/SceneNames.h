@@ -34,6 +34,7 @@ inline constexpr const char* kButtonClaimSliding = "Button_GameFinished_Claim_Sl
 inline constexpr const char* kButtonClaimRotating = "Button_GameFinished_Claim_Rotating";
 inline constexpr const char* kButtonClaimCards = "Button_GameFinished_Claim_Cards";
 inline constexpr const char* kButtonClaimCardsStraight = "Button_GameFinished_Claim_Cards_Straight";
+inline constexpr const char* kButtonStoreWeapons = "WeaponsButton";
 
 /// The crosshair's rect: shots go through its anchor.
 inline constexpr const char* kCrosshair = "Crossair";

@@ -86,6 +86,11 @@ bool CollectionUpdater::SpendMoney(int64_t amount) {
     return CollectionComplete(-(amount < 0 ? -amount : amount), true);
 }
 
+void CollectionUpdater::ShowStoredMoney() {
+    totalAmount = UserPrefs::GetMoney();
+    CountTo(totalAmount);
+}
+
 bool CollectionUpdater::CollectionComplete(int64_t amount, bool updateAmount) {
     if (Engine::RectTransform* icon = CollectibleImageTransform.Get(); icon && !punch_.IsActive())
         punch_ = Engine::Tweens::PunchScale(icon->transform(), glm::vec3(PunchAnimationAmount), 0.15, 10, 1.0f)

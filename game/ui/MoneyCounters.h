@@ -18,6 +18,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "game/meta/store/StoreWallet.h"
 
 /// Paying and spending the player's money. The store calls SpendMoney; rewards call Collect.
 class IMoneyWallet {
@@ -41,7 +42,7 @@ IMoneyWallet& MoneyWallet();
 
 /// The HUD money counter: the coin icon and the amount, punched and counted up
 /// whenever money comes in or goes out.
-class CollectionUpdater : public Tolvar::Core::Singleton<CollectionUpdater>, public IMoneyWallet {
+class CollectionUpdater : public Tolvar::Core::Singleton<CollectionUpdater>, public IMoneyWallet, public IStoreWallet {
 public:
     bool IncludeVibration = false;
     /// The coin icon that punches.
@@ -58,6 +59,8 @@ public:
     /// Display only: the profile was credited elsewhere.
     bool CollectWithoutUpdate(int64_t amount) { return CollectionComplete(amount, false); }
     bool SpendMoney(int64_t amount) override;
+    /// Counts to the profile's money (a purchase that could not be saved was put back).
+    void ShowStoredMoney() override;
     /// Punches the icon; with `updateAmount` starts from the profile's money and credits
     /// it. Refuses (false, nothing but the punch) when the result would be below 0.
     bool CollectionComplete(int64_t amount, bool updateAmount);

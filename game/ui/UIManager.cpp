@@ -31,6 +31,7 @@
 #include "game/persistence/UserPrefs.h"
 #include "game/services/ADManager.h"
 #include "game/services/Quillon.h"
+#include "game/meta/store/StoreManager.h"
 #include "game/ui/GiftUnlock.h"
 #include "game/ui/MoneyCounters.h"
 #include "game/ui/NoThanksUI.h"
@@ -733,7 +734,7 @@ void UIManager::GameStateChanged() {
         // MatrixModeManager::ActivateMatrixModeButton() once the event has its manager.
         SetActive(Engine::Ref<Engine::GameObject>(ParentOf(DeathMachineGun.Get())), false);
         SetActive(Engine::Ref<Engine::GameObject>(ParentOf(DeathMachineGun_NewStore.Get())), false);
-        // With NewStore the store's main menu is hidden here (StoreManager::Hide_MainMenu).
+        if (StoreManager* store = StoreManager::Instance(); store && NewStore) store->Hide_MainMenu();
         break;
     case GameState::GameRunning:
         ToggleView(View_IncrementalIdle.Get(), false);
@@ -869,8 +870,8 @@ void UIManager::Start() {
         SetY(StoreButton.Get(), StoreButton_NewUIHeight);
     }
 
-    // 6. The store layout (the store's main menu is shown or hidden here, by
-    // StoreManager::Show_MainMenu / Hide_MainMenu, once the item store exists).
+    // 6. The store layout: the store's main menu with the new store, the upgrade
+    // buttons of the start screen with the old one.
     Engine::Ref<Engine::GameObject> dmgContainer(ParentOf(DeathMachineGun.Get()));
     Engine::Ref<Engine::GameObject> dmgNewStoreContainer(ParentOf(DeathMachineGun_NewStore.Get()));
     if (NewStore) {
@@ -878,7 +879,9 @@ void UIManager::Start() {
         ToggleView(View_BulletsUI.Get(), false);
         SetActive(dmgContainer, false);
         SetActive(dmgNewStoreContainer, true);
+        if (StoreManager* store = StoreManager::Instance()) store->Show_MainMenu(true);
     } else {
+        if (StoreManager* store = StoreManager::Instance()) store->Hide_MainMenu();
         SetActive(dmgContainer, true);
         SetActive(dmgNewStoreContainer, false);
         Toggle_IncrementalIdle(true);

@@ -27,10 +27,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/View.h"
 #include "game/gameplay/level/Screens.h"
+#include "game/meta/store/StoreLanding.h"
 #include "game/ui/BaseUIManager.h"
 #include "game/ui/ClaimWidgets.h"
 
-class UIManager : public BaseUIManager, public IGameScreens {
+class UIManager : public BaseUIManager, public IGameScreens, public ILandingExit {
 public:
     /// The one screen manager of the loaded scene, or null.
     static UIManager* Instance() { return Tolvar::Core::Singleton<UIManager>::Instance(); }
@@ -219,7 +220,7 @@ public:
     void EarnedMoney_NoThanks();
     void Event_MoneyEarned_Hide_Finished();
     void UpdateEarnedText();
-    void CallNextLevel(bool isInstant);
+    void CallNextLevel(bool isInstant) override;
 
     // --- Level-end claims --------------------------------------------------------------------
     /// Which claim widget the success screen offers (rewarded3x_modes and the widget levels).

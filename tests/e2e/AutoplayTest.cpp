@@ -40,6 +40,7 @@ struct Line {
     double seconds = 0;
     int dodges = 0, headshots = 0, money = 0;
     long long claimed = 0;
+    std::string bought;
 };
 
 /// The level lines of a run's output; fails the test on a line of another form.
@@ -52,10 +53,15 @@ std::vector<Line> LevelLines(const std::string& out) {
         int used = 0;
         const int got = std::sscanf(text.c_str(),
                                     "level=%d template=%63s result=%15s seconds=%lf dodges=%d headshots=%d closest=%15s "
-                                    "money=%d claimed=%lld widget=%31s%n",
+                                    "money=%d claimed=%lld widget=%31s bought=%n",
                                     &l.level, templ, result, &l.seconds, &l.dodges, &l.headshots, closest, &l.money,
                                     &l.claimed, widget, &used);
-        const bool whole = got == 10 && used == static_cast<int>(text.size());
+        // What was bought after the level: empty, or "kind+n" entries joined by commas.
+        const std::string bought = used > 0 ? text.substr(static_cast<size_t>(used)) : std::string();
+        const bool boughtForm =
+            bought.empty() || bought.find_first_not_of("abcdefghijklmnopqrstuvwxyz+,0123456789") == std::string::npos;
+        const bool whole = got == 10 && used > 0 && boughtForm;
+        l.bought = bought;
         // The nearest miss of the level's dodges, two decimals, or "-" when none was survived.
         const std::string near = closest;
         EXPECT_TRUE(l.dodges == 0 ? near == "-" : near.size() >= 4 && near[near.size() - 3] == '.') << text;

@@ -4,6 +4,9 @@ screens, the level-end offers and the success screen, with the screen manager on
 the root. Edit the layout here and run it again (python3 tools/screensgen/screensgen.py)."""
 import json
 import os
+import sys
+
+import store_screens
 
 # Colours: a dark glass for panels over the 3D scene, one accent per kind of action.
 PANEL = "#141B33E6"
@@ -754,8 +757,10 @@ def screens():
     replay = {"type": "DodgeReplay", "ReplayButton": "replayButton", "SettingsToggle": "autoReplayToggle"}
     colour_safe = {"type": "ColourSafeLook", "HostageWarning": "dontKillHostageImage",
                    "SettingsToggle": "colourSafeToggle", "PauseToggle": "pauseColourSafeToggle"}
+    store_screens.use(sys.modules[__name__])
+    manager.update(store_screens.MANAGER_FIELDS)
     children = ([hud(), tornado_offer()] + start_screen() + fail_screens() + offers() + [character_new(), gift_screen()] +
-                success_screen() + [money_counter(), pause_panel()])
+                success_screen() + store_screens.store_screens() + [money_counter(), pause_panel()])
     manager["LevelColorPanels"] = list(LEVEL_PANELS)
     return {"id": "uimanager", "name": "Screens", "components": [rect(STRETCH), manager, pause, colour_safe, replay],
             "children": children}
