@@ -19,6 +19,7 @@
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/player/BodyController.h"
 #include "game/gameplay/player/PlayerController.h"
+#include "game/persistence/UserPrefs.h"
 #include "game/services/ads/AdOverlay.h"
 
 namespace Evade {
@@ -47,6 +48,8 @@ void AutoplayBot::NewLevel() {
     claimedAt_.reset();
     watches_.clear();
     lastPress_ = -1e9;
+    menuPressed_ = startGivenUp_ = false;
+    joinPresses_ = 0;
 }
 
 void AutoplayBot::Step() {
@@ -55,6 +58,7 @@ void AutoplayBot::Step() {
     if (!gm) return;
     const GameState state = gm->GetGameState();
     if (state == GameState::GameWaitingForInput) {
+        if (policy_ == AutoplayPolicy::skilled && StartScreenStep(*gm)) return;
         StartTap(*gm);
         return;
     }
@@ -250,6 +254,10 @@ void AutoplayBot::HoldOnAim() {
 
 int EndButtonRank(const std::string& name, bool success, bool claimStale) {
     namespace N = SceneNames;
+    // The Matrix event's list comes back over the end screens: on to the next
+    // challenge, a lost one again through the video, and the prize at the end.
+    if (name == N::kButtonMatrixTakeWeapon || name == N::kButtonMatrixTakeMoney) return 1;
+    if (name == N::kButtonMatrixContinue || name == N::kButtonMatrixRewarded || name == N::kButtonMatrixJoin) return 1;
     if (success) {
         if (name == N::kButtonNextLevel) return 1;
         if (name == N::kButtonGiftTake) return 2;
@@ -338,6 +346,57 @@ void AutoplayBot::EndScreens(bool success) {
     if (best->gameObject()->name().rfind(SceneNames::kButtonClaimPrefix, 0) == 0 && !claimedAt_) claimedAt_ = now;
     lastPress_ = now;
     finger_.Down(*at);   // up in the next step: a tap
+}
+
+// --- The start screen's offers ---------------------------------------------------------------
+// On a day the Matrix event is open and a challenge is left, the bot joins from the
+// start screen as a player would: the invitation or the event's button, then the
+// join (the fee when it can pay, else the video) or the continue. Once a scene.
+
+int StartScreenRank(const std::string& name, bool matrixOpen) {
+    namespace N = SceneNames;
+    if (!matrixOpen) return 0;
+    if (name == N::kButtonMatrixJoin || name == N::kButtonMatrixContinue || name == N::kButtonMatrixRewarded) return 1;
+    if (name == N::kButtonMatrixLetsGo) return 2;
+    if (name == N::kButtonMatrixMode) return 3;
+    return 0;
+}
+
+bool AutoplayBot::StartScreenStep(const GameManager& gm) {
+    if (!gm.firstFrameTriggered || gm.IsMatrixModeOn) return false;
+    if (finger_.IsDown()) {
+        finger_.Up();
+        return true;
+    }
+    if (AdOnScreen()) return true;
+    const bool matrixOpen = Tolvar::Utils::UserPrefs::GetMatrixModeAvailability() &&
+                            Tolvar::Utils::UserPrefs::GetNextMatrixModeLevel().has_value();
+    const double now = Engine::Time::unscaledTime();
+    Engine::Button* best = nullptr;
+    int bestRank = 0;
+    for (Engine::Button* b : P::PressableButtons()) {
+        const int rank = StartScreenRank(b->gameObject()->name(), matrixOpen);
+        if (rank > 0 && (!best || rank < bestRank)) {
+            best = b;
+            bestRank = rank;
+        }
+    }
+    // The list or the invitation coming in: wait for its buttons, no tap to start through it.
+    const bool viewShown = P::ShownView(SceneNames::kViewMatrixChallenge) || P::ShownView(SceneNames::kViewMatrixLetsGo);
+    if (!best || (bestRank == 3 && menuPressed_)) return matrixOpen && viewShown && !startGivenUp_;
+    if (now - lastPress_ < 1.0) return true;
+    if (bestRank == 3) menuPressed_ = true;
+    if (bestRank == 1 && ++joinPresses_ > 3) {
+        // A join that does not take (no video to watch): play the normal level.
+        startGivenUp_ = true;
+        return false;
+    }
+    const auto at = P::ScreenCentre(best->gameObject());
+    if (!at) return false;
+    if (trace_) Engine::LogInfo("Autoplay: start screen, pressing " + best->gameObject()->name());
+    lastPress_ = now;
+    finger_.Down(*at);
+    return true;
 }
 
 // --- Random ---------------------------------------------------------------------------------

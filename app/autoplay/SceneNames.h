@@ -35,6 +35,18 @@ inline constexpr const char* kButtonClaimRotating = "Button_GameFinished_Claim_R
 inline constexpr const char* kButtonClaimCards = "Button_GameFinished_Claim_Cards";
 inline constexpr const char* kButtonClaimCardsStraight = "Button_GameFinished_Claim_Cards_Straight";
 
+// The Matrix dodge event: the start screen's button, the invitation, the
+// challenge list's join and continue buttons and the prizes at its end.
+inline constexpr const char* kButtonMatrixMode = "MatrixModeButton";
+inline constexpr const char* kButtonMatrixLetsGo = "Button_LetsGo";
+inline constexpr const char* kButtonMatrixJoin = "JoinButton_Challenge";
+inline constexpr const char* kButtonMatrixContinue = "ContinueButton_Challenge";
+inline constexpr const char* kButtonMatrixRewarded = "ContinueRewardedButton_Challenge";
+inline constexpr const char* kButtonMatrixTakeWeapon = "Button_MatrixTakeWeapon";
+inline constexpr const char* kButtonMatrixTakeMoney = "Button_MatrixTakeMoney";
+inline constexpr const char* kViewMatrixChallenge = "View_MatrixModeChallenge";
+inline constexpr const char* kViewMatrixLetsGo = "View_LetsGoView";
+
 /// The crosshair's rect: shots go through its anchor.
 inline constexpr const char* kCrosshair = "Crossair";
 

@@ -705,6 +705,136 @@ def character_new():
     return skin
 
 
+# --- The Matrix dodge event: its menu button, invitation, challenge list and prizes ------------------
+MATRIX_PRIZES = ["Negev", "ElectricGun", "Famas"]
+
+
+def matrix_event():
+    M = "matrixMode"
+    left = ([0, 0.5], [0, 0.5])
+
+    def corner(b):
+        b["components"][0]["pivot"] = [0, 0.5]
+        return b
+
+    menu = corner(button("MatrixModeButton", "DODGE EVENT", "MatrixModeButtonPressed", GREEN, left, (40, 330),
+                         (320, 130), font=40, id="mmButton", active=False, target=M))
+    locked = corner(button("MatrixMode_NotThereYet", "DODGE EVENT", "MatrixModeNotThereYetPressed", "#3A4466", left,
+                           (40, 330), (320, 130), font=40, id="mmLocked", active=False, target=M,
+                           caption_color=GREY, caption_box=(([0, 0.45], [1, 1]), (0, 0), (0, 0)),
+                           extra=[obj("StartLevel", [rect(([0, 0], [1, 0.45])), label("-", 30, GOLD,
+                                                                                      id="mmStartLevel")])]))
+
+    def rows():
+        out = []
+        for i in range(5):
+            r = "mmRow%d" % i
+            y = -250 - i * 130
+            out.append(obj("Challenge%d" % (i + 1), [
+                rect(TOP, (0, y), (760, 112)),
+                {"type": "MatrixModeChallengeUI", "id": r, "Green": r + "Green", "Yellow": r + "Yellow",
+                 "Gray": r + "Gray", "ChallengeText": r + "Text", "Locked": r + "Locked", "Unlocked": r + "Unlocked"},
+            ], [
+                obj("Gray", [rect(STRETCH), image("#3A4466", "Pill")], id=r + "Gray"),
+                obj("Yellow", [rect(STRETCH), image(GOLD, "Pill")], active=False, id=r + "Yellow"),
+                obj("Green", [rect(STRETCH), image(GREEN, "Pill")], active=False, id=r + "Green"),
+                obj("Text", [rect(STRETCH, (-40, 0), (-160, 0)), label("-", 50, WHITE, id=r + "Text")]),
+                obj("Locked", [rect(([1, 0.5], [1, 0.5]), (-70, 0), (76, 76)), image("#141B33B3", "Circle")], [
+                    obj("Mark", [rect(STRETCH), label("\u2716", 40, GREY)]),
+                ], id=r + "Locked"),
+                obj("Unlocked", [rect(([1, 0.5], [1, 0.5]), (-70, 0), (76, 76)), image(WHITE, "Circle")], [
+                    obj("Mark", [rect(STRETCH), label("\u2714", 44, GREEN_DARK)]),
+                ], active=False, id=r + "Unlocked"),
+            ]))
+        return out
+
+    def bottom(b):
+        b["components"][0]["pivot"] = [0.5, 0]
+        return b
+
+    challenge = view("View_MatrixModeChallenge", [
+        backdrop(),
+        card([
+            text("Title", "DODGE EVENT", 84, TOP, (0, -70), (760, 110), color=GOLD, id="mmEventName"),
+            button("Button_MatrixClose", "\u2716", "ToggleMatrixModeChallenge", PANEL, TOP_RIGHT, (-30, -30),
+                   (100, 100), font=44, sprite="Circle", target=M, argument=False),
+        ] + rows() + [
+            bottom(button("JoinButton_Challenge", "1000", "JoinMatrixModeWithMoney", GREEN, BOTTOM, (0, 60), (600, 150),
+                          font=64, id="mmJoin", active=False, target=M, caption_id="mmJoinFee")),
+            bottom(button("ContinueButton_Challenge", "CONTINUE", "EnterMatrixMode", BLUE, BOTTOM, (0, 60),
+                          (600, 150), font=60, id="mmContinue", active=False, target=M, caption_id="mmContinueText")),
+            bottom(button("ContinueRewardedButton_Challenge", "CONTINUE", "EnterMatrixModeRewarded", GREEN, BOTTOM,
+                          (0, 60), (600, 150), font=60, id="mmRewarded", active=False, target=M,
+                          caption_id="mmRewardedText", extra=[ad_badge()])),
+            obj("EventComplete", [rect(BOTTOM, (0, 60), (760, 150), pivot=(0.5, 0))], [
+                text("Caption", "EVENT COMPLETE!", 64, STRETCH, (0, 0), (0, 0), color=GREEN),
+            ], active=False, id="mmComplete"),
+        ], size=(920, 1200)),
+    ], "matrixChallenge")
+    challenge["children"][1]["children"][1]["components"][0]["pivot"] = [1, 1]
+
+    letsgo = view("View_LetsGoView", [
+        backdrop(),
+        card([
+            text("Title", "DODGE EVENT", 96, TOP, (0, -90), (860, 130), color=GOLD),
+            text("Subtitle", "Five dodge challenges. Win a new weapon!", 46, TOP, (0, -250), (820, 150),
+                 color=WHITE, bold=False),
+            bottom(button("Button_LetsGo", "LET'S GO!", "LetsGoButtonClicked", GREEN, BOTTOM, (0, 190), (600, 150),
+                          font=64, target=M)),
+            bottom(button("Button_LetsGoNoThanks", "No thanks", "HideLetsGoView", "#00000000", BOTTOM, (0, 60),
+                          (480, 100), font=44, caption_color=GREY, sprite=None, target=M)),
+        ], size=(920, 760)),
+    ], "mmLetsGo")
+
+    weapons = [obj(w, [rect(STRETCH)], [
+        obj("Icon", [rect(CENTER, (0, 40), (300, 120)), image(GOLD, "Rounded")]),
+        text("Name", display_name(w), 70, CENTER, (0, -110), (860, 100), color=WHITE),
+    ], active=False, id="mmPrize" + w) for w in MATRIX_PRIZES]
+    weapon = view("View_MatrixWeapon", [
+        backdrop(),
+        card([
+            text("Title", "NEW WEAPON UNLOCKED!", 70, TOP, (0, -100), (880, 120), color=GREEN),
+            obj("Prizes", [rect(CENTER, (0, 40), (900, 400))], weapons),
+            bottom(button("Button_MatrixTakeWeapon", "TAKE IT", "TakeWeapon", GREEN, BOTTOM, (0, 70), (600, 150),
+                          font=64, target=M)),
+        ], size=(920, 900)),
+    ], "mmWeapon")
+    money = view("View_MatrixBonusMoney", [
+        backdrop(),
+        card([
+            text("Title", "BONUS!", 110, TOP, (0, -110), (900, 150), color=GOLD),
+            text("Amount", "+25000", 110, CENTER, (0, 20), (800, 150), color=WHITE),
+            bottom(button("Button_MatrixTakeMoney", "TAKE IT", "TakeMoney", GREEN, BOTTOM, (0, 70), (600, 150),
+                          font=64, target=M)),
+        ], size=(920, 760)),
+    ], "mmMoney")
+    not_open = view("PopupEventNotExist", [
+        backdrop(),
+        card([
+            text("Title", "-", 80, TOP, (0, -80), (860, 120), color=GOLD, id="mmPopupTitle"),
+            text("Message", "-", 46, CENTER, (0, 0), (820, 260), color=WHITE, bold=False, id="mmPopupMessage"),
+            button("Button_PopupClose", "\u2716", "Toggle_MatrixModeNotExistPopUp", PANEL, TOP_RIGHT, (-30, -30),
+                   (100, 100), font=44, sprite="Circle", target=M, argument=False),
+        ], size=(860, 600)),
+    ], "mmNotOpen")
+    not_open["children"][1]["children"][2]["components"][0]["pivot"] = [1, 1]
+
+    manager = {"type": "MatrixModeManager", "NoThanksButton": "mmLetsGoClose",
+               "EventCompleteGO": "mmComplete", "View_Weapon": "mmWeaponView",
+               "Weapons": ["mmPrize" + w for w in MATRIX_PRIZES], "MatrixModeButton": "mmButton",
+               "View_LetsGoView": "mmLetsGoView", "NotYetPopUp": "mmNotOpenView", "View_BonusMoney": "mmMoneyView",
+               "MatrixMode_NotThereYet": "mmLocked", "Text_MatrixModeStartLevel": "mmStartLevel",
+               "Text_PopUpMessage": "mmPopupMessage", "Text_PopUpTitle": "mmPopupTitle",
+               "MatrixModeEventName": "mmEventName", "Text_JoinButtonFee": "mmJoinFee",
+               "Text_ContinueButton": "mmContinueText", "Text_ContinueRewardedButton": "mmRewardedText",
+               "JoinButton_Challenge": "mmJoin", "ContinueButton_Challenge": "mmContinue",
+               "ContinueRewardedButton_Challenge": "mmRewarded", "MatrixModeChallenge": "matrixChallengeView",
+               "ChallengeUIs": ["mmRow%d" % i for i in range(5)], "View_GameOver": "gameOverView"}
+    del manager["NoThanksButton"]
+    return obj("MatrixEvent", [rect(STRETCH), manager], [menu, locked, letsgo, challenge, weapon, money, not_open],
+               id=M)
+
+
 def money_counter():
     """The HUD money counter, over every screen so the coins have somewhere to land."""
     return obj("MoneyCounter", [rect(TOP_LEFT, (30, -30), (300, 96), pivot=(0, 1)), image(PANEL, "Pill"),
@@ -755,7 +885,7 @@ def screens():
     colour_safe = {"type": "ColourSafeLook", "HostageWarning": "dontKillHostageImage",
                    "SettingsToggle": "colourSafeToggle", "PauseToggle": "pauseColourSafeToggle"}
     children = ([hud(), tornado_offer()] + start_screen() + fail_screens() + offers() + [character_new(), gift_screen()] +
-                success_screen() + [money_counter(), pause_panel()])
+                success_screen() + [matrix_event()] + [money_counter(), pause_panel()])
     manager["LevelColorPanels"] = list(LEVEL_PANELS)
     return {"id": "uimanager", "name": "Screens", "components": [rect(STRETCH), manager, pause, colour_safe, replay],
             "children": children}
