@@ -163,6 +163,12 @@ MatrixModeManager::ButtonsShown MatrixModeManager::MenuButtons(bool featureOn, i
     return shown;
 }
 
+std::string MatrixModeManager::RewardedEventName(bool newlyJoining, bool failed, int matrixLevelNo) {
+    if (newlyJoining) return "event_joined_rw";
+    if (failed) return "event_level" + std::to_string(matrixLevelNo) + "_tryagain_rw";
+    return "event_continue_rw";
+}
+
 // --- life ------------------------------------------------------------------------------------------------
 
 bool MatrixModeManager::InMatrixRun() {
@@ -346,11 +352,7 @@ void MatrixModeManager::EnterMatrixModeRewarded() {
     ADManager::Instance()->ShowRewardAds([self] {
         MatrixModeManager* m = self.Get();
         if (!m) return;   // the scene went while the video played: nothing joins a scene that is gone
-        std::string event;
-        if (m->newlyJoining) event = "event_joined_rw";
-        else if (m->failed) event = "event_level" + std::to_string(MatrixLevelNo()) + "_tryagain_rw";
-        else event = "event_continue_rw";
-        Quillon::Event(event, LevelNo());
+        Quillon::Event(RewardedEventName(m->newlyJoining, m->failed, MatrixLevelNo()), LevelNo());
         m->joinedWithRewarded = true;
         m->MatrixModeOn();
     });

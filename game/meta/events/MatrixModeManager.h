@@ -92,6 +92,9 @@ public:
     struct ButtonsShown { bool menu = false; std::optional<bool> locked; };
     static ButtonsShown MenuButtons(bool featureOn, int startLevel, int levelNo, bool inMatrixRun);
 
+    /// The analytics name of a join or continue through a video.
+    static std::string RewardedEventName(bool newlyJoining, bool failed, int matrixLevelNo);
+
     // --- buttons --------------------------------------------------------------------------------
     void MatrixModeButtonPressed();
     void MatrixModeNotThereYetPressed();
