@@ -15,6 +15,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/View.h"
 #include "game/gameplay/enemies/Bullet.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/player/BodyController.h"
@@ -48,8 +49,8 @@ void AutoplayBot::NewLevel() {
     claimedAt_.reset();
     watches_.clear();
     lastPress_ = -1e9;
-    menuPressed_ = startGivenUp_ = false;
-    joinPresses_ = 0;
+    startGivenUp_ = false;
+    joinPresses_ = menuPresses_ = 0;
 }
 
 void AutoplayBot::Step() {
@@ -355,10 +356,13 @@ void AutoplayBot::EndScreens(bool success) {
 
 int StartScreenRank(const std::string& name, bool matrixOpen) {
     namespace N = SceneNames;
+    // The daily popup opens over everything: its reward first, then it is closed.
+    if (name == N::kButtonDailyClaim || name == N::kButtonDailyOpenReward) return 1;
+    if (name == N::kButtonDailyClose) return 2;
     if (!matrixOpen) return 0;
-    if (name == N::kButtonMatrixJoin || name == N::kButtonMatrixContinue || name == N::kButtonMatrixRewarded) return 1;
-    if (name == N::kButtonMatrixLetsGo) return 2;
-    if (name == N::kButtonMatrixMode) return 3;
+    if (name == N::kButtonMatrixJoin || name == N::kButtonMatrixContinue || name == N::kButtonMatrixRewarded) return 3;
+    if (name == N::kButtonMatrixLetsGo) return 4;
+    if (name == N::kButtonMatrixMode) return 5;
     return 0;
 }
 
@@ -381,12 +385,24 @@ bool AutoplayBot::StartScreenStep(const GameManager& gm) {
             bestRank = rank;
         }
     }
-    // The list or the invitation coming in: wait for its buttons, no tap to start through it.
-    const bool viewShown = P::ShownView(SceneNames::kViewMatrixChallenge) || P::ShownView(SceneNames::kViewMatrixLetsGo);
-    if (!best || (bestRank == 3 && menuPressed_)) return matrixOpen && viewShown && !startGivenUp_;
+    // A popup coming in or going out: wait for it, no tap to start through it.
+    bool popupOn = false, dailyOn = false;
+    for (const Engine::View* v : Engine::World::Get().FindObjectsOfType<Engine::View>()) {
+        const std::string& n = v->gameObject()->name();
+        const bool on = v->gameObject()->activeInHierarchy();
+        if (n == SceneNames::kViewDailyLogin) dailyOn = dailyOn || on;
+        else if (matrixOpen && (n == SceneNames::kViewMatrixChallenge || n == SceneNames::kViewMatrixLetsGo))
+            popupOn = popupOn || on;
+    }
+    // The daily popup covers the start screen: nothing under it until it is gone.
+    if (dailyOn && bestRank > 2) return true;
+    popupOn = popupOn || dailyOn;
+    // The event's button again only when its list did not come (a press that did not take).
+    const bool menuWait = bestRank == 5 && (menuPresses_ >= 3 || (menuPresses_ > 0 && now - lastPress_ < 3.0));
+    if (!best || menuWait) return popupOn && !startGivenUp_;
     if (now - lastPress_ < 1.0) return true;
-    if (bestRank == 3) menuPressed_ = true;
-    if (bestRank == 1 && ++joinPresses_ > 3) {
+    if (bestRank == 5) ++menuPresses_;
+    if (bestRank == 3 && ++joinPresses_ > 3) {
         // A join that does not take (no video to watch): play the normal level.
         startGivenUp_ = true;
         return false;

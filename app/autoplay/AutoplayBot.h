@@ -134,8 +134,8 @@ private:
     std::optional<double> endSeen_, claimedAt_;
     std::map<std::string, MultiplierWatch> watches_;
     double lastPress_ = -1e9;
-    bool menuPressed_ = false, startGivenUp_ = false;
-    int joinPresses_ = 0;
+    bool startGivenUp_ = false;
+    int joinPresses_ = 0, menuPresses_ = 0;
 };
 
 } // namespace Evade

@@ -46,6 +46,11 @@ inline constexpr const char* kButtonMatrixTakeWeapon = "Button_MatrixTakeWeapon"
 inline constexpr const char* kButtonMatrixTakeMoney = "Button_MatrixTakeMoney";
 inline constexpr const char* kViewMatrixChallenge = "View_MatrixModeChallenge";
 inline constexpr const char* kViewMatrixLetsGo = "View_LetsGoView";
+// The daily login popup: the day's claim, the reward's take and the close.
+inline constexpr const char* kViewDailyLogin = "View_DailyLogin";
+inline constexpr const char* kButtonDailyOpenReward = "Button_DailyOpenReward";
+inline constexpr const char* kButtonDailyClaim = "Button_DailyClaim";
+inline constexpr const char* kButtonDailyClose = "Button_DailyClose";
 
 /// The crosshair's rect: shots go through its anchor.
 inline constexpr const char* kCrosshair = "Crossair";

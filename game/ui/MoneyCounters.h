@@ -18,6 +18,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "game/meta/events/EventMoney.h"
 
 /// Paying and spending the player's money. The store calls SpendMoney; rewards call Collect.
 class IMoneyWallet {
@@ -41,7 +42,7 @@ IMoneyWallet& MoneyWallet();
 
 /// The HUD money counter: the coin icon and the amount, punched and counted up
 /// whenever money comes in or goes out.
-class CollectionUpdater : public Tolvar::Core::Singleton<CollectionUpdater>, public IMoneyWallet {
+class CollectionUpdater : public Tolvar::Core::Singleton<CollectionUpdater>, public IMoneyWallet, public IEventMoney {
 public:
     bool IncludeVibration = false;
     /// The coin icon that punches.

@@ -835,6 +835,92 @@ def matrix_event():
                id=M)
 
 
+# --- The daily login: the start screen's button and the seven-day popup ---------------------------------
+def daily_login():
+    D = "dailyLogin"
+    left = ([0, 0.5], [0, 0.5])
+    menu = button("DailyRewardButton", "DAILY REWARD", "Show_DailyLoginPopUp", BLUE, left, (40, 180), (320, 130),
+                  font=36, id="dlButton", active=False, target=D, extra=[
+                      obj("Exclamation", [rect(([1, 1], [1, 1]), (-6, -6), (56, 56)), image(RED, "Circle")], [
+                          obj("Mark", [rect(STRETCH), label("!", 40, WHITE)]),
+                      ], active=False, id="dlExclamation")])
+    menu["components"][0]["pivot"] = [0, 0.5]
+
+    def kinds(size):
+        return [
+            obj("Hat", [rect(STRETCH)], [obj("Crown", [rect(CENTER, (0, -10), (size, size * 0.6)), image(ORANGE, "Rounded")]),
+                                         obj("Top", [rect(CENTER, (0, size * 0.25), (size * 0.6, size * 0.4)),
+                                                     image(ORANGE, "Rounded")])]),
+            obj("Skin", [rect(STRETCH)], [obj("Head", [rect(CENTER, (0, size * 0.2), (size * 0.4, size * 0.4)),
+                                                       image(GOLD, "Circle")]),
+                                          obj("Body", [rect(CENTER, (0, -size * 0.25), (size * 0.6, size * 0.45)),
+                                                       image(GOLD, "Rounded")])], active=False),
+            obj("Gun", [rect(STRETCH)], [obj("Body", [rect(CENTER, (0, 0), (size, size * 0.35)), image(GREY, "Rounded")]),
+                                         obj("Grip", [rect(CENTER, (-size * 0.25, -size * 0.3), (size * 0.2, size * 0.4)),
+                                                      image(GREY, "Rounded")])], active=False),
+            obj("Coin", [rect(STRETCH)], [obj("Disc", [rect(CENTER, (0, 0), (size * 0.8, size * 0.8)), image(GOLD, "Circle")], [
+                obj("Sign", [rect(STRETCH), label("$", int(size * 0.5), "#FFF3C4")])])], active=False),
+        ]
+
+    days = []
+    for i in range(7):
+        d = "dlDay%d" % i
+        x = (i % 4) * 200 - 300 if i < 4 else (i - 4) * 200 - 200
+        y = 150 if i < 4 else -90
+        days.append(obj("Day%d" % (i + 1), [
+            rect(CENTER, (x, y), (180, 220)), image("#3A4466", "Rounded"),
+            {"type": "DailyRewardButtonUI", "id": d, "icon": d + "Icon"},
+        ], [
+            obj("Icon", [rect(CENTER, (0, 10), (120, 120))], kinds(110), id=d + "Icon"),
+            obj("Claimed", [rect(STRETCH), image("#2ECC71B3", "Rounded")], [
+                obj("Mark", [rect(STRETCH), label("\u2714", 90, WHITE)]),
+            ], active=False),
+            obj("Number", [rect(BOTTOM, (0, 8), (160, 50)), label(str(i + 1), 40, WHITE)]),
+        ]))
+
+    claim = button("Button_DailyOpenReward", "CLAIM", "OpenRewardPopUp", GREEN, BOTTOM, (0, 60), (600, 150), font=64,
+                   id="dlClaim", target=D)
+    claim["components"][0]["pivot"] = [0.5, 0]
+    countdown = obj("Countdown", [rect(BOTTOM, (0, 60), (600, 150), pivot=(0.5, 0)), image("#3A4466", "Pill")], [
+        obj("Time", [rect(STRETCH), label("00:00:00", 64, WHITE, id="dlCountdownText")]),
+    ], active=False, id="dlCountdown")
+    days_page = obj("Days", [rect(STRETCH)], days + [claim, countdown], id="dlDays")
+
+    take = button("Button_DailyClaim", "TAKE IT", "ClaimDailyReward", GREEN, BOTTOM, (0, 60), (600, 150), font=64,
+                  target=D)
+    take["components"][0]["pivot"] = [0.5, 0]
+    icons = kinds(260)
+    ids = ["dlRewardHat", "dlRewardSkin", "dlRewardGun", "dlRewardCoin"]
+    for icon, id in zip(icons, ids):
+        icon["id"] = id
+    reward_page = obj("Reward", [rect(STRETCH)], [
+        obj("Icon", [rect(CENTER, (0, 120), (300, 300))], icons),
+        obj("Name", [rect(CENTER, (0, -110), (800, 80)), label("-", 56, WHITE, id="dlRewardName")]),
+        obj("Money", [rect(CENTER, (0, -110), (800, 100)), label("0", 84, GOLD, id="dlMoneyText")], active=False,
+            id="dlMoney"),
+        take,
+    ], active=False, id="dlReward")
+
+    close = button("Button_DailyClose", "\u2716", "Close_DailyLoginPopUp", PANEL, TOP_RIGHT, (-30, -30), (100, 100),
+                   font=44, sprite="Circle", target=D)
+    close["components"][0]["pivot"] = [1, 1]
+    popup = view("View_DailyLogin", [
+        backdrop(),
+        card([
+            text("Title", "DAILY REWARD", 84, TOP, (0, -70), (760, 110), color=GOLD),
+            close, days_page, reward_page,
+        ], size=(920, 900)),
+    ], "dlPopup")
+
+    manager = {"type": "DailyRewardManager", "dayButtonList": ["dlDay%d" % i for i in range(7)],
+               "dailyLogin_UI": "dlPopupView", "dailyLoginDays_UI": "dlDays", "dailyLoginReward_UI": "dlReward",
+               "claimButton": "dlClaim", "countdownButton": "dlCountdown", "countDownText": "dlCountdownText",
+               "rewardHatIcon": "dlRewardHat", "rewardSkinIcon": "dlRewardSkin", "rewardGunIcon": "dlRewardGun",
+               "rewardCoinIcon": "dlRewardCoin", "rewardUI_Name": "dlRewardName", "moneyText": "dlMoneyText",
+               "menuButton": "dlButton", "ExclamationImage": "dlExclamation"}
+    return obj("DailyLogin", [rect(STRETCH), manager], [menu, popup], id=D)
+
+
 def money_counter():
     """The HUD money counter, over every screen so the coins have somewhere to land."""
     return obj("MoneyCounter", [rect(TOP_LEFT, (30, -30), (300, 96), pivot=(0, 1)), image(PANEL, "Pill"),
@@ -885,7 +971,7 @@ def screens():
     colour_safe = {"type": "ColourSafeLook", "HostageWarning": "dontKillHostageImage",
                    "SettingsToggle": "colourSafeToggle", "PauseToggle": "pauseColourSafeToggle"}
     children = ([hud(), tornado_offer()] + start_screen() + fail_screens() + offers() + [character_new(), gift_screen()] +
-                success_screen() + [matrix_event()] + [money_counter(), pause_panel()])
+                success_screen() + [matrix_event()] + [daily_login()] + [money_counter(), pause_panel()])
     manager["LevelColorPanels"] = list(LEVEL_PANELS)
     return {"id": "uimanager", "name": "Screens", "components": [rect(STRETCH), manager, pause, colour_safe, replay],
             "children": children}
