@@ -358,7 +358,7 @@ int StartScreenRank(const std::string& name, bool matrixOpen) {
     namespace N = SceneNames;
     // The daily popup opens over everything: its reward first, then it is closed.
     if (name == N::kButtonDailyClaim || name == N::kButtonDailyOpenReward) return 1;
-    if (name == N::kButtonDailyClose) return 2;
+    if (name == N::kButtonDailyClose || name == N::kButtonQuestPrizeClose || name == N::kButtonQuestInfoClose) return 2;
     if (!matrixOpen) return 0;
     if (name == N::kButtonMatrixJoin || name == N::kButtonMatrixContinue || name == N::kButtonMatrixRewarded) return 3;
     if (name == N::kButtonMatrixLetsGo) return 4;

@@ -51,6 +51,9 @@ inline constexpr const char* kViewDailyLogin = "View_DailyLogin";
 inline constexpr const char* kButtonDailyOpenReward = "Button_DailyOpenReward";
 inline constexpr const char* kButtonDailyClaim = "Button_DailyClaim";
 inline constexpr const char* kButtonDailyClose = "Button_DailyClose";
+// The quest's popups: its prize and its info.
+inline constexpr const char* kButtonQuestPrizeClose = "Button_QuestPrizeClose";
+inline constexpr const char* kButtonQuestInfoClose = "Button_QuestInfoClose";
 
 /// The crosshair's rect: shots go through its anchor.
 inline constexpr const char* kCrosshair = "Crossair";

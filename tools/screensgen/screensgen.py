@@ -921,6 +921,59 @@ def daily_login():
     return obj("DailyLogin", [rect(STRETCH), manager], [menu, popup], id=D)
 
 
+# --- The weekly quest: the start screen's bar, its prize and info popups, the HUD's bullet timer -----------
+def quest_event():
+    Q = "questEvent"
+    bar = obj("View_QuestEvent", [rect(TOP, (0, -170), (760, 150)), image(PANEL, "Rounded")], [
+        obj("Name", [rect(TOP_LEFT, (24, -10), (460, 60), pivot=(0, 1)),
+                     label("-", 40, GOLD, align="MiddleLeft", id="qName")]),
+        obj("Next", [rect(TOP_RIGHT, (-24, -10), (250, 60), pivot=(1, 1)),
+                     label("NEXT PRIZE", 30, GREY, align="MiddleRight")]),
+        obj("Prize", [rect(BOTTOM_LEFT, (540, 16), (200, 60), pivot=(0, 0)),
+                      label("-", 40, WHITE, align="MiddleRight", id="qNextPrize")]),
+        obj("Bar", [rect(BOTTOM_LEFT, (24, 22), (420, 48), pivot=(0, 0)), image(PANEL_SOFT, "Pill")], [
+            obj("Fill", [rect(STRETCH, (0, 0), (-10, -10)),
+                         image(GREEN, None, id="qFill", imageType="Filled", fillMethod="Horizontal", fillOrigin=0,
+                               fillAmount=0.0)]),
+            obj("Progress", [rect(STRETCH), label("0/0", 34, WHITE, id="qProgress")]),
+        ]),
+        obj("Lock", [rect(STRETCH), image("#141B33E6", "Rounded", raycast=True)], [
+            obj("Text", [rect(STRETCH), label("-", 44, GREY, id="qUnlocksAt")]),
+        ], active=False, id="qLock"),
+    ], active=False, id="qBar")
+
+    def bottom(b):
+        b["components"][0]["pivot"] = [0.5, 0]
+        return b
+
+    prize = view("View_QuestPrize", [
+        backdrop(),
+        card([
+            text("Title", "QUEST PRIZE!", 96, TOP, (0, -90), (860, 130), color=GOLD),
+            text("Amount", "-", 110, CENTER, (0, 20), (800, 150), color=WHITE, id="qPrizeAmount"),
+            bottom(button("Button_QuestPrizeClose", "TAKE IT", "ClosePopups", GREEN, BOTTOM, (0, 70), (600, 150),
+                          font=64, target=Q)),
+        ], size=(920, 700)),
+    ], "qPrize")
+    info = view("View_QuestInfo", [
+        backdrop(),
+        card([
+            text("Title", "-", 84, TOP, (0, -90), (860, 120), color=GOLD, id="qInfoName"),
+            bottom(button("Button_QuestInfoClose", "LET'S GO!", "ClosePopups", GREEN, BOTTOM, (0, 70), (600, 150),
+                          font=64, target=Q)),
+        ], size=(920, 600)),
+    ], "qInfo")
+    bullets = obj("InfiniteBullets", [rect(BOTTOM_LEFT, (40, 230), (300, 90), pivot=(0, 0)), image(GOLD, "Pill")], [
+        obj("Timer", [rect(STRETCH), label("00:00", 50, "#141B33", id="qBulletsText")]),
+    ], active=False, id="qBullets")
+    manager = {"type": "QuestEventManager", "View_QuestEvent": "qBar", "SliderFill": "qFill",
+               "Text_QuestName": "qName", "Text_NextPrize": "qNextPrize", "Text_CurrentProgress": "qProgress",
+               "Text_QuestUnlocksAt": "qUnlocksAt", "LockBanner": "qLock", "View_Prize": "qPrizeView",
+               "View_Info": "qInfoView", "Text_PrizeAmount": "qPrizeAmount", "Text_InfoQuestName": "qInfoName",
+               "InfiniteBulletsUI": "qBullets", "InfiniteBulletsText": "qBulletsText"}
+    return obj("QuestEvent", [rect(STRETCH), manager], [bar, bullets, prize, info], id=Q)
+
+
 def money_counter():
     """The HUD money counter, over every screen so the coins have somewhere to land."""
     return obj("MoneyCounter", [rect(TOP_LEFT, (30, -30), (300, 96), pivot=(0, 1)), image(PANEL, "Pill"),
@@ -971,7 +1024,7 @@ def screens():
     colour_safe = {"type": "ColourSafeLook", "HostageWarning": "dontKillHostageImage",
                    "SettingsToggle": "colourSafeToggle", "PauseToggle": "pauseColourSafeToggle"}
     children = ([hud(), tornado_offer()] + start_screen() + fail_screens() + offers() + [character_new(), gift_screen()] +
-                success_screen() + [matrix_event()] + [daily_login()] + [money_counter(), pause_panel()])
+                success_screen() + [matrix_event()] + [daily_login()] + [quest_event()] + [money_counter(), pause_panel()])
     manager["LevelColorPanels"] = list(LEVEL_PANELS)
     return {"id": "uimanager", "name": "Screens", "components": [rect(STRETCH), manager, pause, colour_safe, replay],
             "children": children}
