@@ -247,6 +247,9 @@ void AutoplaySession::WatchMoment(const GameManager& gm) {
     }
     case AutoplayMoment::claim: momentReached_ = ClaimWidgetShownFor(gs == GameState::GameSuccess && endShown, 1.0); break;
     case AutoplayMoment::gift: momentReached_ = GiftHasMoved(); break;
+    case AutoplayMoment::matrix: momentReached_ = AutoplayPerception::ShownView(SceneNames::kViewMatrixChallenge); break;
+    case AutoplayMoment::daily: momentReached_ = AutoplayPerception::ShownView(SceneNames::kViewDailyLogin); break;
+    case AutoplayMoment::quest: momentReached_ = AutoplayPerception::ShownView(SceneNames::kViewQuestPrize); break;
     }
 }
 

@@ -49,9 +49,10 @@ namespace Evade {
 /// `offer`: the new hat offered after a win, worn by the character.
 enum class AutoplayMoment {
     start = 0, dodge = 1, shooting = 2, failed = 3, success = 4, replay = 5, claim = 6, gift = 7, boss = 8,
-    offer = 9
+    offer = 9, matrix = 10, daily = 11, quest = 12
 };
-TOLVAR_ENUM_NAMES(AutoplayMoment, start, dodge, shooting, failed, success, replay, claim, gift, boss, offer)
+TOLVAR_ENUM_NAMES(AutoplayMoment, start, dodge, shooting, failed, success, replay, claim, gift, boss, offer, matrix,
+                  daily, quest)
 
 std::optional<AutoplayMoment> AutoplayMomentFromName(std::string_view name);
 

@@ -705,6 +705,14 @@ def character_new():
     return skin
 
 
+# The live events' start-screen buttons, drawn under every popup (filled as the events are built).
+MENU_BUTTONS = []
+
+
+def menu_buttons():
+    return obj("EventButtons", [rect(STRETCH)], MENU_BUTTONS)
+
+
 # --- The Matrix dodge event: its menu button, invitation, challenge list and prizes ------------------
 MATRIX_PRIZES = ["Negev", "ElectricGun", "Famas"]
 
@@ -831,8 +839,8 @@ def matrix_event():
                "ContinueRewardedButton_Challenge": "mmRewarded", "MatrixModeChallenge": "matrixChallengeView",
                "ChallengeUIs": ["mmRow%d" % i for i in range(5)], "View_GameOver": "gameOverView"}
     del manager["NoThanksButton"]
-    return obj("MatrixEvent", [rect(STRETCH), manager], [menu, locked, letsgo, challenge, weapon, money, not_open],
-               id=M)
+    MENU_BUTTONS.extend([menu, locked])
+    return obj("MatrixEvent", [rect(STRETCH), manager], [letsgo, challenge, weapon, money, not_open], id=M)
 
 
 # --- The daily login: the start screen's button and the seven-day popup ---------------------------------
@@ -918,13 +926,14 @@ def daily_login():
                "rewardHatIcon": "dlRewardHat", "rewardSkinIcon": "dlRewardSkin", "rewardGunIcon": "dlRewardGun",
                "rewardCoinIcon": "dlRewardCoin", "rewardUI_Name": "dlRewardName", "moneyText": "dlMoneyText",
                "menuButton": "dlButton", "ExclamationImage": "dlExclamation"}
-    return obj("DailyLogin", [rect(STRETCH), manager], [menu, popup], id=D)
+    MENU_BUTTONS.append(menu)
+    return obj("DailyLogin", [rect(STRETCH), manager], [popup], id=D)
 
 
 # --- The weekly quest: the start screen's bar, its prize and info popups, the HUD's bullet timer -----------
 def quest_event():
     Q = "questEvent"
-    bar = obj("View_QuestEvent", [rect(TOP, (0, -170), (760, 150)), image(PANEL, "Rounded")], [
+    bar = obj("View_QuestEvent", [rect(TOP, (0, -330), (760, 150)), image(PANEL, "Rounded")], [
         obj("Name", [rect(TOP_LEFT, (24, -10), (460, 60), pivot=(0, 1)),
                      label("-", 40, GOLD, align="MiddleLeft", id="qName")]),
         obj("Next", [rect(TOP_RIGHT, (-24, -10), (250, 60), pivot=(1, 1)),
@@ -971,7 +980,8 @@ def quest_event():
                "Text_QuestUnlocksAt": "qUnlocksAt", "LockBanner": "qLock", "View_Prize": "qPrizeView",
                "View_Info": "qInfoView", "Text_PrizeAmount": "qPrizeAmount", "Text_InfoQuestName": "qInfoName",
                "InfiniteBulletsUI": "qBullets", "InfiniteBulletsText": "qBulletsText"}
-    return obj("QuestEvent", [rect(STRETCH), manager], [bar, bullets, prize, info], id=Q)
+    MENU_BUTTONS.append(bar)
+    return obj("QuestEvent", [rect(STRETCH), manager], [bullets, prize, info], id=Q)
 
 
 def money_counter():
@@ -1023,8 +1033,9 @@ def screens():
     replay = {"type": "DodgeReplay", "ReplayButton": "replayButton", "SettingsToggle": "autoReplayToggle"}
     colour_safe = {"type": "ColourSafeLook", "HostageWarning": "dontKillHostageImage",
                    "SettingsToggle": "colourSafeToggle", "PauseToggle": "pauseColourSafeToggle"}
-    children = ([hud(), tornado_offer()] + start_screen() + fail_screens() + offers() + [character_new(), gift_screen()] +
-                success_screen() + [matrix_event()] + [daily_login()] + [quest_event()] + [money_counter(), pause_panel()])
+    events = [matrix_event(), daily_login(), quest_event()]
+    children = ([hud(), tornado_offer()] + start_screen() + [menu_buttons()] + fail_screens() + offers() + [character_new(), gift_screen()] +
+                success_screen() + events + [money_counter(), pause_panel()])
     manager["LevelColorPanels"] = list(LEVEL_PANELS)
     return {"id": "uimanager", "name": "Screens", "components": [rect(STRETCH), manager, pause, colour_safe, replay],
             "children": children}
