@@ -390,11 +390,12 @@ bool AutoplayBot::StartScreenStep(const GameManager& gm) {
     for (const Engine::View* v : Engine::World::Get().FindObjectsOfType<Engine::View>()) {
         const std::string& n = v->gameObject()->name();
         const bool on = v->gameObject()->activeInHierarchy();
-        if (n == SceneNames::kViewDailyLogin) dailyOn = dailyOn || on;
+        if (n == SceneNames::kViewDailyLogin || n == SceneNames::kViewQuestPrize || n == SceneNames::kViewQuestInfo)
+            dailyOn = dailyOn || on;
         else if (matrixOpen && (n == SceneNames::kViewMatrixChallenge || n == SceneNames::kViewMatrixLetsGo))
             popupOn = popupOn || on;
     }
-    // The daily popup covers the start screen: nothing under it until it is gone.
+    // The daily and quest popups cover the start screen: nothing under them until they are gone.
     if (dailyOn && bestRank > 2) return true;
     popupOn = popupOn || dailyOn;
     // The event's button again only when its list did not come (a press that did not take).

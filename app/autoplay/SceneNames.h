@@ -53,6 +53,7 @@ inline constexpr const char* kButtonDailyClaim = "Button_DailyClaim";
 inline constexpr const char* kButtonDailyClose = "Button_DailyClose";
 // The quest's popups: its prize and its info.
 inline constexpr const char* kViewQuestPrize = "View_QuestPrize";
+inline constexpr const char* kViewQuestInfo = "View_QuestInfo";
 inline constexpr const char* kButtonQuestPrizeClose = "Button_QuestPrizeClose";
 inline constexpr const char* kButtonQuestInfoClose = "Button_QuestInfoClose";
 

@@ -1,4 +1,5 @@
 #include "game/meta/events/MatrixModeManager.h"
+#include "game/meta/events/RemainingTimePopupUI.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,21 @@ TEST_F(MatrixModeTest, AChallengeThatCannotBeBuiltSwitchesTheEventOffAndANormalL
         if (lm->CurrentLevelGO.Get()) Engine::Destroy(lm->CurrentLevelGO.Get());
         Frames(1);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(MatrixRemainingTime, TheNextStartKeepsTheWeeklyRhythmHoweverManyWeeksHavePassed) {
+    const double start = 1798891200.0;   // a Saturday noon
+    constexpr double week = 7 * 86400.0;
+    // Three weeks and a day later: the same weekday and time in the coming week.
+    EXPECT_DOUBLE_EQ(RemainingTimePopupUI::NextStart(start, start + 3 * week + 86400), start + 4 * week);
+    // Long past ten weeks: no cap, still on the rhythm.
+    EXPECT_DOUBLE_EQ(RemainingTimePopupUI::NextStart(start, start + 30 * week + 5), start + 31 * week);
+    EXPECT_DOUBLE_EQ(RemainingTimePopupUI::NextStart(start, start - 100), start);
+    EXPECT_EQ(RemainingTimePopupUI::TimerText(2 * 86400 + 3 * 3600 + 15 * 60 + 59), "2D 3H 15M");
 }
 
 } // namespace
