@@ -726,9 +726,9 @@ def matrix_event():
         return b
 
     menu = corner(button("MatrixModeButton", "DODGE EVENT", "MatrixModeButtonPressed", GREEN, left, (40, 330),
-                         (320, 130), font=40, id="mmButton", active=False, target=M))
+                         (320, 130), font=30, id="mmButton", active=False, target=M))
     locked = corner(button("MatrixMode_NotThereYet", "DODGE EVENT", "MatrixModeNotThereYetPressed", "#3A4466", left,
-                           (40, 330), (320, 130), font=40, id="mmLocked", active=False, target=M,
+                           (40, 330), (320, 130), font=26, id="mmLocked", active=False, target=M,
                            caption_color=GREY, caption_box=(([0, 0.45], [1, 1]), (0, 0), (0, 0)),
                            extra=[obj("StartLevel", [rect(([0, 0], [1, 0.45])), label("-", 30, GOLD,
                                                                                       id="mmStartLevel")])]))
@@ -763,7 +763,7 @@ def matrix_event():
     challenge = view("View_MatrixModeChallenge", [
         backdrop(),
         card([
-            text("Title", "DODGE EVENT", 84, TOP, (0, -70), (760, 110), color=GOLD, id="mmEventName"),
+            text("Title", "DODGE EVENT", 64, TOP, (0, -70), (700, 110), color=GOLD, id="mmEventName"),
             button("Button_MatrixClose", "\u2716", "ToggleMatrixModeChallenge", PANEL, TOP_RIGHT, (-30, -30),
                    (100, 100), font=44, sprite="Circle", target=M, argument=False),
         ] + rows() + [
@@ -784,7 +784,7 @@ def matrix_event():
     letsgo = view("View_LetsGoView", [
         backdrop(),
         card([
-            text("Title", "DODGE EVENT", 96, TOP, (0, -90), (860, 130), color=GOLD),
+            text("Title", "DODGE EVENT", 72, TOP, (0, -90), (860, 130), color=GOLD),
             text("Subtitle", "Five dodge challenges. Win a new weapon!", 46, TOP, (0, -250), (820, 150),
                  color=WHITE, bold=False),
             bottom(button("Button_LetsGo", "LET'S GO!", "LetsGoButtonClicked", GREEN, BOTTOM, (0, 190), (600, 150),
@@ -801,7 +801,7 @@ def matrix_event():
     weapon = view("View_MatrixWeapon", [
         backdrop(),
         card([
-            text("Title", "NEW WEAPON UNLOCKED!", 70, TOP, (0, -100), (880, 120), color=GREEN),
+            text("Title", "NEW WEAPON UNLOCKED!", 60, TOP, (0, -100), (880, 150), color=GREEN),
             obj("Prizes", [rect(CENTER, (0, 40), (900, 400))], weapons),
             bottom(button("Button_MatrixTakeWeapon", "TAKE IT", "TakeWeapon", GREEN, BOTTOM, (0, 70), (600, 150),
                           font=64, target=M)),
