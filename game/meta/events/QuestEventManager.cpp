@@ -296,6 +296,12 @@ void QuestEventManager::CheckForCountDowns() {
         if (bulletCountdown_) Engine::StopRoutine(bulletCountdown_);
         IsUnlimitedBulletActive_ = true;
         SetActive(InfiniteBulletsUI, true);
+        {
+            const int s0 = static_cast<int>(bullet);
+            char t[16];
+            std::snprintf(t, sizeof t, "%02d:%02d", s0 / 60, s0 % 60);
+            SetText(InfiniteBulletsText, t);
+        }
         bulletCountdown_ = CountdownRealtime(
             bullet, 1.0f,
             [self](float left) {
