@@ -156,7 +156,6 @@ bool BaseLevelManager::CreateMatrixModeLevel() {
     const auto giveUp = [this](const std::string& why) {
         Log::Warning(this, why + ": Matrix mode is switched off and a normal level is played");
         UserPrefs::SetMatrixModeOnOff(false);
-        if (GameManager* gm = GameManager::Instance()) gm->IsMatrixModeOn = false;
         return false;
     };
     if (!next) return giveUp("Matrix mode is on but every challenge is finished");
