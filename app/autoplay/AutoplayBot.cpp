@@ -15,6 +15,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/View.h"
 #include "game/gameplay/enemies/Bullet.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/player/BodyController.h"
@@ -50,6 +51,8 @@ void AutoplayBot::NewLevel() {
     claimedAt_.reset();
     watches_.clear();
     lastPress_ = -1e9;
+    startGivenUp_ = false;
+    joinPresses_ = menuPresses_ = 0;
 }
 
 void AutoplayBot::Step() {
@@ -58,6 +61,7 @@ void AutoplayBot::Step() {
     if (!gm) return;
     const GameState state = gm->GetGameState();
     if (state == GameState::GameWaitingForInput) {
+        if (policy_ == AutoplayPolicy::skilled && StartScreenStep(*gm)) return;
         if (ShopStep()) return;
         if (!openOnStart_.empty()) {
             OpenStep();
@@ -323,6 +327,10 @@ void AutoplayBot::HoldOnAim() {
 
 int EndButtonRank(const std::string& name, bool success, bool claimStale) {
     namespace N = SceneNames;
+    // The Matrix event's list comes back over the end screens: on to the next
+    // challenge, a lost one again through the video, and the prize at the end.
+    if (name == N::kButtonMatrixTakeWeapon || name == N::kButtonMatrixTakeMoney) return 1;
+    if (name == N::kButtonMatrixContinue || name == N::kButtonMatrixRewarded || name == N::kButtonMatrixJoin) return 1;
     if (success) {
         if (name == N::kButtonNextLevel) return 1;
         if (name == N::kButtonGiftTake) return 2;
@@ -411,6 +419,73 @@ void AutoplayBot::EndScreens(bool success) {
     if (best->gameObject()->name().rfind(SceneNames::kButtonClaimPrefix, 0) == 0 && !claimedAt_) claimedAt_ = now;
     lastPress_ = now;
     finger_.Down(*at);   // up in the next step: a tap
+}
+
+// --- The start screen's offers ---------------------------------------------------------------
+// On a day the Matrix event is open and a challenge is left, the bot joins from the
+// start screen as a player would: the invitation or the event's button, then the
+// join (the fee when it can pay, else the video) or the continue. Once a scene.
+
+int StartScreenRank(const std::string& name, bool matrixOpen) {
+    namespace N = SceneNames;
+    // The daily popup opens over everything: its reward first, then it is closed.
+    if (name == N::kButtonDailyClaim || name == N::kButtonDailyOpenReward) return 1;
+    if (name == N::kButtonDailyClose || name == N::kButtonQuestPrizeClose || name == N::kButtonQuestInfoClose) return 2;
+    if (!matrixOpen) return 0;
+    if (name == N::kButtonMatrixJoin || name == N::kButtonMatrixContinue || name == N::kButtonMatrixRewarded) return 3;
+    if (name == N::kButtonMatrixLetsGo) return 4;
+    if (name == N::kButtonMatrixMode) return 5;
+    return 0;
+}
+
+bool AutoplayBot::StartScreenStep(const GameManager& gm) {
+    if (!gm.firstFrameTriggered || gm.IsMatrixModeOn) return false;
+    if (finger_.IsDown()) {
+        finger_.Up();
+        return true;
+    }
+    if (AdOnScreen()) return true;
+    const bool matrixOpen = Tolvar::Utils::UserPrefs::GetMatrixModeAvailability() &&
+                            Tolvar::Utils::UserPrefs::GetNextMatrixModeLevel().has_value();
+    const double now = Engine::Time::unscaledTime();
+    Engine::Button* best = nullptr;
+    int bestRank = 0;
+    for (Engine::Button* b : P::PressableButtons()) {
+        const int rank = StartScreenRank(b->gameObject()->name(), matrixOpen);
+        if (rank > 0 && (!best || rank < bestRank)) {
+            best = b;
+            bestRank = rank;
+        }
+    }
+    // A popup coming in or going out: wait for it, no tap to start through it.
+    bool popupOn = false, dailyOn = false;
+    for (const Engine::View* v : Engine::World::Get().FindObjectsOfType<Engine::View>()) {
+        const std::string& n = v->gameObject()->name();
+        const bool on = v->gameObject()->activeInHierarchy();
+        if (n == SceneNames::kViewDailyLogin || n == SceneNames::kViewQuestPrize || n == SceneNames::kViewQuestInfo)
+            dailyOn = dailyOn || on;
+        else if (matrixOpen && (n == SceneNames::kViewMatrixChallenge || n == SceneNames::kViewMatrixLetsGo))
+            popupOn = popupOn || on;
+    }
+    // The daily and quest popups cover the start screen: nothing under them until they are gone.
+    if (dailyOn && bestRank > 2) return true;
+    popupOn = popupOn || dailyOn;
+    // The event's button again only when its list did not come (a press that did not take).
+    const bool menuWait = bestRank == 5 && (menuPresses_ >= 3 || (menuPresses_ > 0 && now - lastPress_ < 3.0));
+    if (!best || menuWait) return popupOn && !startGivenUp_;
+    if (now - lastPress_ < 1.0) return true;
+    if (bestRank == 5) ++menuPresses_;
+    if (bestRank == 3 && ++joinPresses_ > 3) {
+        // A join that does not take (no video to watch): play the normal level.
+        startGivenUp_ = true;
+        return false;
+    }
+    const auto at = P::ScreenCentre(best->gameObject());
+    if (!at) return false;
+    if (trace_) Engine::LogInfo("Autoplay: start screen, pressing " + best->gameObject()->name());
+    lastPress_ = now;
+    finger_.Down(*at);
+    return true;
 }
 
 // --- Random ---------------------------------------------------------------------------------

@@ -56,6 +56,9 @@ struct AutoplayScreens {
 /// How the bot ranks the end screens' buttons (0: not one to press; lower goes
 /// first). `claimStale`: the multiplied claim was pressed a while ago and has not paid.
 int EndButtonRank(const std::string& name, bool success, bool claimStale);
+/// How the bot ranks the start screen's buttons before it taps to start (0: not one
+/// to press; lower goes first). `matrixOpen`: the Matrix event is open with a challenge left.
+int StartScreenRank(const std::string& name, bool matrixOpen);
 
 /// An ad break covers the screen (every finger goes to it, and time spent
 /// watching it is no time spent waiting on the screens).
@@ -119,6 +122,8 @@ private:
     /// The shopping on the start screen; true while it has the finger.
     bool ShopStep();
     void OpenStep();
+    /// The start screen's offers (the Matrix event); whether this frame's touch went to them.
+    bool StartScreenStep(const GameManager& gm);
     void Tap(glm::vec2 at);
     void DodgeStep(const PlayerController& player);
     void ShootStep();
@@ -160,6 +165,8 @@ private:
     std::optional<double> endSeen_, claimedAt_;
     std::map<std::string, MultiplierWatch> watches_;
     double lastPress_ = -1e9;
+    bool startGivenUp_ = false;
+    int joinPresses_ = 0, menuPresses_ = 0;
 };
 
 } // namespace Evade

@@ -271,6 +271,9 @@ void AutoplaySession::WatchMoment(const GameManager& gm) {
         momentReached_ = store && store->View_Guns && AutoplayPerception::FullyShown(store->View_Guns->gameObject());
         break;
     }
+    case AutoplayMoment::matrix: momentReached_ = AutoplayPerception::ShownView(SceneNames::kViewMatrixChallenge); break;
+    case AutoplayMoment::daily: momentReached_ = AutoplayPerception::ShownView(SceneNames::kViewDailyLogin); break;
+    case AutoplayMoment::quest: momentReached_ = AutoplayPerception::ShownView(SceneNames::kViewQuestPrize); break;
     }
 }
 

@@ -55,9 +55,10 @@ namespace Evade {
 /// `store`: the store's weapons page, opened by the bot from the start screen's menu.
 enum class AutoplayMoment {
     start = 0, dodge = 1, shooting = 2, failed = 3, success = 4, replay = 5, claim = 6, gift = 7, boss = 8,
-    offer = 9, tornado = 10, store = 11
+    offer = 9, tornado = 10, store = 11, matrix = 12, daily = 13, quest = 14
 };
-TOLVAR_ENUM_NAMES(AutoplayMoment, start, dodge, shooting, failed, success, replay, claim, gift, boss, offer, tornado, store)
+TOLVAR_ENUM_NAMES(AutoplayMoment, start, dodge, shooting, failed, success, replay, claim, gift, boss, offer, tornado, store,
+                  matrix, daily, quest)
 
 std::optional<AutoplayMoment> AutoplayMomentFromName(std::string_view name);
 

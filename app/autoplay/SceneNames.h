@@ -36,6 +36,28 @@ inline constexpr const char* kButtonClaimCards = "Button_GameFinished_Claim_Card
 inline constexpr const char* kButtonClaimCardsStraight = "Button_GameFinished_Claim_Cards_Straight";
 inline constexpr const char* kButtonStoreWeapons = "WeaponsButton";
 
+// The Matrix dodge event: the start screen's button, the invitation, the
+// challenge list's join and continue buttons and the prizes at its end.
+inline constexpr const char* kButtonMatrixMode = "MatrixModeButton";
+inline constexpr const char* kButtonMatrixLetsGo = "Button_LetsGo";
+inline constexpr const char* kButtonMatrixJoin = "JoinButton_Challenge";
+inline constexpr const char* kButtonMatrixContinue = "ContinueButton_Challenge";
+inline constexpr const char* kButtonMatrixRewarded = "ContinueRewardedButton_Challenge";
+inline constexpr const char* kButtonMatrixTakeWeapon = "Button_MatrixTakeWeapon";
+inline constexpr const char* kButtonMatrixTakeMoney = "Button_MatrixTakeMoney";
+inline constexpr const char* kViewMatrixChallenge = "View_MatrixModeChallenge";
+inline constexpr const char* kViewMatrixLetsGo = "View_LetsGoView";
+// The daily login popup: the day's claim, the reward's take and the close.
+inline constexpr const char* kViewDailyLogin = "View_DailyLogin";
+inline constexpr const char* kButtonDailyOpenReward = "Button_DailyOpenReward";
+inline constexpr const char* kButtonDailyClaim = "Button_DailyClaim";
+inline constexpr const char* kButtonDailyClose = "Button_DailyClose";
+// The quest's popups: its prize and its info.
+inline constexpr const char* kViewQuestPrize = "View_QuestPrize";
+inline constexpr const char* kViewQuestInfo = "View_QuestInfo";
+inline constexpr const char* kButtonQuestPrizeClose = "Button_QuestPrizeClose";
+inline constexpr const char* kButtonQuestInfoClose = "Button_QuestInfoClose";
+
 /// The crosshair's rect: shots go through its anchor.
 inline constexpr const char* kCrosshair = "Crossair";
 

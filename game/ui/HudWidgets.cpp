@@ -120,7 +120,9 @@ void ProgressUpdater::UpdateLevelText(int levelNo, bool isBonus) {
 }
 
 void ProgressUpdater::UpdateMatrixModeLevelText(int levelNo) {
-    const std::string name = UserPrefs::GetRemoteString(Remote::matrix_event_challenge_name, "");
+    std::string name = UserPrefs::GetRemoteString(Remote::matrix_event_challenge_name, "");
+    // No stored name must not leave a bare " 3" as the title.
+    if (name.empty()) name = LocalizationController::CHALLENGE();
     if (Engine::Label* l = LevelText_GUI.Get()) l->text = name + " " + std::to_string(levelNo);
 }
 

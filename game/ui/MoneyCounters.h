@@ -19,6 +19,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "game/meta/store/StoreWallet.h"
+#include "game/meta/events/EventMoney.h"
 
 /// Paying and spending the player's money. The store calls SpendMoney; rewards call Collect.
 class IMoneyWallet {
@@ -42,7 +43,8 @@ IMoneyWallet& MoneyWallet();
 
 /// The HUD money counter: the coin icon and the amount, punched and counted up
 /// whenever money comes in or goes out.
-class CollectionUpdater : public Tolvar::Core::Singleton<CollectionUpdater>, public IMoneyWallet, public IStoreWallet {
+class CollectionUpdater : public Tolvar::Core::Singleton<CollectionUpdater>, public IMoneyWallet, public IStoreWallet,
+                          public IEventMoney {
 public:
     bool IncludeVibration = false;
     /// The coin icon that punches.

@@ -1,5 +1,7 @@
 #include "game/ui/UIManager.h"
 
+#include "game/meta/events/MatrixModeManager.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -205,9 +207,8 @@ void UIManager::Toggle_UIBullets(bool isShow) {
 
 void UIManager::Toggle_DontKillHostage(bool isShow) { SetActive(View_DontKillHostage, isShow); }
 
-void UIManager::Toggle_MatrixModePopUp(bool /*isShow*/) {
-    // Forwarded to MatrixModeManager::ToggleMatrixModeChallenge(isShow) once the
-    // Matrix mode event has its manager; without one there is no challenge to show.
+void UIManager::Toggle_MatrixModePopUp(bool isShow) {
+    if (MatrixModeManager* matrix = MatrixModeManager::Instance()) matrix->ToggleMatrixModeChallenge(isShow);
 }
 
 void UIManager::Toggle_ShootAssistRing(bool isShow) { SetActive(ShootAssistRing, shoot_tutorial_active && isShow); }
@@ -731,7 +732,7 @@ void UIManager::GameStateChanged() {
     case GameState::GameWaitingForInput:
         if (!gm->IsMatrixModeOn) break;
         ToggleView(View_IncrementalIdle.Get(), false);
-        // MatrixModeManager::ActivateMatrixModeButton() once the event has its manager.
+        if (MatrixModeManager* matrix = MatrixModeManager::Instance()) matrix->ActivateMatrixModeButton();
         SetActive(Engine::Ref<Engine::GameObject>(ParentOf(DeathMachineGun.Get())), false);
         SetActive(Engine::Ref<Engine::GameObject>(ParentOf(DeathMachineGun_NewStore.Get())), false);
         if (StoreManager* store = StoreManager::Instance(); store && NewStore) store->Hide_MainMenu();

@@ -708,6 +708,285 @@ def character_new():
     return skin
 
 
+# The live events' start-screen buttons, drawn under every popup (filled as the events are built).
+MENU_BUTTONS = []
+
+
+def menu_buttons():
+    return obj("EventButtons", [rect(STRETCH)], MENU_BUTTONS)
+
+
+# --- The Matrix dodge event: its menu button, invitation, challenge list and prizes ------------------
+MATRIX_PRIZES = ["Negev", "ElectricGun", "Famas"]
+
+
+def matrix_event():
+    M = "matrixMode"
+    left = ([0, 0.5], [0, 0.5])
+
+    def corner(b):
+        b["components"][0]["pivot"] = [0, 0.5]
+        return b
+
+    menu = corner(button("MatrixModeButton", "DODGE EVENT", "MatrixModeButtonPressed", GREEN, left, (40, 330),
+                         (320, 130), font=30, id="mmButton", active=False, target=M))
+    locked = corner(button("MatrixMode_NotThereYet", "DODGE EVENT", "MatrixModeNotThereYetPressed", "#3A4466", left,
+                           (40, 330), (320, 130), font=26, id="mmLocked", active=False, target=M,
+                           caption_color=GREY, caption_box=(([0, 0.45], [1, 1]), (0, 0), (0, 0)),
+                           extra=[obj("StartLevel", [rect(([0, 0], [1, 0.45])), label("-", 30, GOLD,
+                                                                                      id="mmStartLevel")])]))
+
+    def rows():
+        out = []
+        for i in range(5):
+            r = "mmRow%d" % i
+            y = -250 - i * 130
+            out.append(obj("Challenge%d" % (i + 1), [
+                rect(TOP, (0, y), (760, 112)),
+                {"type": "MatrixModeChallengeUI", "id": r, "Green": r + "Green", "Yellow": r + "Yellow",
+                 "Gray": r + "Gray", "ChallengeText": r + "Text", "Locked": r + "Locked", "Unlocked": r + "Unlocked"},
+            ], [
+                obj("Gray", [rect(STRETCH), image("#3A4466", "Pill")], id=r + "Gray"),
+                obj("Yellow", [rect(STRETCH), image(GOLD, "Pill")], active=False, id=r + "Yellow"),
+                obj("Green", [rect(STRETCH), image(GREEN, "Pill")], active=False, id=r + "Green"),
+                obj("Text", [rect(STRETCH, (-40, 0), (-160, 0)), label("-", 50, WHITE, id=r + "Text")]),
+                obj("Locked", [rect(([1, 0.5], [1, 0.5]), (-70, 0), (76, 76)), image("#141B33B3", "Circle")], [
+                    obj("Mark", [rect(STRETCH), label("\u2716", 40, GREY)]),
+                ], id=r + "Locked"),
+                obj("Unlocked", [rect(([1, 0.5], [1, 0.5]), (-70, 0), (76, 76)), image(WHITE, "Circle")], [
+                    obj("Mark", [rect(STRETCH), label("\u2714", 44, GREEN_DARK)]),
+                ], active=False, id=r + "Unlocked"),
+            ]))
+        return out
+
+    def bottom(b):
+        b["components"][0]["pivot"] = [0.5, 0]
+        return b
+
+    challenge = view("View_MatrixModeChallenge", [
+        backdrop(),
+        card([
+            text("Title", "DODGE EVENT", 64, TOP, (0, -70), (700, 110), color=GOLD, id="mmEventName"),
+            button("Button_MatrixClose", "\u2716", "ToggleMatrixModeChallenge", PANEL, TOP_RIGHT, (-30, -30),
+                   (100, 100), font=44, sprite="Circle", target=M, argument=False),
+        ] + rows() + [
+            bottom(button("JoinButton_Challenge", "1000", "JoinMatrixModeWithMoney", GREEN, BOTTOM, (0, 60), (600, 150),
+                          font=64, id="mmJoin", active=False, target=M, caption_id="mmJoinFee")),
+            bottom(button("ContinueButton_Challenge", "CONTINUE", "EnterMatrixMode", BLUE, BOTTOM, (0, 60),
+                          (600, 150), font=60, id="mmContinue", active=False, target=M, caption_id="mmContinueText")),
+            bottom(button("ContinueRewardedButton_Challenge", "CONTINUE", "EnterMatrixModeRewarded", GREEN, BOTTOM,
+                          (0, 60), (600, 150), font=60, id="mmRewarded", active=False, target=M,
+                          caption_id="mmRewardedText", extra=[ad_badge()])),
+            obj("EventComplete", [rect(BOTTOM, (0, 60), (760, 150), pivot=(0.5, 0))], [
+                text("Caption", "EVENT COMPLETE!", 64, STRETCH, (0, 0), (0, 0), color=GREEN),
+            ], active=False, id="mmComplete"),
+        ], size=(920, 1200)),
+    ], "matrixChallenge")
+    challenge["children"][1]["children"][1]["components"][0]["pivot"] = [1, 1]
+
+    letsgo = view("View_LetsGoView", [
+        backdrop(),
+        card([
+            text("Title", "DODGE EVENT", 72, TOP, (0, -90), (860, 130), color=GOLD),
+            text("Subtitle", "Five dodge challenges. Win a new weapon!", 46, TOP, (0, -250), (820, 150),
+                 color=WHITE, bold=False),
+            bottom(button("Button_LetsGo", "LET'S GO!", "LetsGoButtonClicked", GREEN, BOTTOM, (0, 190), (600, 150),
+                          font=64, target=M)),
+            bottom(button("Button_LetsGoNoThanks", "No thanks", "HideLetsGoView", "#00000000", BOTTOM, (0, 60),
+                          (480, 100), font=44, caption_color=GREY, sprite=None, target=M)),
+        ], size=(920, 760)),
+    ], "mmLetsGo")
+
+    weapons = [obj(w, [rect(STRETCH)], [
+        obj("Icon", [rect(CENTER, (0, 40), (300, 120)), image(GOLD, "Rounded")]),
+        text("Name", display_name(w), 70, CENTER, (0, -110), (860, 100), color=WHITE),
+    ], active=False, id="mmPrize" + w) for w in MATRIX_PRIZES]
+    weapon = view("View_MatrixWeapon", [
+        backdrop(),
+        card([
+            text("Title", "NEW WEAPON UNLOCKED!", 60, TOP, (0, -100), (880, 150), color=GREEN),
+            obj("Prizes", [rect(CENTER, (0, 40), (900, 400))], weapons),
+            bottom(button("Button_MatrixTakeWeapon", "TAKE IT", "TakeWeapon", GREEN, BOTTOM, (0, 70), (600, 150),
+                          font=64, target=M)),
+        ], size=(920, 900)),
+    ], "mmWeapon")
+    money = view("View_MatrixBonusMoney", [
+        backdrop(),
+        card([
+            text("Title", "BONUS!", 110, TOP, (0, -110), (900, 150), color=GOLD),
+            text("Amount", "+25000", 110, CENTER, (0, 20), (800, 150), color=WHITE),
+            bottom(button("Button_MatrixTakeMoney", "TAKE IT", "TakeMoney", GREEN, BOTTOM, (0, 70), (600, 150),
+                          font=64, target=M)),
+        ], size=(920, 760)),
+    ], "mmMoney")
+    not_open = view("PopupEventNotExist", [
+        backdrop(),
+        card([
+            text("Title", "-", 80, TOP, (0, -80), (860, 120), color=GOLD, id="mmPopupTitle"),
+            text("Message", "-", 46, CENTER, (0, 0), (820, 260), color=WHITE, bold=False, id="mmPopupMessage"),
+            button("Button_PopupClose", "\u2716", "Toggle_MatrixModeNotExistPopUp", PANEL, TOP_RIGHT, (-30, -30),
+                   (100, 100), font=44, sprite="Circle", target=M, argument=False),
+        ], size=(860, 600)),
+    ], "mmNotOpen")
+    not_open["children"][1]["children"][2]["components"][0]["pivot"] = [1, 1]
+
+    manager = {"type": "MatrixModeManager", "NoThanksButton": "mmLetsGoClose",
+               "EventCompleteGO": "mmComplete", "View_Weapon": "mmWeaponView",
+               "Weapons": ["mmPrize" + w for w in MATRIX_PRIZES], "MatrixModeButton": "mmButton",
+               "View_LetsGoView": "mmLetsGoView", "NotYetPopUp": "mmNotOpenView", "View_BonusMoney": "mmMoneyView",
+               "MatrixMode_NotThereYet": "mmLocked", "Text_MatrixModeStartLevel": "mmStartLevel",
+               "Text_PopUpMessage": "mmPopupMessage", "Text_PopUpTitle": "mmPopupTitle",
+               "MatrixModeEventName": "mmEventName", "Text_JoinButtonFee": "mmJoinFee",
+               "Text_ContinueButton": "mmContinueText", "Text_ContinueRewardedButton": "mmRewardedText",
+               "JoinButton_Challenge": "mmJoin", "ContinueButton_Challenge": "mmContinue",
+               "ContinueRewardedButton_Challenge": "mmRewarded", "MatrixModeChallenge": "matrixChallengeView",
+               "ChallengeUIs": ["mmRow%d" % i for i in range(5)], "View_GameOver": "gameOverView"}
+    del manager["NoThanksButton"]
+    MENU_BUTTONS.extend([menu, locked])
+    return obj("MatrixEvent", [rect(STRETCH), manager], [letsgo, challenge, weapon, money, not_open], id=M)
+
+
+# --- The daily login: the start screen's button and the seven-day popup ---------------------------------
+def daily_login():
+    D = "dailyLogin"
+    left = ([0, 0.5], [0, 0.5])
+    menu = button("DailyRewardButton", "DAILY REWARD", "Show_DailyLoginPopUp", BLUE, left, (40, 180), (320, 130),
+                  font=36, id="dlButton", active=False, target=D, extra=[
+                      obj("Exclamation", [rect(([1, 1], [1, 1]), (-6, -6), (56, 56)), image(RED, "Circle")], [
+                          obj("Mark", [rect(STRETCH), label("!", 40, WHITE)]),
+                      ], active=False, id="dlExclamation")])
+    menu["components"][0]["pivot"] = [0, 0.5]
+
+    def kinds(size):
+        return [
+            obj("Hat", [rect(STRETCH)], [obj("Crown", [rect(CENTER, (0, -10), (size, size * 0.6)), image(ORANGE, "Rounded")]),
+                                         obj("Top", [rect(CENTER, (0, size * 0.25), (size * 0.6, size * 0.4)),
+                                                     image(ORANGE, "Rounded")])]),
+            obj("Skin", [rect(STRETCH)], [obj("Head", [rect(CENTER, (0, size * 0.2), (size * 0.4, size * 0.4)),
+                                                       image(GOLD, "Circle")]),
+                                          obj("Body", [rect(CENTER, (0, -size * 0.25), (size * 0.6, size * 0.45)),
+                                                       image(GOLD, "Rounded")])], active=False),
+            obj("Gun", [rect(STRETCH)], [obj("Body", [rect(CENTER, (0, 0), (size, size * 0.35)), image(GREY, "Rounded")]),
+                                         obj("Grip", [rect(CENTER, (-size * 0.25, -size * 0.3), (size * 0.2, size * 0.4)),
+                                                      image(GREY, "Rounded")])], active=False),
+            obj("Coin", [rect(STRETCH)], [obj("Disc", [rect(CENTER, (0, 0), (size * 0.8, size * 0.8)), image(GOLD, "Circle")], [
+                obj("Sign", [rect(STRETCH), label("$", int(size * 0.5), "#FFF3C4")])])], active=False),
+        ]
+
+    days = []
+    for i in range(7):
+        d = "dlDay%d" % i
+        x = (i % 4) * 200 - 300 if i < 4 else (i - 4) * 200 - 200
+        y = 150 if i < 4 else -90
+        days.append(obj("Day%d" % (i + 1), [
+            rect(CENTER, (x, y), (180, 220)), image("#3A4466", "Rounded"),
+            {"type": "DailyRewardButtonUI", "id": d, "icon": d + "Icon"},
+        ], [
+            obj("Icon", [rect(CENTER, (0, 10), (120, 120))], kinds(110), id=d + "Icon"),
+            obj("Claimed", [rect(STRETCH), image("#2ECC71B3", "Rounded")], [
+                obj("Mark", [rect(STRETCH), label("\u2714", 90, WHITE)]),
+            ], active=False),
+            obj("Number", [rect(BOTTOM, (0, 8), (160, 50)), label(str(i + 1), 40, WHITE)]),
+        ]))
+
+    claim = button("Button_DailyOpenReward", "CLAIM", "OpenRewardPopUp", GREEN, BOTTOM, (0, 60), (600, 150), font=64,
+                   id="dlClaim", target=D)
+    claim["components"][0]["pivot"] = [0.5, 0]
+    countdown = obj("Countdown", [rect(BOTTOM, (0, 60), (600, 150), pivot=(0.5, 0)), image("#3A4466", "Pill")], [
+        obj("Time", [rect(STRETCH), label("00:00:00", 64, WHITE, id="dlCountdownText")]),
+    ], active=False, id="dlCountdown")
+    days_page = obj("Days", [rect(STRETCH)], days + [claim, countdown], id="dlDays")
+
+    take = button("Button_DailyClaim", "TAKE IT", "ClaimDailyReward", GREEN, BOTTOM, (0, 60), (600, 150), font=64,
+                  target=D)
+    take["components"][0]["pivot"] = [0.5, 0]
+    icons = kinds(260)
+    ids = ["dlRewardHat", "dlRewardSkin", "dlRewardGun", "dlRewardCoin"]
+    for icon, id in zip(icons, ids):
+        icon["id"] = id
+    reward_page = obj("Reward", [rect(STRETCH)], [
+        obj("Icon", [rect(CENTER, (0, 120), (300, 300))], icons),
+        obj("Name", [rect(CENTER, (0, -110), (800, 80)), label("-", 56, WHITE, id="dlRewardName")]),
+        obj("Money", [rect(CENTER, (0, -110), (800, 100)), label("0", 84, GOLD, id="dlMoneyText")], active=False,
+            id="dlMoney"),
+        take,
+    ], active=False, id="dlReward")
+
+    close = button("Button_DailyClose", "\u2716", "Close_DailyLoginPopUp", PANEL, TOP_RIGHT, (-30, -30), (100, 100),
+                   font=44, sprite="Circle", target=D)
+    close["components"][0]["pivot"] = [1, 1]
+    popup = view("View_DailyLogin", [
+        backdrop(),
+        card([
+            text("Title", "DAILY REWARD", 84, TOP, (0, -70), (760, 110), color=GOLD),
+            close, days_page, reward_page,
+        ], size=(920, 900)),
+    ], "dlPopup")
+
+    manager = {"type": "DailyRewardManager", "dayButtonList": ["dlDay%d" % i for i in range(7)],
+               "dailyLogin_UI": "dlPopupView", "dailyLoginDays_UI": "dlDays", "dailyLoginReward_UI": "dlReward",
+               "claimButton": "dlClaim", "countdownButton": "dlCountdown", "countDownText": "dlCountdownText",
+               "rewardHatIcon": "dlRewardHat", "rewardSkinIcon": "dlRewardSkin", "rewardGunIcon": "dlRewardGun",
+               "rewardCoinIcon": "dlRewardCoin", "rewardUI_Name": "dlRewardName", "moneyText": "dlMoneyText",
+               "menuButton": "dlButton", "ExclamationImage": "dlExclamation"}
+    MENU_BUTTONS.append(menu)
+    return obj("DailyLogin", [rect(STRETCH), manager], [popup], id=D)
+
+
+# --- The weekly quest: the start screen's bar, its prize and info popups, the HUD's bullet timer -----------
+def quest_event():
+    Q = "questEvent"
+    bar = obj("View_QuestEvent", [rect(TOP, (0, -330), (760, 150)), image(PANEL, "Rounded")], [
+        obj("Name", [rect(TOP_LEFT, (24, -10), (460, 60), pivot=(0, 1)),
+                     label("-", 40, GOLD, align="MiddleLeft", id="qName")]),
+        obj("Next", [rect(TOP_RIGHT, (-24, -10), (250, 60), pivot=(1, 1)),
+                     label("NEXT PRIZE", 30, GREY, align="MiddleRight")]),
+        obj("Prize", [rect(BOTTOM_LEFT, (540, 16), (200, 60), pivot=(0, 0)),
+                      label("-", 40, WHITE, align="MiddleRight", id="qNextPrize")]),
+        obj("Bar", [rect(BOTTOM_LEFT, (24, 22), (420, 48), pivot=(0, 0)), image(PANEL_SOFT, "Pill")], [
+            obj("Fill", [rect(STRETCH, (0, 0), (-10, -10)),
+                         image(GREEN, None, id="qFill", imageType="Filled", fillMethod="Horizontal", fillOrigin=0,
+                               fillAmount=0.0)]),
+            obj("Progress", [rect(STRETCH), label("0/0", 34, WHITE, id="qProgress")]),
+        ]),
+        obj("Lock", [rect(STRETCH), image("#141B33E6", "Rounded", raycast=True)], [
+            obj("Text", [rect(STRETCH), label("-", 44, GREY, id="qUnlocksAt")]),
+        ], active=False, id="qLock"),
+    ], active=False, id="qBar")
+
+    def bottom(b):
+        b["components"][0]["pivot"] = [0.5, 0]
+        return b
+
+    prize = view("View_QuestPrize", [
+        backdrop(),
+        card([
+            text("Title", "QUEST PRIZE!", 96, TOP, (0, -90), (860, 130), color=GOLD),
+            text("Amount", "-", 110, CENTER, (0, 20), (800, 150), color=WHITE, id="qPrizeAmount"),
+            bottom(button("Button_QuestPrizeClose", "TAKE IT", "ClosePopups", GREEN, BOTTOM, (0, 70), (600, 150),
+                          font=64, target=Q)),
+        ], size=(920, 700)),
+    ], "qPrize")
+    info = view("View_QuestInfo", [
+        backdrop(),
+        card([
+            text("Title", "-", 84, TOP, (0, -90), (860, 120), color=GOLD, id="qInfoName"),
+            bottom(button("Button_QuestInfoClose", "LET'S GO!", "ClosePopups", GREEN, BOTTOM, (0, 70), (600, 150),
+                          font=64, target=Q)),
+        ], size=(920, 600)),
+    ], "qInfo")
+    bullets = obj("InfiniteBullets", [rect(BOTTOM_LEFT, (40, 230), (300, 90), pivot=(0, 0)), image(GOLD, "Pill")], [
+        obj("Timer", [rect(STRETCH), label("00:00", 50, "#141B33", id="qBulletsText")]),
+    ], active=False, id="qBullets")
+    manager = {"type": "QuestEventManager", "View_QuestEvent": "qBar", "SliderFill": "qFill",
+               "Text_QuestName": "qName", "Text_NextPrize": "qNextPrize", "Text_CurrentProgress": "qProgress",
+               "Text_QuestUnlocksAt": "qUnlocksAt", "LockBanner": "qLock", "View_Prize": "qPrizeView",
+               "View_Info": "qInfoView", "Text_PrizeAmount": "qPrizeAmount", "Text_InfoQuestName": "qInfoName",
+               "InfiniteBulletsUI": "qBullets", "InfiniteBulletsText": "qBulletsText"}
+    MENU_BUTTONS.append(bar)
+    return obj("QuestEvent", [rect(STRETCH), manager], [bullets, prize, info], id=Q)
+
+
 def money_counter():
     """The HUD money counter, over every screen so the coins have somewhere to land."""
     return obj("MoneyCounter", [rect(TOP_LEFT, (30, -30), (300, 96), pivot=(0, 1)), image(PANEL, "Pill"),
@@ -759,8 +1038,10 @@ def screens():
                    "SettingsToggle": "colourSafeToggle", "PauseToggle": "pauseColourSafeToggle"}
     store_screens.use(sys.modules[__name__])
     manager.update(store_screens.MANAGER_FIELDS)
-    children = ([hud(), tornado_offer()] + start_screen() + fail_screens() + offers() + [character_new(), gift_screen()] +
-                success_screen() + store_screens.store_screens() + [money_counter(), pause_panel()])
+    events = [matrix_event(), daily_login(), quest_event()]
+    children = ([hud(), tornado_offer()] + start_screen() + [menu_buttons()] + fail_screens() + offers() +
+                [character_new(), gift_screen()] + success_screen() + store_screens.store_screens() + events +
+                [money_counter(), pause_panel()])
     manager["LevelColorPanels"] = list(LEVEL_PANELS)
     return {"id": "uimanager", "name": "Screens", "components": [rect(STRETCH), manager, pause, colour_safe, replay],
             "children": children}

@@ -151,13 +151,17 @@ bool BaseLevelManager::CreateLevel() {
 bool BaseLevelManager::CreateMatrixModeLevel() {
     if (!UserPrefs::GetMatrixModeIsOn()) return false;
     const std::optional<MatrixMode> next = UserPrefs::GetNextMatrixModeLevel();
-    if (!next) {
-        Log::Warning(this, "Matrix mode is on but every challenge is finished: a normal level is played");
+    // A challenge that cannot be built switches the event off: the run becomes a
+    // normal level, and the next load does not try the same challenge again.
+    const auto giveUp = [this](const std::string& why) {
+        Log::Warning(this, why + ": Matrix mode is switched off and a normal level is played");
+        UserPrefs::SetMatrixModeOnOff(false);
         return false;
-    }
+    };
+    if (!next) return giveUp("Matrix mode is on but every challenge is finished");
     const int n = next->LevelNo;
     const std::string path = LevelsFolder + "/" + EventLevelPrefix + std::to_string(n);
-    if (!PlaceLevel(path)) return false;
+    if (!PlaceLevel(path)) return giveUp("The Matrix challenge " + path + " cannot be placed");
     CurrentLevelNo = CurrentMatrixLevelNo = n;
     if (ILevelProgressDisplay* progress = Screens::Progress()) progress->UpdateMatrixModeLevelText(n);
     return true;
