@@ -168,6 +168,14 @@ void DailyRewardManager::Update() {
     if (Engine::Label* l = countDownText.Get()) l->text = CountdownText();
 }
 
+void DailyRewardManager::OnEnable() { DailyLoginSlot::Install(this); }
+void DailyRewardManager::OnDisable() { DailyLoginSlot::Remove(this); }
+
+// The store's page hosts no copy of the track: it opens the popup over itself and
+// closes it with itself, so one set of buttons claims and counts down.
+void DailyRewardManager::Opened(Engine::GameObject*) { Show_DailyLoginPopUp(); }
+void DailyRewardManager::Closed(Engine::GameObject*) { Close_DailyLoginPopUp(); }
+
 void DailyRewardManager::Show_DailyLoginPopUp() {
     if (Engine::View* v = dailyLogin_UI.Get()) v->Show();
     Quillon::Event("daily_login_button_touched", LevelManager::LevelNoOfThisRun());

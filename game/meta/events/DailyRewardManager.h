@@ -18,6 +18,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/View.h"
+#include "game/meta/store/DailyLoginSlot.h"
 
 /// One day of the track on the popup. Its icon's children are named "Hat", "Skin",
 /// "Gun" and "Coin"; its child number 1 is the claimed mark.
@@ -34,7 +35,8 @@ public:
     void ShowKind(const std::string& kind);
 };
 
-class DailyRewardManager : public Tolvar::Core::Singleton<DailyRewardManager> {
+/// Also fills the store's daily login page: opening that page shows the same track.
+class DailyRewardManager : public Tolvar::Core::Singleton<DailyRewardManager>, public IDailyLoginSlot {
 public:
     // --- the popup's parts -----------------------------------------------------------------
     std::vector<Engine::Ref<DailyRewardButtonUI>> dayButtonList;
@@ -79,7 +81,13 @@ public:
 
     void Start() override;
     void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
     bool OnMessage(const std::string& name, const std::any& arg) override;
+
+    // --- the store's daily login page ------------------------------------------------------
+    void Opened(Engine::GameObject* page) override;
+    void Closed(Engine::GameObject* page) override;
 
 private:
     void Grant(const std::string& kind);

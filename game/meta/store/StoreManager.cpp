@@ -164,7 +164,10 @@ void StoreManager::Back() {
         Show_MainMenu();
         return;
     }
-    if (Engine::View* v = CurrentView.Get()) v->Hide();
+    if (Engine::View* v = CurrentView.Get()) {
+        v->Hide();
+        if (v == View_DailyLogin.Get()) DailyLoginSlot::Get().Closed(v->gameObject());
+    }
     CurrentView.Reset();
     isGunStoreAtEnd = false;
 }

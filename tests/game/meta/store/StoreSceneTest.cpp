@@ -9,6 +9,7 @@
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/player/Gun.h"
 #include "game/gameplay/player/PlayerController.h"
+#include "game/meta/events/DailyRewardManager.h"
 #include "game/meta/store/StoreManager.h"
 #include "game/meta/store/UpgradeButtons.h"
 #include "game/persistence/UserPrefs.h"
@@ -73,6 +74,31 @@ TEST_F(StoreSceneTest, AnUpgradeTappedOnTheStartScreenIsPaidShownAndInTheGun) {
     Frames(40);
     EXPECT_EQ(GameManager::Instance()->GetGameState(), GameState::GameRunning);
     EXPECT_FALSE(store->View_Home->IsVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StoreSceneTest, TheStoresDailyLoginPageOpensTheDailyTrackAndClosesItWithItself) {
+    UserPrefs::SetLevelNo(3, false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    Frames(2);
+    StoreManager* store = StoreManager::Instance();
+    DailyRewardManager* daily = DailyRewardManager::Instance();
+    ASSERT_NE(store, nullptr);
+    ASSERT_NE(daily, nullptr);
+    ASSERT_NE(daily->dailyLogin_UI.Get(), nullptr);
+    daily->Close_DailyLoginPopUp();   // the popup a waiting claim opens by itself
+    Frames(30);
+    ASSERT_FALSE(daily->dailyLogin_UI->IsVisible());
+
+    store->Show_DailyLogin();
+    Frames(30);
+    EXPECT_TRUE(daily->dailyLogin_UI->IsVisible()) << "the page shows the track";
+    store->Back();
+    Frames(30);
+    EXPECT_FALSE(daily->dailyLogin_UI->IsVisible()) << "and takes it away when it closes";
 }
 
 } // namespace
