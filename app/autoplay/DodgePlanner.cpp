@@ -151,10 +151,12 @@ std::optional<Pose> DodgePlanner::NextTry(const DodgeSituation& s, int reds) {
         searchedBullets_ = s.bullets.size();
         searchTries_ = 0;
     }
-    // The whole body across the paths first: quick, and it clears most volleys.
-    // Then the joint search, and the parts one at a time after it.
-    if (shiftTried_ < 8) return WholeBodyTry(s);
+    // The joint search first: it costs no game time to think, and a pose it
+    // finds clears the volley in one set of drags, which a short dodge timer
+    // (five seconds in a challenge) needs. Then the whole body across the paths
+    // and the parts one at a time, for what the model of the body gets wrong.
     std::optional<Pose> next = SearchedTry(s, reds);
+    if (!next && shiftTried_ < 8) return WholeBodyTry(s);
     if (!next) next = PartTry(s, reds);
     if (!next && reds > 0) next = RandomTry(s, reds);
     return next;
