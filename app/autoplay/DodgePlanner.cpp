@@ -129,6 +129,7 @@ void DodgePlanner::Learn(const DodgeSituation& s, int reds) {
             bestReds_ = reds;
             plans_.clear();   // what is left to try is tried from here
             randomTries_ = 0;
+            searchTries_ = 0;   // and the joint search, on the body read where it now stands
         }
     } else if (reds != bestReds_ && SamePose(s.current, best_)) {
         bestReds_ = reds;   // new bullets, or old ones gone

@@ -16,6 +16,10 @@
 // names every volley and draw that was not cleared. A volley without a random
 // draw is proved by the run itself: a level lost to it is a line too.
 //
+// `--draw PART` tries only that part at each draw (Head, Spine, RightHand,
+// LeftHand, RightFoot, LeftFoot), to look at one copy's dodge with
+// EVADE_AUTOPLAY_TRACE=1 and --verbose.
+//
 // Output: one line per draw tried (`volley level=L checkpoint=C bullets=N
 // bullet=I draw=PART result=cleared|hit|undecided`), the run's own level lines,
 // and a last line `volleyproof: V volleys, D draws, U not cleared`. Exit status
@@ -24,8 +28,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -74,6 +80,9 @@ int CheckpointNumber(const GameManager& gm) {
 
 class VolleyProof final : public Engine::ISystem {
 public:
+    /// Only this part is tried at each draw (--draw PART, to look at one copy's dodge).
+    std::optional<std::string> onlyDraw;
+
     const char* SystemName() const override { return "VolleyProof"; }
 
     void OnEndOfFrame() override {
@@ -112,6 +121,7 @@ private:
         std::fflush(nullptr);
         std::vector<std::pair<BodyEffectors, pid_t>> copies;
         for (BodyEffectors part : kDrawn) {
+            if (onlyDraw && Tolvar::Core::EnumName(part) != *onlyDraw) continue;
             const pid_t pid = fork();
             if (pid < 0) {
                 std::cerr << "volleyproof: cannot fork a copy of the run\n";
@@ -166,17 +176,22 @@ private:
 
 int main(int argc, char** argv) {
     // The skilled bot unless another policy is asked for (--autoplay=idle shows what an unmoved body meets).
-    std::vector<std::string> args = {"evade", "--headless", "--quiet"};
+    std::vector<std::string> args = {"evade", "--headless"};
     bool policy = false;
+    VolleyProof proof;
     for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--draw" && i + 1 < argc) {
+            proof.onlyDraw = argv[++i];
+            continue;
+        }
         args.emplace_back(argv[i]);
         policy = policy || args.back().rfind("--autoplay", 0) == 0;
     }
     if (!policy) args.emplace_back("--autoplay");
+    if (std::find(args.begin(), args.end(), "--verbose") == args.end()) args.emplace_back("--quiet");
     std::vector<const char*> argvOut;
     for (const std::string& a : args) argvOut.push_back(a.c_str());
 
-    VolleyProof proof;
     Engine::Systems::Register(&proof);
     std::ostringstream levels;
     const int status = Evade::Main(static_cast<int>(argvOut.size()), argvOut.data(), levels, std::cerr);
