@@ -1,11 +1,7 @@
 #include "game/gameplay/player/BulletPlayer.h"
 
-#include <algorithm>
-
 #include "core/util/Log.h"
 #include "engine/core/GameObject.h"
-#include "engine/physics/Physics.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/gameplay/enemies/Enemy.h"
 #include "game/gameplay/enemies/Props.h"
@@ -96,49 +92,6 @@ void BulletPlayer::OnCollisionEnter(const Engine::Collision& collision) {
     else Stick(collision, false);
 }
 
-// A shot flies about three quarters of a unit per physics step, further than a
-// head is wide, so the step's own contacts let it through most of what it was
-// aimed at: an arrow hardly ever hit an enemy. Each step the way it flew since
-// the last one is swept, and the first thing it crossed is met there, as a
-// contact would have met it.
-void BulletPlayer::FixedUpdate() {
-    Engine::Rigidbody* body = Rigidbody();
-    if (contactHappened || !body || body->isKinematic()) {
-        lastPosition_.reset();
-        return;
-    }
-    const glm::vec3 now = transform()->position();
-    const std::optional<glm::vec3> from = lastPosition_;
-    lastPosition_ = now;
-    if (!from) return;
-    const glm::vec3 way = now - *from;
-    const float length = glm::length(way);
-    if (length < 1e-5f) return;
-    float radius = 0.0f;
-    if (const Engine::Collider* c = m_Collider.Get()) {
-        const Engine::Bounds b = c->bounds();
-        radius = std::min({b.extents.x, b.extents.y, b.extents.z});
-    }
-    Engine::RaycastHit hit;
-    if (!Engine::Physics::Raycast(Engine::Ray(*from, way / length), hit, length + radius,
-                                  Engine::Physics::GetLayerCollisionMask(gameObject()->layer()),
-                                  Engine::QueryTriggerInteraction::Ignore) ||
-        !hit.collider)
-        return;
-    Engine::ContactPoint contact;
-    contact.point = hit.point;
-    contact.normal = hit.normal;
-    contact.thisCollider = m_Collider.Get();
-    contact.otherCollider = hit.collider;
-    Engine::Collision collision;
-    collision.collider = hit.collider;
-    collision.rigidbody = hit.rigidbody;
-    collision.relativeVelocity = -body->velocity();
-    collision.contactData = &contact;
-    collision.contactCount = 1;
-    OnCollisionEnter(collision);
-}
-
 void BulletPlayer::OnSpawned() {
     if (!m_Collider) m_Collider.Reset(gameObject()->GetComponentInChildren<Engine::Collider>(true));
     transform()->SetLocalScale(glm::vec3(1.0f));
@@ -147,7 +100,6 @@ void BulletPlayer::OnSpawned() {
 void BulletPlayer::OnDespawned() {
     if (Engine::Collider* c = m_Collider.Get()) c->SetEnabled(true);
     contactHappened = false;
-    lastPosition_.reset();
     if (Engine::Rigidbody* body = Rigidbody()) {
         body->SetIsKinematic(true);
         body->SetVelocity(glm::vec3(0.0f));

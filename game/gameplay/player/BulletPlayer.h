@@ -3,10 +3,6 @@
 // from the pool at the gun's first muzzle. Its first collision decides: an enemy
 // of the current checkpoint is hit, a hostage is killed, a fragile prop breaks,
 // an explosive one goes off. Without an impact effect it sticks where it hit.
-#include <optional>
-
-#include <glm/glm.hpp>
-
 #include "engine/physics/Collider.h"
 #include "engine/pool/ObjectPools.h"
 #include "engine/scene/TemplateRef.h"
@@ -29,8 +25,6 @@ public:
     void ShootArrow(const glm::vec3& direction);
 
     void OnCollisionEnter(const Engine::Collision& collision) override;
-    /// Meets what the flight went through since the last physics step (see the source).
-    void FixedUpdate() override;
     void OnSpawned() override;
     void OnDespawned() override;
 
@@ -38,6 +32,4 @@ private:
     /// Stops dead at the contact, pointing into the surface; parented to it when asked.
     void Stick(const Engine::Collision& collision, bool parentToIt);
     void Despawn(double delay = 0);
-    /// Where the flight stood at the last physics step (none before it leaves the muzzle).
-    std::optional<glm::vec3> lastPosition_;
 };
