@@ -3,6 +3,7 @@
 #include "core/util/Log.h"
 #include "engine/loop/Loop.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/LevelManager.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/ui/DodgeReplay.h"
@@ -28,6 +29,23 @@ void PauseMenu::Awake() {
         [self = Engine::Ref<PauseMenu>(this)](Engine::Application::Signal s) {
             if (PauseMenu* menu = self.Get()) menu->OnSignal(s);
         });
+}
+
+void PauseMenu::OnEnable() {
+    if (GameManager* gm = GameManager::Instance())
+        gm->CurrentGameState.OnValueChange.Subscribe([this] { GameStateChanged(); }, this);
+}
+
+void PauseMenu::Start() { GameStateChanged(); }
+
+void PauseMenu::OnDisable() {
+    if (GameManager* gm = GameManager::Instance()) gm->CurrentGameState.OnValueChange.Unsubscribe(this);
+}
+
+void PauseMenu::GameStateChanged() {
+    const GameManager* gm = GameManager::Instance();
+    if (Engine::GameObject* button = PauseButton.Get())
+        button->SetActive(gm && gm->GetGameState() == GameState::GameRunning);
 }
 
 void PauseMenu::OnDestroy() {

@@ -38,11 +38,17 @@ public:
     void OnSignal(Engine::Application::Signal signal);
 
     void Awake() override;
+    void OnEnable() override;
+    void Start() override;
+    void OnDisable() override;
     void OnDestroy() override;
     bool OnMessage(const std::string& name, const std::any& arg) override;
 
 private:
     void ShowSettings();
+    /// The button is there only while a level is played: over an end screen or the
+    /// start screen it would pause nothing the player cares about.
+    void GameStateChanged();
 
     bool paused_ = false;
     int signalHook_ = 0;

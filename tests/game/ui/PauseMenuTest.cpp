@@ -14,6 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "game/gameplay/enemies/Bullet.h"
+#include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/LevelFlowFixture.h"
 #include "game/gameplay/player/PlayerController.h"
 #include "game/persistence/LocalPrefs.h"
@@ -131,3 +132,20 @@ TEST_F(PauseMenuTest, GoingToTheBackgroundPausesAndSavesTheProfileInOneDurableWr
 }
 
 } // namespace
+
+TEST_F(PauseMenuTest, TheButtonShowsOnlyWhileALevelIsPlayed) {
+    UserPrefs::SetLevelNo(3, false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    Frames(2);
+    PauseMenu* menu = PauseMenu::Instance();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->PauseButton->activeSelf()) << "the start screen has its own settings";
+    Tap();
+    Frames(2);
+    EXPECT_TRUE(menu->PauseButton->activeSelf()) << "the level runs";
+    // Nobody bends the body: the volley ends the level.
+    GameManager* gm = GameManager::Instance();
+    ASSERT_TRUE(FramesUntil([&] { return gm->GetGameState() == GameState::GameFailed; }, 60 * 120));
+    Frames(1);
+    EXPECT_FALSE(menu->PauseButton->activeSelf()) << "nothing to pause behind the FAILED screen";
+}
