@@ -106,7 +106,9 @@ public:
                 ChooseAimPart(static_cast<int>(i), LevelManager::LevelNoOfThisRun(), EnemyPlayer::OnBeam());
             if (aim.random) drawing.emplace_back(i, b);
         }
-        for (const auto& [index, bullet] : drawing) TryEveryDraw(*gm, *trigger, index, bullet);
+        // A copy goes on with its one draw (a second draw in the same volley keeps the run's own).
+        for (const auto& [index, bullet] : drawing)
+            if (!copy_) TryEveryDraw(*gm, *trigger, index, bullet);
     }
 
     int Volleys() const { return volleys_; }
