@@ -95,6 +95,7 @@ void DodgePlanner::Reset() {
     shiftTried_ = 0;
     randomTries_ = 0;
     searchTries_ = 0;
+    searches_ = 0;
     searchedBullets_ = 0;
 }
 
@@ -151,6 +152,7 @@ std::optional<Pose> DodgePlanner::NextTry(const DodgeSituation& s, int reds) {
     if (s.bullets.size() != searchedBullets_) {   // bullets came or went: the search starts over
         searchedBullets_ = s.bullets.size();
         searchTries_ = 0;
+        searches_ = 0;
     }
     // The joint search first: it costs no game time to think, and a pose it
     // finds clears the volley in one set of drags, which a short dodge timer
@@ -166,8 +168,12 @@ std::optional<Pose> DodgePlanner::NextTry(const DodgeSituation& s, int reds) {
 std::optional<Pose> DodgePlanner::SearchedTry(const DodgeSituation& s, int reds) {
     if (!s.model || searchTries_ >= kSearchTries) return std::nullopt;
     Autoplay::PoseProblem problem = *s.model;
-    problem.margin = kSearchMargin * static_cast<float>(1 + searchTries_);
+    // The clearance grows with every search for these bullets, not only since the
+    // last better pose: a model that keeps calling clear what the game colours red
+    // is asked for more room each time (up to six margins).
+    problem.margin = kSearchMargin * static_cast<float>(1 + std::min(searches_, 5));
     ++searchTries_;
+    ++searches_;
     const Autoplay::PoseAnswer answer = Autoplay::SearchPose(problem, random_());
     Pose pose;
     for (BodyEffectors p : kPoseParts) pose[static_cast<int>(p)] = answer.offsets[static_cast<int>(p) - 1];

@@ -95,6 +95,7 @@ private:
     int shiftTried_ = 0;
     int randomTries_ = 0;
     int searchTries_ = 0;
+    int searches_ = 0;   ///< joint searches for the bullets in flight, in all
     size_t searchedBullets_ = 0;
 };
 
