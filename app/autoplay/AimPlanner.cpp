@@ -91,18 +91,9 @@ ShotHit ShotThrough(glm::vec2 screen, const Enemy* enemy) {
     const Engine::Camera* cam = Engine::Camera::main();
     const GameManager* gm = GameManager::Instance();
     if (!cam || !gm) return ShotHit::nothing;
-    const Engine::Ray ray = cam->ScreenPointToRay(glm::vec3(screen, 0.0f));
     Engine::RaycastHit hit;
-    // A shotgun's other pellets fly beside the crosshair's ray: one of them on a
-    // hostage fails the level as surely as the middle one.
-    const PlayerController* player = PlayerController::Instance();
-    const PlayerShooter* shooter = player ? player->gameObject()->GetComponentInChildren<PlayerShooter>(true) : nullptr;
-    const Gun* gun = shooter ? shooter->CurrentGun.Get() : nullptr;
-    for (int pellet = 1; gun && pellet < gun->AmmoEffectOnEnemy; ++pellet)
-        if (Engine::Physics::Raycast(PlayerShooter::PelletRay(ray, pellet), hit, 50.0f, gm->EnemyLayerMask) &&
-            hit.gameObject() && hit.gameObject()->CompareTag(SceneNames::kTagRagdollHostage))
-            return ShotHit::hostage;
-    if (!Engine::Physics::Raycast(ray, hit, 50.0f, gm->EnemyLayerMask)) return ShotHit::nothing;
+    if (!Engine::Physics::Raycast(cam->ScreenPointToRay(glm::vec3(screen, 0.0f)), hit, 50.0f, gm->EnemyLayerMask))
+        return ShotHit::nothing;
     Engine::GameObject* go = hit.gameObject();
     if (!go) return ShotHit::nothing;
     if (go->CompareTag(SceneNames::kTagRagdollHostage)) return ShotHit::hostage;
