@@ -3,7 +3,8 @@
 // point on a living enemy of the checkpoint that a ray from the camera reaches
 // before anything else — its head if it can, never through a hostage — and,
 // among those, the nearest to the marker. An explosive barrel that a shot reaches
-// and that would take down two enemies or more comes first.
+// and that would take down two enemies or more comes first. A gun whose shots
+// fly (an arrow, a bolt) is aimed along its muzzle's line instead of the camera's.
 #include <optional>
 
 #include <glm/glm.hpp>

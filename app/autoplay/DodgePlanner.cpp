@@ -95,6 +95,7 @@ void DodgePlanner::Reset() {
     shiftTried_ = 0;
     randomTries_ = 0;
     searchTries_ = 0;
+    searches_ = 0;
     searchedBullets_ = 0;
 }
 
@@ -129,6 +130,7 @@ void DodgePlanner::Learn(const DodgeSituation& s, int reds) {
             bestReds_ = reds;
             plans_.clear();   // what is left to try is tried from here
             randomTries_ = 0;
+            searchTries_ = 0;   // and the joint search, on the body read where it now stands
         }
     } else if (reds != bestReds_ && SamePose(s.current, best_)) {
         bestReds_ = reds;   // new bullets, or old ones gone
@@ -150,11 +152,14 @@ std::optional<Pose> DodgePlanner::NextTry(const DodgeSituation& s, int reds) {
     if (s.bullets.size() != searchedBullets_) {   // bullets came or went: the search starts over
         searchedBullets_ = s.bullets.size();
         searchTries_ = 0;
+        searches_ = 0;
     }
-    // The whole body across the paths first: quick, and it clears most volleys.
-    // Then the joint search, and the parts one at a time after it.
-    if (shiftTried_ < 8) return WholeBodyTry(s);
+    // The joint search first: it costs no game time to think, and a pose it
+    // finds clears the volley in one set of drags, which a short dodge timer
+    // (five seconds in a challenge) needs. Then the whole body across the paths
+    // and the parts one at a time, for what the model of the body gets wrong.
     std::optional<Pose> next = SearchedTry(s, reds);
+    if (!next && shiftTried_ < 8) return WholeBodyTry(s);
     if (!next) next = PartTry(s, reds);
     if (!next && reds > 0) next = RandomTry(s, reds);
     return next;
@@ -163,8 +168,12 @@ std::optional<Pose> DodgePlanner::NextTry(const DodgeSituation& s, int reds) {
 std::optional<Pose> DodgePlanner::SearchedTry(const DodgeSituation& s, int reds) {
     if (!s.model || searchTries_ >= kSearchTries) return std::nullopt;
     Autoplay::PoseProblem problem = *s.model;
-    problem.margin = kSearchMargin * static_cast<float>(1 + searchTries_);
+    // The clearance grows with every search for these bullets, not only since the
+    // last better pose: a model that keeps calling clear what the game colours red
+    // is asked for more room each time (up to six margins).
+    problem.margin = kSearchMargin * static_cast<float>(1 + std::min(searches_, 5));
     ++searchTries_;
+    ++searches_;
     const Autoplay::PoseAnswer answer = Autoplay::SearchPose(problem, random_());
     Pose pose;
     for (BodyEffectors p : kPoseParts) pose[static_cast<int>(p)] = answer.offsets[static_cast<int>(p) - 1];

@@ -1,10 +1,10 @@
 #pragma once
 // What the bot plans in dodge mode: the next pose to try, found by trial and
 // error as a player does it — set the points one way, look at the paths, keep
-// what made fewer of them red. After the whole-body tries below, while the
-// model of the body it is shown lasts, a search over all six points together
-// for a pose that keeps every part off every path (PoseSearch), tried like any
-// other.
+// what made fewer of them red. First, while the model of the body it is shown
+// lasts, a search over all six points together for a pose that keeps every
+// part off every path (PoseSearch), tried like any other and asked again from
+// every pose that made fewer paths red; then the whole-body tries below.
 //
 // A drag moves a point in the plane square to the camera's view, so every
 // direction here lies in it: "across" a path is the one of those square to the
@@ -95,6 +95,7 @@ private:
     int shiftTried_ = 0;
     int randomTries_ = 0;
     int searchTries_ = 0;
+    int searches_ = 0;   ///< joint searches for the bullets in flight, in all
     size_t searchedBullets_ = 0;
 };
 

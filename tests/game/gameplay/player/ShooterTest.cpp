@@ -217,6 +217,43 @@ TEST_F(ShooterTest, AProjectileFliesFromTheMuzzleAndSticksInAWallWithoutAnImpact
     EXPECT_TRUE(Engine::ObjectPools::Get().IsSpawned(arrow->gameObject())) << "it stays";
 }
 
+// In front of an enemy's ragdoll stands its character capsule (the Enemy layer),
+// which the player's projectiles once bounced off without a contact: no arrow
+// or bolt ever reached an enemy.
+TEST_F(ShooterTest, AnArrowPassesTheEnemysCharacterCapsuleAndHitsItsRagdoll) {
+    StartRun({1});
+    MakeShooter(PlayerGunType::Arrow, 5);
+    EnemyDouble* enemy = built_.enemies[0][0];
+    enemy->transform()->SetPosition({0, 0, 6});
+    Engine::GameObject* character = Engine::GameObject::Create("Character", enemy->transform());
+    character->SetLayer(Engine::LayerMask::NameToLayer("Enemy"));
+    character->transform()->SetLocalPosition({0, 0, -0.5f});
+    auto* capsule = character->AddComponent<Engine::CapsuleCollider>();
+    capsule->SetRadius(0.4f);
+    capsule->SetHeight(2.0f);
+    character->AddComponent<Engine::Rigidbody>()->SetIsKinematic(true);
+    Engine::GameObject* part = Engine::GameObject::Create("Spine", enemy->transform());
+    part->SetLayer(Engine::LayerMask::NameToLayer("EnemyRagdoll"));
+    part->SetTag("RagdollEnemy");
+    part->transform()->SetPosition({0, 0, 5.92f});
+    part->AddComponent<Engine::SphereCollider>()->SetRadius(0.1f);
+    part->AddComponent<Engine::Rigidbody>()->SetIsKinematic(true);
+    Engine::GameObject* aim = Engine::GameObject::Create("Aim");
+    aim->transform()->SetPosition({0, 0, 8});
+    shooter_->Target.Reset(aim->AddComponent<Target>());
+    Frames(1);
+    const int health = enemy->enemyHealth;
+    ASSERT_GT(health, 0);
+
+    shooter_->Shoot();
+    std::vector<BulletPlayer*> arrows = Engine::World::Get().FindObjectsOfType<BulletPlayer>();
+    ASSERT_EQ(arrows.size(), 1u);
+    Seconds(0.5);
+    EXPECT_TRUE(arrows[0]->contactHappened);
+    EXPECT_EQ(enemy->enemyHealth, health - Enemy::healthDecrease());
+    EXPECT_NEAR(arrows[0]->transform()->position().z, 5.82f, 0.06f) << "stuck in the part's face";
+}
+
 TEST_F(ShooterTest, TheMagazineComesFromTheStoreOrTheRemoteSettingPlusTheUpgradeAndTheDeathMachineGunHasEighty) {
     StartRun({1});
     UserPrefs::IncrementIdleAmmoLevel();
