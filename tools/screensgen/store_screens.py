@@ -19,22 +19,22 @@ def upgrade_button(prefix, kind, title, message, x, target, color):
     """One upgrade: its title, the level, and two faces (the price, the video)."""
     p = prefix + kind
     faces = [
-        obj("PriceFace", [rect(BOTTOM, (0, 12), (250, 68)), image("#00000055", "Pill")], [
+        obj("PriceFace", [rect(BOTTOM, (0, 48), (250, 68)), image("#00000055", "Pill")], [
             obj("Coin", [rect(([0, 0.5], [0, 0.5]), (40, 0), (56, 56)), image(GOLD, "Circle")], [
                 obj("Sign", [rect(STRETCH), label("$", 34, "#FFF3C4")]),
             ]),
             obj("Price", [rect(STRETCH, (30, 0), (-70, 0)), label("600", 46, WHITE, id=p + "PriceText")]),
         ], id=p + "Price"),
-        obj("RewardedFace", [rect(BOTTOM, (0, 12), (250, 68)), image(GOLD, "Pill")], [
+        obj("RewardedFace", [rect(BOTTOM, (0, 48), (250, 68)), image(GOLD, "Pill")], [
             obj("Caption", [rect(STRETCH), label("\u25B6 FREE", 40, INK)]),
         ], active=False, id=p + "Rewarded"),
     ]
     children = [
-        obj("Title", [rect(TOP, (0, -10), (290, 52)), label(title, 40, WHITE)]),
-        obj("Level", [rect(TOP, (0, -58), (290, 44)), label("LEVEL 1", 32, GOLD, id=p + "LevelText")]),
+        obj("Title", [rect(TOP, (0, -36), (290, 52)), label(title, 40, WHITE)]),
+        obj("Level", [rect(TOP, (0, -84), (290, 44)), label("LEVEL 1", 32, GOLD, id=p + "LevelText")]),
     ]
     if kind == "Dodge":
-        children.append(obj("Total", [rect(TOP, (0, -98), (290, 40)), label("35", 32, WHITE, bold=False,
+        children.append(obj("Total", [rect(TOP, (0, -124), (290, 40)), label("35", 32, WHITE, bold=False,
                                                                               id=p + "TotalText")]))
     children += faces
     return obj("Upgrade" + kind, [rect(BOTTOM, (x, 14), (310, 232), pivot=(0.5, 0)), image(color, "Rounded", raycast=True),
