@@ -68,9 +68,9 @@ def start_upgrades():
     return view("View_IncrementalIdle", [upgrade_row("idle", "Incremental")], "incrementalIdle", fade_only=True)
 
 
-def menu_button(name, caption, message, y, color):
+def menu_button(name, caption, message, y, color, id=None):
     return button(name, caption, message, color, TOP_LEFT, (30, y), (250, 110), font=40, target="storeManager",
-                  sprite="Pill")
+                  sprite="Pill", id=id)
 
 
 # The weapons page's items: (enumeration name, shown name, price, level, videos).
@@ -158,10 +158,10 @@ def store_home():
         ], active=False, id="godModeTimer"),
     ], active=False, id="godMode")
     menu = obj("Menu_NewStore", [rect(TOP_LEFT, (0, -290), (320, 560), pivot=(0, 1), id="menuNewStore")], [
-        menu_button("SkinsButton", "SKINS", "Show_Skins", 0, "#2F6FD6E6"),
-        menu_button("HatsButton", "HATS", "Show_Hats", -130, "#7A45D6E6"),
-        menu_button("WeaponsButton", "WEAPONS", "Show_Guns", -260, ORANGE),
-        menu_button("DailyButton", "DAILY", "Show_DailyLogin", -390, "#1E9E55E6"),
+        menu_button("SkinsButton", "SKINS", "Show_Skins", 0, "#2F6FD6E6", id="storeSkinsButton"),
+        menu_button("HatsButton", "HATS", "Show_Hats", -130, "#7A45D6E6", id="storeHatsButton"),
+        menu_button("WeaponsButton", "WEAPONS", "Show_Guns", -260, ORANGE, id="storeGunsButton"),
+        menu_button("DailyButton", "DAILY", "Show_DailyLogin", -390, "#1E9E55E6", id="storeDailyButton"),
     ])
     for b in menu["children"]:
         b["components"][0]["pivot"] = [0, 1]
@@ -174,7 +174,8 @@ def store_manager():
             "View_Hats": "storeHatsView", "View_Guns": "storeGunsView", "View_DailyLogin": "storeDailyView",
             "Text_Money": "storeGunsMoney", "goGodMode": "godMode", "godModeCountDownTimer": "godModeTimer",
             "buttonGodModeButton": "godModeButton", "Text_GodModeTimer": "godModeTimerText",
-            "HomeUpgrades": "homeUpgrades"}
+            "HomeUpgrades": "homeUpgrades", "Button_Skins": "storeSkinsButton", "Button_Hats": "storeHatsButton",
+            "Button_Guns": "storeGunsButton", "Button_DailyLogin": "storeDailyButton"}
 
 
 def store_landing():

@@ -1,6 +1,8 @@
 #include "game/meta/store/StoreManager.h"
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "core/util/Enumeration.h"
 #include "core/util/Log.h"
@@ -10,7 +12,9 @@
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/player/BodyController.h"
 #include "game/gameplay/player/PlayerController.h"
+#include "engine/ui/RectTransform.h"
 #include "game/meta/store/DailyLoginSlot.h"
+#include "game/meta/store/StoreItems.h"
 #include "game/meta/store/UpgradeButtons.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/ADManager.h"
@@ -32,7 +36,11 @@ EVADE_REGISTER_COMPONENT(StoreManager, "StoreManager",
     field(&StoreManager::godModeCountDownTimer, "godModeCountDownTimer"),
     field(&StoreManager::buttonGodModeButton, "buttonGodModeButton"),
     field(&StoreManager::Text_GodModeTimer, "Text_GodModeTimer"),
-    field(&StoreManager::HomeUpgrades, "HomeUpgrades"))
+    field(&StoreManager::HomeUpgrades, "HomeUpgrades"),
+    field(&StoreManager::Button_Skins, "Button_Skins"),
+    field(&StoreManager::Button_Hats, "Button_Hats"),
+    field(&StoreManager::Button_Guns, "Button_Guns"),
+    field(&StoreManager::Button_DailyLogin, "Button_DailyLogin"))
 
 namespace {
 constexpr int kGodModeSeconds = 60;
@@ -87,7 +95,35 @@ void StoreManager::Start() {
             if (auto gun = Tolvar::Core::Enumeration<PlayerGunType>::GetEnum(name)) UserPrefs::AddTo_Inventory_Weapon(*gun);
         UserPrefs::Set_Inventory_PlayerSkin(UserPrefs::GetAllChars());
     }
+    OfferFilledPages();
     UpdateMoneyText();
+}
+
+void StoreManager::OfferFilledPages() {
+    auto hasItems = [](const Engine::Ref<Engine::View>& page) {
+        const Engine::View* v = page.Get();
+        if (!v) return false;
+        return !v->gameObject()->GetComponentsInChildren<StoreButtonUI>(true).empty();
+    };
+    const std::pair<Engine::GameObject*, bool> buttons[] = {
+        {Button_Skins.Get(), hasItems(View_Skins)},
+        {Button_Hats.Get(), hasItems(View_Hats)},
+        {Button_Guns.Get(), hasItems(View_Guns)},
+        {Button_DailyLogin.Get(), UserPrefs::GetGetDailyLoginIsOn()},
+    };
+    // The offered buttons close up from the top slot, one button's pitch apart (as laid out).
+    constexpr float kPitch = 130.0f;
+    std::optional<glm::vec2> slot;
+    for (const auto& [button, offered] : buttons) {
+        if (!button) continue;
+        button->SetActive(offered);
+        auto* rect = button->GetComponent<Engine::RectTransform>();
+        if (!rect) continue;
+        if (!slot) slot = rect->anchoredPosition();
+        if (!offered) continue;
+        rect->SetAnchoredPosition(*slot);
+        slot->y -= kPitch;
+    }
 }
 
 void StoreManager::GameStateChanged() {

@@ -36,6 +36,9 @@ public:
     Engine::Ref<Engine::Label> Text_GodModeTimer;
     /// The upgrade buttons of the home page (hidden while god mode is offered instead).
     Engine::Ref<Engine::GameObject> HomeUpgrades;
+    /// The home page's buttons to the pages. A page with nothing in it is not offered:
+    /// a page without items, the daily login while the daily rewards are switched off.
+    Engine::Ref<Engine::GameObject> Button_Skins, Button_Hats, Button_Guns, Button_DailyLogin;
     int counterGodMode = 60;
 
     Tolvar::Core::MulticastEvent<PlayerType> SkinUpdated;
@@ -74,6 +77,7 @@ public:
 
 private:
     void Subscribe();
+    void OfferFilledPages();
     void GameStateChanged();
     void RunGodMode(int seconds);
     void StopCountdown();

@@ -82,6 +82,7 @@ namespace {
 
 TEST_F(StoreSceneTest, TheStoresDailyLoginPageOpensTheDailyTrackAndClosesItWithItself) {
     UserPrefs::SetLevelNo(3, false);
+    UserPrefs::SetDailyLoginOnOff(true);
     ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
     Frames(2);
     StoreManager* store = StoreManager::Instance();
@@ -89,6 +90,7 @@ TEST_F(StoreSceneTest, TheStoresDailyLoginPageOpensTheDailyTrackAndClosesItWithI
     ASSERT_NE(store, nullptr);
     ASSERT_NE(daily, nullptr);
     ASSERT_NE(daily->dailyLogin_UI.Get(), nullptr);
+    ASSERT_TRUE(store->Button_DailyLogin->activeSelf()) << "offered while the daily rewards are on";
     daily->Close_DailyLoginPopUp();   // the popup a waiting claim opens by itself
     Frames(30);
     ASSERT_FALSE(daily->dailyLogin_UI->IsVisible());
@@ -99,6 +101,24 @@ TEST_F(StoreSceneTest, TheStoresDailyLoginPageOpensTheDailyTrackAndClosesItWithI
     store->Back();
     Frames(30);
     EXPECT_FALSE(daily->dailyLogin_UI->IsVisible()) << "and takes it away when it closes";
+}
+
+TEST_F(StoreSceneTest, OnlyPagesWithSomethingInThemAreOfferedAndTheirButtonsCloseUp) {
+    UserPrefs::SetLevelNo(3, false);
+    UserPrefs::SetDailyLoginOnOff(false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    Frames(2);
+    StoreManager* store = StoreManager::Instance();
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(store->Button_Guns->activeSelf()) << "the weapons page has its weapons";
+    EXPECT_FALSE(store->Button_DailyLogin->activeSelf()) << "the daily rewards are off: an empty page";
+    // Whatever is offered stands in one column from the top, without gaps.
+    std::vector<float> ys;
+    for (Engine::GameObject* b : {store->Button_Skins.Get(), store->Button_Hats.Get(), store->Button_Guns.Get(),
+                                  store->Button_DailyLogin.Get()})
+        if (b->activeSelf()) ys.push_back(b->GetComponent<Engine::RectTransform>()->anchoredPosition().y);
+    ASSERT_FALSE(ys.empty());
+    for (size_t i = 1; i < ys.size(); ++i) EXPECT_FLOAT_EQ(ys[i - 1] - ys[i], 130.0f);
 }
 
 } // namespace
