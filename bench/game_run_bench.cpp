@@ -144,6 +144,14 @@ int BusyLevel(int count) {
     return found[count] = level;
 }
 
+/// The bullets in the air now.
+std::vector<Engine::Ref<Bullet>> FlyingBullets() {
+    std::vector<Engine::Ref<Bullet>> flying;
+    for (Bullet* b : Engine::World::Get().FindObjectsOfType<Bullet>())
+        if (b->IsOut() && b->IsBulletFired) flying.emplace_back(b);
+    return flying;
+}
+
 void BM_BusyCheckpointFrame(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const int level = BusyLevel(count);
@@ -155,11 +163,7 @@ void BM_BusyCheckpointFrame(benchmark::State& state) {
     // The bullets are found once per set-up, outside the frames measured: a search
     // of the whole world every frame would cost more than the frame itself.
     std::vector<Engine::Ref<Bullet>> flying;
-    auto gather = [&] {
-        flying.clear();
-        for (Bullet* b : Engine::World::Get().FindObjectsOfType<Bullet>())
-            if (b->IsOut() && b->IsBulletFired) flying.emplace_back(b);
-    };
+    auto gather = [&] { flying = FlyingBullets(); };
     gather();
     double bullets = 0, frames = 0;
     for (auto _ : state) {
@@ -514,14 +518,9 @@ void BM_TornadoFrame(benchmark::State& state) {
         return;
     }
     state.counters["level"] = level;
-    // Found once per set-up, as in the busy frame: a world search per frame would
-    // cost more than the frame.
+    // Found once per set-up, as in the busy frame.
     std::vector<Engine::Ref<Bullet>> flying;
-    auto gather = [&] {
-        flying.clear();
-        for (Bullet* b : Engine::World::Get().FindObjectsOfType<Bullet>())
-            if (b->IsOut() && b->IsBulletFired) flying.emplace_back(b);
-    };
+    auto gather = [&] { flying = FlyingBullets(); };
     gather();
     double returning = 0, live = 0, frames = 0;
     for (auto _ : state) {

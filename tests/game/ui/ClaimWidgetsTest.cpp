@@ -79,14 +79,12 @@ protected:
     void SetUp() override {
         LevelFlowTest::SetUp();
         ads_ = std::make_shared<ScriptedAds>();
-        SetAdService(ads_);
-        ADManager::ResetForTests();
+        InstallScriptedAds(ads_);
         ADManager::Instance();
     }
     void TearDown() override {
         ResetRun();
-        ADManager::ResetForTests();
-        SetAdService(nullptr);
+        UninstallScriptedAds();
         LevelFlowTest::TearDown();
     }
     static Engine::GameObject* Object(const char* name, Engine::GameObject* parent = nullptr, bool active = true) {

@@ -2,9 +2,11 @@
 // An ad network for the screens' tests: it shows a rewarded video whenever asked
 // and answers only when the test says so (as often as the test says so).
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "game/services/ADManager.h"
 #include "game/services/ads/AdMediation.h"
 
 /// An ad network that shows a rewarded video whenever asked and answers only
@@ -37,3 +39,15 @@ public:
 private:
     std::function<void(RewardedAdResult)> result_;
 };
+
+/// Makes `ads` the game's ad network, with an ad manager that starts afresh.
+inline void InstallScriptedAds(std::shared_ptr<ScriptedAds> ads) {
+    SetAdService(std::move(ads));
+    ADManager::ResetForTests();
+}
+
+/// Takes the scripted network out again, the ad manager's state with it.
+inline void UninstallScriptedAds() {
+    ADManager::ResetForTests();
+    SetAdService(nullptr);
+}

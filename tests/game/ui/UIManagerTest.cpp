@@ -32,14 +32,12 @@ protected:
     void SetUp() override {
         LevelFlowTest::SetUp();
         ads_ = std::make_shared<ScriptedAds>();
-        SetAdService(ads_);
-        ADManager::ResetForTests();
+        InstallScriptedAds(ads_);
         Engine::Time::SetTimeScale(1.0);
     }
     void TearDown() override {
         ResetRun();
-        ADManager::ResetForTests();
-        SetAdService(nullptr);
+        UninstallScriptedAds();
         Engine::Time::SetTimeScale(1.0);
         LevelFlowTest::TearDown();
     }

@@ -61,14 +61,12 @@ protected:
         PlayerRunTest::SetUp();
         ads_ = std::make_shared<ScriptedAds>();
         ads_->interstitialReady = false;   // only the tornado's videos here
-        SetAdService(ads_);
-        ADManager::ResetForTests();
+        InstallScriptedAds(ads_);
         ASSERT_TRUE(RemoteConfig::GetInstance().LoadFromText(R"({"tazmania_start_level": 3, "tazmania_interval": 2})", "test"));
     }
     void TearDown() override {
         ResetRun();
-        ADManager::ResetForTests();
-        SetAdService(nullptr);
+        UninstallScriptedAds();
         PlayerRunTest::TearDown();
     }
 

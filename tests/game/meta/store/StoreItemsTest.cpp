@@ -21,14 +21,12 @@ protected:
     void SetUp() override {
         GameRunTest::SetUp();
         ads_ = std::make_shared<ScriptedAds>();
-        SetAdService(ads_);
-        ADManager::ResetForTests();
+        InstallScriptedAds(ads_);
         ADManager::Instance();
     }
     void TearDown() override {
         ResetRun();
-        ADManager::ResetForTests();
-        SetAdService(nullptr);
+        UninstallScriptedAds();
         GameRunTest::TearDown();
     }
 

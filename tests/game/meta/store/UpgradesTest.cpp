@@ -30,14 +30,12 @@ protected:
     void SetUp() override {
         GameRunTest::SetUp();
         ads_ = std::make_shared<ScriptedAds>();
-        SetAdService(ads_);
-        ADManager::ResetForTests();
+        InstallScriptedAds(ads_);
         ADManager::Instance();
     }
     void TearDown() override {
         ResetRun();
-        ADManager::ResetForTests();
-        SetAdService(nullptr);
+        UninstallScriptedAds();
         Engine::SetFiles(nullptr);
         GameRunTest::TearDown();
     }
