@@ -1,5 +1,6 @@
 #include "game/meta/store/StoreLanding.h"
 
+#include <algorithm>
 #include <random>
 
 #include "engine/platform/Random.h"
@@ -77,40 +78,30 @@ void StoreLanding::SetWeaponImage() {
 }
 
 void StoreLanding::SetTexts() {
-    auto paid = [](const Engine::Ref<Engine::Label>& feature, const Engine::Ref<Engine::Label>& price,
-                   const std::string& name, StoreLandingMode mode) {
-        SetText(feature, name + " +1");
+    // A deal is the free upgrade, then the red and the yellow paid ones. feature_mode 0, 1
+    // and 2 fix it; any other draws the free one from the modes, the rest follow in order.
+    static const std::vector<std::string> kFixedDeals[] = {
+        {"Dodge", "Damage", "Ammo"}, {"Ammo", "Damage", "Dodge"}, {"Damage", "Dodge", "Ammo"}};
+    const int fixed = feature_mode();
+    std::vector<std::string> deal;
+    if (fixed >= 0 && fixed < 3) {
+        deal = kFixedDeals[fixed];
+    } else {
+        deal = modes.empty() ? std::vector<std::string>{"Dodge", "Damage", "Ammo"} : modes;
+        const int i = Engine::EngineRandom().Range(0, static_cast<int>(deal.size()));
+        std::rotate(deal.begin(), deal.begin() + i, deal.begin() + i + 1);
+    }
+    SetText(Text_StoreLanding_BigButton_Feature, deal[0] + " Upgrade +1");
+    BigButtonMode = ModeNamed(deal[0]);
+    auto paid = [&deal](size_t at, const Engine::Ref<Engine::Label>& feature, const Engine::Ref<Engine::Label>& price,
+                        StoreLandingMode& mode) {
+        if (deal.size() <= at) return;
+        mode = ModeNamed(deal[at]);
+        SetText(feature, deal[at] + " +1");
         SetText(price, std::to_string(Price(mode)));
     };
-    switch (feature_mode()) {
-    case 0:
-        SetText(Text_StoreLanding_BigButton_Feature, "Dodge Upgrade +1");
-        BigButtonMode = StoreLandingMode::Dodge;
-        paid(Text_StoreLanding_RedButton_Feature, Text_StoreLanding_RedButton_Price, "Damage", RedButtonMode = StoreLandingMode::Damage);
-        paid(Text_StoreLanding_YellowButton_Feature, Text_StoreLanding_YellowButton_Price, "Ammo", YellowButtonMode = StoreLandingMode::Ammo);
-        return;
-    case 1:
-        SetText(Text_StoreLanding_BigButton_Feature, "Ammo Upgrade +1");
-        BigButtonMode = StoreLandingMode::Ammo;
-        paid(Text_StoreLanding_RedButton_Feature, Text_StoreLanding_RedButton_Price, "Damage", RedButtonMode = StoreLandingMode::Damage);
-        paid(Text_StoreLanding_YellowButton_Feature, Text_StoreLanding_YellowButton_Price, "Dodge", YellowButtonMode = StoreLandingMode::Dodge);
-        return;
-    case 2:
-        SetText(Text_StoreLanding_BigButton_Feature, "Damage Upgrade +1");
-        BigButtonMode = StoreLandingMode::Damage;
-        paid(Text_StoreLanding_RedButton_Feature, Text_StoreLanding_RedButton_Price, "Dodge", RedButtonMode = StoreLandingMode::Dodge);
-        paid(Text_StoreLanding_YellowButton_Feature, Text_StoreLanding_YellowButton_Price, "Ammo", YellowButtonMode = StoreLandingMode::Ammo);
-        return;
-    default: break;
-    }
-    std::vector<std::string> left = modes.empty() ? std::vector<std::string>{"Dodge", "Damage", "Ammo"} : modes;
-    const int i = Engine::EngineRandom().Range(0, static_cast<int>(left.size()));
-    const std::string big = left[static_cast<size_t>(i)];
-    SetText(Text_StoreLanding_BigButton_Feature, big + " Upgrade +1");
-    BigButtonMode = ModeNamed(big);
-    left.erase(left.begin() + i);
-    if (left.size() >= 1) paid(Text_StoreLanding_RedButton_Feature, Text_StoreLanding_RedButton_Price, left[0], RedButtonMode = ModeNamed(left[0]));
-    if (left.size() >= 2) paid(Text_StoreLanding_YellowButton_Feature, Text_StoreLanding_YellowButton_Price, left[1], YellowButtonMode = ModeNamed(left[1]));
+    paid(1, Text_StoreLanding_RedButton_Feature, Text_StoreLanding_RedButton_Price, RedButtonMode);
+    paid(2, Text_StoreLanding_YellowButton_Feature, Text_StoreLanding_YellowButton_Price, YellowButtonMode);
 }
 
 void StoreLanding::SetButtonAvailability() {

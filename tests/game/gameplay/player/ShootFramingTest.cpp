@@ -48,6 +48,23 @@ Rect OnScreen(const Engine::Camera& camera, glm::vec3 base, glm::vec3 half, cons
     return r;
 }
 
+// The markers as the camera manager sets them: raised for a boss, weighed down when high up.
+std::vector<Engine::GameObject*> PlaceMarkers(const std::vector<EnemyRoot*>& enemies, Engine::CameraTargetGroup& targets,
+                                              float raisedWeight) {
+    std::vector<Engine::GameObject*> markers;
+    targets.targets.clear();
+    for (const EnemyRoot* e : enemies) {
+        glm::vec3 p = e->transform()->position();
+        p.y += e->IsBOSS ? 2.0f : 0.25f;
+        Engine::GameObject* m = Engine::GameObject::Create("Marker");
+        m->transform()->SetPosition(p);
+        markers.push_back(m);
+        const bool full = e->IsBOSS || p.y <= 1.0f;
+        targets.targets.push_back({Engine::Ref<Engine::Transform>(m->transform()), full ? 1.0f : raisedWeight, 0.0f});
+    }
+    return markers;
+}
+
 class ShootFramingTest : public LevelFlowTest {
 protected:
     void SetUp() override {
@@ -99,18 +116,7 @@ TEST_F(ShootFramingTest, EveryShootingSceneShowsItsEnemiesLargeAndClearOfThePlay
             ++scenes;
             player->transform()->SetPositionAndRotation(trigger->transform()->position(), trigger->transform()->rotation());
 
-            // The markers as the camera manager sets them: raised for a boss, weighed down when high up.
-            std::vector<Engine::GameObject*> markers;
-            targets->targets.clear();
-            for (const EnemyRoot* e : enemies) {
-                glm::vec3 p = e->transform()->position();
-                p.y += e->IsBOSS ? 2.0f : 0.25f;
-                Engine::GameObject* m = Engine::GameObject::Create("Marker");
-                m->transform()->SetPosition(p);
-                markers.push_back(m);
-                const bool full = e->IsBOSS || p.y <= 1.0f;
-                targets->targets.push_back({Engine::Ref<Engine::Transform>(m->transform()), full ? 1.0f : raisedWeight, 0.0f});
-            }
+            const std::vector<Engine::GameObject*> markers = PlaceMarkers(enemies, *targets, raisedWeight);
 
             for (Engine::VirtualCamera* vc : shots) {
                 vc->InvalidateState();   // a fresh cut: no damping from the last scene
@@ -191,17 +197,7 @@ TEST_F(ShootFramingTest, EveryFrameOfTheSwitchToShootingKeepsTheEnemiesFramed) {
             const std::vector<EnemyRoot*> enemies = checkpoint->GetComponentsInChildren<EnemyRoot>(true);
             if (!trigger || enemies.empty()) continue;
             player->transform()->SetPositionAndRotation(trigger->transform()->position(), trigger->transform()->rotation());
-            std::vector<Engine::GameObject*> markers;
-            targets->targets.clear();
-            for (const EnemyRoot* e : enemies) {
-                glm::vec3 p = e->transform()->position();
-                p.y += e->IsBOSS ? 2.0f : 0.25f;
-                Engine::GameObject* m = Engine::GameObject::Create("Marker");
-                m->transform()->SetPosition(p);
-                markers.push_back(m);
-                const bool full = e->IsBOSS || p.y <= 1.0f;
-                targets->targets.push_back({Engine::Ref<Engine::Transform>(m->transform()), full ? 1.0f : raisedWeight, 0.0f});
-            }
+            const std::vector<Engine::GameObject*> markers = PlaceMarkers(enemies, *targets, raisedWeight);
             for (Engine::VirtualCamera* shot : shots) {
                 // The bullet camera circles the player for a second, then shooting starts.
                 bullet->gameObject()->SetActive(true);
@@ -285,17 +281,7 @@ TEST_F(ShootFramingTest, TheDodgeCameraShowsEveryBulletPathAndEveryControlPoint)
             player->transform()->SetPositionAndRotation(
                 at, glm::dot(facing, facing) > 1e-6f ? Engine::LookRotation(glm::normalize(facing))
                                                      : trigger->transform()->rotation());
-            std::vector<Engine::GameObject*> markers;
-            targets->targets.clear();
-            for (const EnemyRoot* e : enemies) {
-                glm::vec3 p = e->transform()->position();
-                p.y += e->IsBOSS ? 2.0f : 0.25f;
-                Engine::GameObject* m = Engine::GameObject::Create("Marker");
-                m->transform()->SetPosition(p);
-                markers.push_back(m);
-                const bool full = e->IsBOSS || p.y <= 1.0f;
-                targets->targets.push_back({Engine::Ref<Engine::Transform>(m->transform()), full ? 1.0f : raisedWeight, 0.0f});
-            }
+            const std::vector<Engine::GameObject*> markers = PlaceMarkers(enemies, *targets, raisedWeight);
             vc->InvalidateState();
             vc->UpdateCameraState(0.0f);
             main->transform()->SetPositionAndRotation(vc->State().position, vc->State().rotation);
