@@ -280,7 +280,7 @@ Engine::GameObject* UIManager::CreateFreezeFeature(Enemy* enemy) {
     if (!hud) return nullptr;
     Engine::GameObject* widget = Instantiate(gm->FreezeFeatureUITemplate.Root(), hud->gameObject());
     if (!widget) return nullptr;
-    if (EnemyFreezeFeatureUI* countdown = widget->GetComponentInChildren<EnemyFreezeFeatureUI>())
+    if (EnemyFreezeFeatureUI* countdown = widget->GetComponentInChildren<EnemyFreezeFeatureUI>(true))
         countdown->AssignEnemy(enemy);
     else
         Log::Warning(this, "The freeze template has no countdown: it shows nothing");

@@ -509,7 +509,7 @@ void Enemy::DestroyFreezeFeature(bool recreateShootingScene) {
 
 void Enemy::ResetFreezeTimer() {
     if (Engine::GameObject* widget = myFreezeFeatureUI.Get())
-        if (IFreezeCountdown* countdown = widget->GetComponentInChildren<IFreezeCountdown>()) countdown->ResetTimer();
+        if (IFreezeCountdown* countdown = widget->GetComponentInChildren<IFreezeCountdown>(true)) countdown->ResetTimer();
 }
 
 // --- Accessors -----------------------------------------------------------------------------------

@@ -429,7 +429,8 @@ TEST_F(ScreensTest, FreezeWidgetsArePlacedOnTheHud) {
 // the enemies fire again once (one "freeze_ended", one reload). A state other than
 // running in between starts a countdown from ten again.
 TEST_F(ScreensTest, FreezeCountdownsEndTogetherOnceAndStartAgainWhenTheGameStops) {
-    Scene(3, false, 2);
+    UIManager* ui = Scene(3, false, 2);
+    ui->View_GameHUD->gameObject()->SetActive(true);   // on the screen while the player shoots
     gm_->FreezeFeatureUITemplate = Engine::TemplateRef("UI/FreezeCountdown");
     gm_->IsFreezeFeatureOn = true;
     gm_->FreezeSecondInterval = 10.0f;
