@@ -290,6 +290,42 @@ TEST_F(AutoplayInProcess, TheBotWinsAHostageLevelWithoutHittingTheHostage) {
     for (const AnalyticsEvent& e : Quillon::Recorded()) EXPECT_NE(e.name, "hostage_killed");
 }
 
+// Level 21 with the shotgun, its enemies taking cover: a shotgun blast sends them
+// rolling, and one shot dead mid-roll fell in front of the last one standing. The
+// dead body's capsule then took every shot, the bot found no shot that reached the
+// last enemy and the level never ended. Now the bot wins it.
+TEST_F(AutoplayInProcess, TheBotWinsLevel21WithTheShotgunWhileItsEnemiesTakeCover) {
+    Engine::SetDataFolder(dir_);
+    Evade::Detail::GameServices services;
+    Engine::SetRealClock(std::make_shared<Engine::ManualRealClock>());
+    Engine::Loop::Reset();
+    Engine::Loop::SetPacing(Engine::Pacing::Fixed);
+    ASSERT_TRUE(Engine::PhysicsSettings::LoadProjectTable());
+    Tolvar::Utils::UserPrefs::AddTo_Inventory_Weapon(PlayerGunType::Shotgun);
+    Tolvar::Utils::UserPrefs::SetCurrentWeapon(PlayerGunType::Shotgun);
+    Tolvar::Utils::UserPrefs::SetLevelNo(21, false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    const GameManager* gm = GameManager::Instance();
+    ASSERT_NE(gm, nullptr);
+    ASSERT_TRUE(gm->EnemiesCover) << "the game scene has its enemies take cover";
+    std::ostringstream out;
+    Evade::AutoplayOptions options;
+    options.policy = Evade::AutoplayPolicy::skilled;
+    options.levels = 1;
+    options.seed = kSeed;
+    options.timeoutSeconds = 120.0;   // the bot wins it in under a minute
+    {
+        Evade::AutoplaySession session(options, out);
+        Engine::Loop::RunFrames(60 * 150);
+        EXPECT_TRUE(session.Finished());
+        EXPECT_TRUE(session.Error().empty()) << session.Error();
+    }
+    const auto lines = LevelLines(out.str());
+    ASSERT_EQ(lines.size(), 1u) << out.str();
+    EXPECT_EQ(lines[0].level, 21);
+    EXPECT_EQ(lines[0].result, "won") << out.str();
+}
+
 } // namespace
 
 namespace {
