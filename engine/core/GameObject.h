@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -61,17 +62,24 @@ public:
     /// Attach an already-made component (templates and cloning use this).
     Component* AddComponentInstance(std::unique_ptr<Component> c) { return Attach(std::move(c)); }
 
+    /// The component as a T, or nothing. A final class is its own exact type, so
+    /// one comparison of the type tells what a walk up the class tree
+    /// (dynamic_cast) would: look-ups of those run per frame and per object built.
+    template <class T> static T* As(Component* c) {
+        if constexpr (std::is_final_v<T>) return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else return dynamic_cast<T*>(c);
+    }
     template <class T> T* GetComponent() const {
         for (auto& c : components_)
             if (!c->IsDestroyed())
-                if (auto p = dynamic_cast<T*>(c.get())) return p;
+                if (auto p = As<T>(c.get())) return p;
         return nullptr;
     }
     template <class T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
             if (!c->IsDestroyed())
-                if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
+                if (auto p = As<T>(c.get())) out.push_back(p);
         return out;
     }
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
