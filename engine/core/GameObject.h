@@ -4,6 +4,7 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -62,12 +63,26 @@ public:
     /// Attach an already-made component (templates and cloning use this).
     Component* AddComponentInstance(std::unique_ptr<Component> c) { return Attach(std::move(c)); }
 
-    /// The component as a T, or nothing. A final class is its own exact type, so
-    /// one comparison of the type tells what a walk up the class tree
-    /// (dynamic_cast) would: look-ups of those run per frame and per object built.
+    /// The component as a T, or nothing. Look-ups run per frame and for every
+    /// object built, and a failing dynamic_cast walks the class tree comparing type
+    /// names as strings. A final class is its own exact type, so one comparison of
+    /// the type answers; for any other T the answer depends on the component's
+    /// class alone, so it is remembered per class (IsA).
     template <class T> static T* As(Component* c) {
         if constexpr (std::is_final_v<T>) return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
-        else return dynamic_cast<T*>(c);
+        else return IsA<T>(c) ? dynamic_cast<T*>(c) : nullptr;
+    }
+    /// Whether the component is a T, with the answer kept per component class.
+    template <class T> static bool IsA(Component* c) {
+        if constexpr (std::is_final_v<T>) {
+            return typeid(*c) == typeid(T);
+        } else {
+            thread_local std::unordered_map<const std::type_info*, bool> known;
+            const std::type_info* type = &typeid(*c);
+            auto it = known.find(type);
+            if (it == known.end()) it = known.emplace(type, dynamic_cast<T*>(c) != nullptr).first;
+            return it->second;
+        }
     }
     template <class T> T* GetComponent() const {
         for (auto& c : components_)
