@@ -146,6 +146,11 @@ int BusyLevel(int count) {
     return found[count] = level;
 }
 
+/// One measured frame of the busy-frame benchmarks, apart so that a profile can
+/// collect exactly these frames (`--toggle-collect='*MeasuredFrame*'`) and divide
+/// by its calls.
+[[gnu::noinline]] void MeasuredFrame() { Engine::Loop::Tick(kFrame); }
+
 /// The bullets in the air now.
 std::vector<Engine::Ref<Bullet>> FlyingBullets() {
     std::vector<Engine::Ref<Bullet>> flying;
@@ -167,9 +172,11 @@ void BM_BusyCheckpointFrame(benchmark::State& state) {
     std::vector<Engine::Ref<Bullet>> flying;
     auto gather = [&] { flying = FlyingBullets(); };
     gather();
-    double bullets = 0, frames = 0;
+    double bullets = 0, frames = 0, steps = 0;
     for (auto _ : state) {
-        Engine::Loop::Tick(kFrame);
+        const uint64_t stepsBefore = Engine::Time::fixedStepCount();
+        MeasuredFrame();
+        steps += static_cast<double>(Engine::Time::fixedStepCount() - stepsBefore);
         int live = 0;
         for (const auto& ref : flying)
             if (const Bullet* b = ref.Get(); b && b->IsOut() && b->IsBulletFired) ++live;
@@ -185,6 +192,7 @@ void BM_BusyCheckpointFrame(benchmark::State& state) {
         }
     }
     state.counters["bullets in the air"] = frames > 0 ? bullets / frames : 0;
+    state.counters["fixed steps"] = frames > 0 ? steps / frames : 0;
     state.counters["time scale"] = Engine::Time::timeScale();
     Engine::World::Get().Reset();
 }
@@ -542,7 +550,7 @@ void BM_TornadoFrame(benchmark::State& state) {
     gather();
     double returning = 0, live = 0, frames = 0;
     for (auto _ : state) {
-        Engine::Loop::Tick(kFrame);
+        MeasuredFrame();
         int back = 0, out = 0;
         for (const auto& ref : flying)
             if (const Bullet* b = ref.Get(); b && b->IsOut() && b->IsBulletFired) {

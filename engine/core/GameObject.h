@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -61,17 +63,38 @@ public:
     /// Attach an already-made component (templates and cloning use this).
     Component* AddComponentInstance(std::unique_ptr<Component> c) { return Attach(std::move(c)); }
 
+    /// The component as a T, or nothing. Look-ups run per frame and for every
+    /// object built, and a failing dynamic_cast walks the class tree comparing type
+    /// names as strings. A final class is its own exact type, so one comparison of
+    /// the type answers; for any other T the answer depends on the component's
+    /// class alone, so it is remembered per class (IsA).
+    template <class T> static T* As(Component* c) {
+        if constexpr (std::is_final_v<T>) return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else return IsA<T>(c) ? dynamic_cast<T*>(c) : nullptr;
+    }
+    /// Whether the component is a T, with the answer kept per component class.
+    template <class T> static bool IsA(Component* c) {
+        if constexpr (std::is_final_v<T>) {
+            return typeid(*c) == typeid(T);
+        } else {
+            thread_local std::unordered_map<const std::type_info*, bool> known;
+            const std::type_info* type = &typeid(*c);
+            auto it = known.find(type);
+            if (it == known.end()) it = known.emplace(type, dynamic_cast<T*>(c) != nullptr).first;
+            return it->second;
+        }
+    }
     template <class T> T* GetComponent() const {
         for (auto& c : components_)
             if (!c->IsDestroyed())
-                if (auto p = dynamic_cast<T*>(c.get())) return p;
+                if (auto p = As<T>(c.get())) return p;
         return nullptr;
     }
     template <class T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
             if (!c->IsDestroyed())
-                if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
+                if (auto p = As<T>(c.get())) out.push_back(p);
         return out;
     }
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const {

@@ -132,7 +132,7 @@ private:
     template <class T> const std::vector<uint32_t>& IndexOf() const {
         TypeIndex& index = typeIndex_[std::type_index(typeid(T))];
         for (; index.scanned < components_.size(); ++index.scanned)
-            if (Component* c = components_[index.scanned]; c && dynamic_cast<T*>(c))
+            if (Component* c = components_[index.scanned]; c && GameObject::IsA<T>(c))
                 index.at.push_back(static_cast<uint32_t>(index.scanned));
         return index.at;
     }

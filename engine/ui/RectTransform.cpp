@@ -102,42 +102,52 @@ glm::vec2 RectTransform::anchoredPosition() const {
     return anchoredPosition_;
 }
 
+template <class F> void RectTransform::Change(F&& change) {
+    if (auto* c = gameObject()->GetComponent<Canvas>(); c && c->IsRootCanvas()) {
+        change();   // placed by the UI system
+        return;
+    }
+    glm::vec2 parentPivot;
+    const glm::vec2 parentSize = ParentSize(&parentPivot);
+    LayOut(parentSize, parentPivot);
+    change();
+    LayOut(parentSize, parentPivot);
+}
+
 void RectTransform::SetAnchoredPosition(glm::vec2 v) {
-    SyncTransform();
-    anchoredPosition_ = v;
-    SyncTransform();
+    Change([&] { anchoredPosition_ = v; });
 }
 
 void RectTransform::SetAnchorMin(glm::vec2 v) {
-    SyncTransform();
-    if (v != anchorMin_) ++layoutChanges_;
-    anchorMin_ = v;
-    SyncTransform();
+    Change([&] {
+        if (v != anchorMin_) ++layoutChanges_;
+        anchorMin_ = v;
+    });
 }
 void RectTransform::SetAnchorMax(glm::vec2 v) {
-    SyncTransform();
-    if (v != anchorMax_) ++layoutChanges_;
-    anchorMax_ = v;
-    SyncTransform();
+    Change([&] {
+        if (v != anchorMax_) ++layoutChanges_;
+        anchorMax_ = v;
+    });
 }
 void RectTransform::SetAnchors(glm::vec2 min, glm::vec2 max) {
-    SyncTransform();
-    if (max - min != anchorMax_ - anchorMin_) ++layoutChanges_;
-    anchorMin_ = min;
-    anchorMax_ = max;
-    SyncTransform();
+    Change([&] {
+        if (max - min != anchorMax_ - anchorMin_) ++layoutChanges_;
+        anchorMin_ = min;
+        anchorMax_ = max;
+    });
 }
 void RectTransform::SetPivot(glm::vec2 v) {
-    SyncTransform();
-    if (v != pivot_) ++layoutChanges_;
-    pivot_ = v;
-    SyncTransform();
+    Change([&] {
+        if (v != pivot_) ++layoutChanges_;
+        pivot_ = v;
+    });
 }
 void RectTransform::SetSizeDelta(glm::vec2 v) {
-    SyncTransform();
-    if (v != sizeDelta_) ++layoutChanges_;
-    sizeDelta_ = v;
-    SyncTransform();
+    Change([&] {
+        if (v != sizeDelta_) ++layoutChanges_;
+        sizeDelta_ = v;
+    });
 }
 
 glm::vec2 RectTransform::offsetMin() const { return anchoredPosition() - sizeDelta_ * pivot_; }

@@ -92,6 +92,11 @@ public:
     void SyncChain() const;
 
 private:
+    /// A setter: takes over a move made through the Transform, applies `change`
+    /// and lays the rectangle out again, with one look-up of the parent's size
+    /// for both placements (nothing a rectangle's own setter changes moves its parent).
+    template <class F> void Change(F&& change);
+
     glm::vec2 anchorMin_{0.5f}, anchorMax_{0.5f}, pivot_{0.5f};
     glm::vec2 sizeDelta_{100.0f, 100.0f};
     mutable glm::vec2 anchoredPosition_{0.0f};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 #include "core/util/VectorExtensions.h"
 #include "engine/core/GameObject.h"
@@ -80,11 +81,16 @@ float SegmentDistance(const Engine::Collider& collider, const glm::vec3& a, cons
     const glm::vec3 scale = AbsScale(t);
     const glm::vec3 center = t->TransformPoint(collider.center());
 
-    if (const auto* sphere = dynamic_cast<const Engine::SphereCollider*>(&collider)) {
+    // The shapes are final classes: one look at the type picks the shape (a
+    // dynamic_cast per shape tried cost more than the distance itself).
+    const std::type_info& type = typeid(collider);
+    if (type == typeid(Engine::SphereCollider)) {
+        const auto* sphere = static_cast<const Engine::SphereCollider*>(&collider);
         const float r = sphere->radius() * std::max({scale.x, scale.y, scale.z});
         return std::max(0.0f, PointSegmentDistance(center, a, b) - r);
     }
-    if (const auto* capsule = dynamic_cast<const Engine::CapsuleCollider*>(&collider)) {
+    if (type == typeid(Engine::CapsuleCollider)) {
+        const auto* capsule = static_cast<const Engine::CapsuleCollider*>(&collider);
         float r = 0.0f, half = 0.0f;
         int axis = 1;
         capsule->WorldDimensions(scale, r, half, axis);
@@ -93,7 +99,8 @@ float SegmentDistance(const Engine::Collider& collider, const glm::vec3& a, cons
         const glm::vec3 along = t->rotation() * local * half;
         return std::max(0.0f, SegmentSegmentDistance(a, b, center - along, center + along) - r);
     }
-    if (const auto* box = dynamic_cast<const Engine::BoxCollider*>(&collider)) {
+    if (type == typeid(Engine::BoxCollider)) {
+        const auto* box = static_cast<const Engine::BoxCollider*>(&collider);
         const glm::vec3 half = box->size() * scale * 0.5f;
         const glm::quat inv = glm::inverse(t->rotation());
         return SegmentBoxDistance(inv * (a - center), inv * (b - center), glm::abs(half));

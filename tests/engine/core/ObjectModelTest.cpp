@@ -205,6 +205,35 @@ TEST_F(ObjectModel, TypeSearchesFollowFreesCompactionAndNewComponents) {
     EXPECT_EQ(w.FindObjectsOfType<Probe>(), std::vector<Probe*>{fresh});
 }
 
+// Whether a component is a T is remembered per class: a class seen not to be a
+// T must not answer for another class, a base, an interface and a final class
+// each find what a dynamic_cast would.
+namespace {
+class LoudProbe : public Probe {
+public:
+    LoudProbe() : Probe("loud") {}
+};
+} // namespace
+
+TEST_F(ObjectModel, ComponentLookupsByBaseInterfaceAndFinalClass) {
+    GameObject* plain = GameObject::Create("plain");
+    Probe* probe = plain->AddComponent<Probe>("plain");
+    EXPECT_EQ(plain->GetComponent<Marked>(), nullptr);   // Probe is now known not to be Marked
+    EXPECT_EQ(plain->GetComponent<MarkedProbe>(), nullptr);
+
+    GameObject* both = GameObject::Create("both");
+    LoudProbe* loud = both->AddComponent<LoudProbe>();
+    MarkedProbe* marked = both->AddComponent<MarkedProbe>();
+    EXPECT_EQ(both->GetComponent<Marked>(), static_cast<Marked*>(marked));
+    EXPECT_EQ(both->GetComponent<MarkedProbe>(), marked);
+    EXPECT_EQ(both->GetComponent<Probe>(), static_cast<Probe*>(loud));   // a subclass of the base asked for
+    EXPECT_EQ(both->GetComponent<Transform>(), both->transform());
+    EXPECT_EQ(both->GetComponents<Behaviour>(), (std::vector<Behaviour*>{loud, marked}));
+    EXPECT_EQ(plain->GetComponent<Probe>(), probe);
+    EXPECT_EQ(World::Get().FindObjectsOfType<Probe>(), (std::vector<Probe*>{probe, loud}));
+    EXPECT_EQ(World::Get().FindObjectsOfType<Marked>(), std::vector<Marked*>{marked});
+}
+
 TEST_F(ObjectModel, SceneChangeKeepsSurvivors) {
     GameObject* keep = GameObject::Create("keep");
     keep->AddComponent<Probe>("keep");
