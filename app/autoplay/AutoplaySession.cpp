@@ -84,6 +84,7 @@ void AutoplaySession::OnEndOfFrame() {
     Watch();
     WatchMoment(*gm);
     if (momentReached_ && options_.screenshotWhen == AutoplayMoment::store) bot_.CloseOpened();
+    if (momentReached_ && options_.screenshotWhen == AutoplayMoment::market) bot_.CloseOpened();
 
     if (!ended_) {
         const GameState state = gm->GetGameState();
@@ -148,6 +149,7 @@ void AutoplaySession::BeginLevel() {
     // The bot shops on the start screen after a won level; for the store's picture it opens the weapons page.
     bot_.ShopBeforeStart(unwritten_ && unwritten_->result == LevelResult::won);
     if (options_.screenshotWhen == AutoplayMoment::store) bot_.OpenBeforeStart(SceneNames::kButtonStoreWeapons);
+    if (options_.screenshotWhen == AutoplayMoment::market) bot_.OpenBeforeStart(SceneNames::kButtonMarket);
 }
 
 void AutoplaySession::Watch() {
@@ -274,6 +276,7 @@ void AutoplaySession::WatchMoment(const GameManager& gm) {
     case AutoplayMoment::matrix: momentReached_ = AutoplayPerception::ShownView(SceneNames::kViewMatrixChallenge); break;
     case AutoplayMoment::daily: momentReached_ = AutoplayPerception::ShownView(SceneNames::kViewDailyLogin); break;
     case AutoplayMoment::quest: momentReached_ = AutoplayPerception::ShownView(SceneNames::kViewQuestPrize); break;
+    case AutoplayMoment::market: momentReached_ = AutoplayPerception::ShownView(SceneNames::kViewMarket); break;
     }
 }
 
