@@ -278,7 +278,8 @@ def _exclamation(id):
     ], active=False, id=id)
 
 
-def market_view():
+def market_content():
+    """The market's items: the preview, the tabs and the three grids of buttons."""
     content_top = -730
     skins = [item_button("Skin", i, "", round((i % COLUMNS - 2) * 196), -(i // COLUMNS) * 264, (184, 250), frame=True)
              for i in range(9)]
@@ -311,34 +312,54 @@ def market_view():
                                                              weapons)], active=False, id=M + "WeaponsMain")
     content = obj("Content", [rect(TOP, (0, content_top), (1000, 800), pivot=(0.5, 1))],
                   [skins_main, hats_main, weapons_main])
-    back = button("Back", "BACK", "CloseMarket", BLUE, BOTTOM, (0, 40), (420, 120), font=50)
-    back["components"][0]["pivot"] = [0.5, 0]
-    children = [
-        text("Title", "MARKET", 70, TOP, (0, -50), (700, 90), color=GOLD),
-        preview(),
-        tab("SkinsTab", "SKINS", "ActivateSkins", -300, "Skin", M + "TabSkins"),
-        tab("HatsTab", "HATS", "ActivateHats", 0, "Hat", M + "TabHats"),
-        tab("WeaponsTab", "WEAPONS", "ActivateWeapons", 300, "Weapon", M + "TabWeapons"),
-        content,
-        back,
-    ]
-    manager = {
-        "type": "MarketManager", "PlayerOnUI": M + "PlayerOnUI", "PlayerOnUI_Skin_Height": SKIN_HEIGHT,
-        "PlayerOnUI_Hat_Height": HAT_HEIGHT, "PlayerUIHat": M + "PreviewHat",
+    fields = {
+        "type": "MarketContent", "PlayerOnUI": M + "PlayerOnUI", "PlayerUIHat": M + "PreviewHat",
         "PlayerUISkins": [M + "Skin_" + s for s in SKINS],
         "MarketPlayerSkins": ["%sSkin%dBehaviour" % (M, i) for i in range(9)],
         "MarketPlayerHats": ["%sHat%dBehaviour" % (M, i) for i in range(len(DEFAULT_HATS) + 1)],
         "MarketPlayerWeapons": ["%sWeapon%dBehaviour" % (M, i) for i in range(len(WEAPONS))],
         "Skins": [M + "Skin_" + s for s in SKINS], "Hats": [M + "Hat_" + h for h in sorted(HAT_DRAWINGS)],
-        "GeneralNotif": M + "GeneralNotif", "SkinNotif": M + "SkinNotif", "HatNotif": M + "HatNotif",
-        "WeaponNotif": M + "WeaponNotif",
+        "SkinNotif": M + "SkinNotif", "HatNotif": M + "HatNotif", "WeaponNotif": M + "WeaponNotif",
         "Skins_Main": M + "SkinsMain", "Hats_Main": M + "HatsMain", "Weapons_Main": M + "WeaponsMain",
         "Tab_Skins_Active": M + "TabSkins", "Tab_Hats_Active": M + "TabHats", "Tab_Weapons_Active": M + "TabWeapons",
         "Button_Randomize": M + "RandomizeButton",
     }
+    return obj("MarketContent", [rect(STRETCH), fields], [
+        preview(),
+        tab("SkinsTab", "SKINS", "ActivateSkins", -300, "Skin", M + "TabSkins"),
+        tab("HatsTab", "HATS", "ActivateHats", 0, "Hat", M + "TabHats"),
+        tab("WeaponsTab", "WEAPONS", "ActivateWeapons", 300, "Weapon", M + "TabWeapons"),
+        content,
+    ], id=M)
+
+
+CONTENT = "UI/Market"
+
+
+def market_view():
+    """The market's view in the screens: its frame, title and way back. Its items and
+    preview are a template of their own (market_content), placed the first time
+    the market opens."""
+    back = button("Back", "BACK", "CloseMarket", BLUE, BOTTOM, (0, 40), (420, 120), font=50)
+    back["components"][0]["pivot"] = [0.5, 0]
+    manager = {"type": "MarketManager", "Content": CONTENT, "ContentParent": M + "Card",
+               "PlayerOnUI_Skin_Height": SKIN_HEIGHT, "PlayerOnUI_Hat_Height": HAT_HEIGHT,
+               "GeneralNotif": M + "GeneralNotif"}
     # Nearly opaque: the start screen's words behind would read through a glass panel.
-    panel = obj("Card", [rect(CENTER, (0, -60), (1040, 1720)), level_panel("#141B33FA")], children)
-    return view("View_Market", [backdrop(), panel], M, components=[manager])
+    panel = obj("Card", [rect(CENTER, (0, -60), (1040, 1720)), level_panel("#141B33FA")], [
+        text("Title", "MARKET", 70, TOP, (0, -50), (700, 90), color=GOLD),
+        back,
+    ], id=M + "Card")
+    return view("View_Market", [backdrop(), panel], M + "Shell", components=[manager])
+
+
+def write_content(root):
+    """Writes the items' template next to the screens."""
+    out = os.path.join(root, "data", "resources", CONTENT + ".json")
+    with open(out, "w") as f:
+        json.dump(market_content(), f, indent=2, ensure_ascii=False)
+        f.write("\n")
+    return out
 
 
 def entry():
@@ -356,4 +377,4 @@ def market_screens():
     return [market_view()]
 
 
-MANAGER_FIELDS = {"View_Market": M + "View", "Button_Market": M + "Entry"}
+MANAGER_FIELDS = {"View_Market": M + "ShellView", "Button_Market": M + "Entry"}

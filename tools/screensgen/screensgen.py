@@ -1060,6 +1060,7 @@ def main():
         json.dump(screens(), f, indent=2, ensure_ascii=False)
         f.write("\n")
     print(out)
+    print(market_screens.write_content(root))
 
 
 if __name__ == "__main__":

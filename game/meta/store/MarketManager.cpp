@@ -8,6 +8,7 @@
 #include "engine/platform/Random.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Instantiate.h"
+#include "engine/scene/Resources.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 #include "game/GameTypes.h"
@@ -44,7 +45,29 @@ EVADE_REGISTER_COMPONENT(MarketNotificationUI, "MarketNotificationUI",
     field(&MarketNotificationUI::ExclamationMark, "ExclamationMark"),
     field(&MarketNotificationUI::button, "button"))
 
+EVADE_REGISTER_COMPONENT(MarketContent, "MarketContent",
+    field(&MarketContent::PlayerOnUI, "PlayerOnUI"),
+    field(&MarketContent::PlayerUIHat, "PlayerUIHat"),
+    field(&MarketContent::PlayerUISkins, "PlayerUISkins"),
+    field(&MarketContent::MarketPlayerHats, "MarketPlayerHats"),
+    field(&MarketContent::MarketPlayerWeapons, "MarketPlayerWeapons"),
+    field(&MarketContent::MarketPlayerSkins, "MarketPlayerSkins"),
+    field(&MarketContent::Hats, "Hats"),
+    field(&MarketContent::Skins, "Skins"),
+    field(&MarketContent::SkinNotif, "SkinNotif"),
+    field(&MarketContent::WeaponNotif, "WeaponNotif"),
+    field(&MarketContent::HatNotif, "HatNotif"),
+    field(&MarketContent::Skins_Main, "Skins_Main"),
+    field(&MarketContent::Hats_Main, "Hats_Main"),
+    field(&MarketContent::Weapons_Main, "Weapons_Main"),
+    field(&MarketContent::Tab_Skins_Active, "Tab_Skins_Active"),
+    field(&MarketContent::Tab_Hats_Active, "Tab_Hats_Active"),
+    field(&MarketContent::Tab_Weapons_Active, "Tab_Weapons_Active"),
+    field(&MarketContent::Button_Randomize, "Button_Randomize"))
+
 EVADE_REGISTER_COMPONENT(MarketManager, "MarketManager",
+    field(&MarketManager::Content, "Content"),
+    field(&MarketManager::ContentParent, "ContentParent"),
     field(&MarketManager::PlayerOnUI, "PlayerOnUI"),
     field(&MarketManager::PlayerOnUI_Hat_Height, "PlayerOnUI_Hat_Height"),
     field(&MarketManager::PlayerOnUI_Skin_Height, "PlayerOnUI_Skin_Height"),
@@ -204,6 +227,46 @@ void MarketNotificationUI::ButtonClicked() {
 }
 
 // --- the market ---------------------------------------------------------------------------------
+
+bool MarketContent::OnMessage(const std::string& name, const std::any& arg) {
+    MarketManager* market = MarketManager::Instance();
+    return market && market->OnMessage(name, arg);
+}
+
+void MarketManager::Awake() { PlaceContent(); }
+
+void MarketManager::PlaceContent() {
+    if (Content.empty()) return;
+    std::string error;
+    const std::shared_ptr<Engine::Template> t = Engine::Resources::Load(Content, &error);
+    Engine::GameObject* placed = t ? Engine::Instantiate(*t, ContentParent ? ContentParent.Get() : transform(), false)
+                                   : nullptr;
+    MarketContent* c = placed ? placed->GetComponent<MarketContent>() : nullptr;
+    if (!c) {
+        Log::Error(this, "The market's items cannot be placed from " + Content + (error.empty() ? "" : ": " + error));
+        Content.clear();
+        return;
+    }
+    Content.clear();
+    PlayerOnUI = c->PlayerOnUI;
+    PlayerUIHat = c->PlayerUIHat;
+    PlayerUISkins = c->PlayerUISkins;
+    Hats = c->Hats;
+    Skins = c->Skins;
+    MarketPlayerHats = c->MarketPlayerHats;
+    MarketPlayerWeapons = c->MarketPlayerWeapons;
+    MarketPlayerSkins = c->MarketPlayerSkins;
+    SkinNotif = c->SkinNotif;
+    WeaponNotif = c->WeaponNotif;
+    HatNotif = c->HatNotif;
+    Skins_Main = c->Skins_Main;
+    Hats_Main = c->Hats_Main;
+    Weapons_Main = c->Weapons_Main;
+    Tab_Skins_Active = c->Tab_Skins_Active;
+    Tab_Hats_Active = c->Tab_Hats_Active;
+    Tab_Weapons_Active = c->Tab_Weapons_Active;
+    Button_Randomize = c->Button_Randomize;
+}
 
 void MarketManager::OnEnable() {
     ActivateSkins(false);

@@ -82,8 +82,30 @@ public:
     void OnEnable() override;
 };
 
+/// The market's items, tabs and preview as a template of their own: a scene pays
+/// for their hundreds of drawings only once its market is opened. Its fields are
+/// the market's; its tab buttons' messages go to the market.
+class MarketContent : public GameBehaviour {
+public:
+    Engine::Ref<Engine::Transform> PlayerOnUI;
+    Engine::Ref<Hat> PlayerUIHat;
+    std::vector<Engine::Ref<Engine::GameObject>> PlayerUISkins, Hats, Skins;
+    std::vector<Engine::Ref<MarketButton>> MarketPlayerHats, MarketPlayerWeapons, MarketPlayerSkins;
+    Engine::Ref<MarketNotificationUI> SkinNotif, WeaponNotif, HatNotif;
+    Engine::Ref<Engine::GameObject> Skins_Main, Hats_Main, Weapons_Main;
+    Engine::Ref<Engine::GameObject> Tab_Skins_Active, Tab_Hats_Active, Tab_Weapons_Active;
+    Engine::Ref<Engine::Button> Button_Randomize;
+
+    bool OnMessage(const std::string& name, const std::any& arg) override;
+};
+
 class MarketManager : public Tolvar::Core::Singleton<MarketManager> {
 public:
+    /// The template of the items and preview (empty: they are in the scene already),
+    /// placed under ContentParent when the market is first opened.
+    std::string Content;
+    Engine::Ref<Engine::Transform> ContentParent;
+
     // --- the preview ------------------------------------------------------------------------
     Engine::Ref<Engine::Transform> PlayerOnUI;
     float PlayerOnUI_Hat_Height = 0.0f;
@@ -129,12 +151,14 @@ public:
     /// The random unlock is offered while a skin is left to win and no run is on.
     void RefreshRandomizeButton();
 
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
     bool OnMessage(const std::string& name, const std::any& arg) override;
 
 private:
+    void PlaceContent();
     const Engine::GameObject* SpriteNamed(const std::vector<Engine::Ref<Engine::GameObject>>& sprites,
                                           const std::string& name) const;
     void ShowPreviewSkin(const std::string& name);

@@ -19,6 +19,8 @@
 #include "game/meta/store/MarketManager.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/ADManager.h"
+#include "game/services/AudioController.h"
+#include "game/services/FeedbackManager.h"
 #include "game/services/RemoteSettings.h"
 #include "game/ui/ScriptedAds.h"
 #include "game/ui/UIManager.h"
@@ -31,13 +33,16 @@ class MarketTest : public GameRunTest {
 protected:
     void SetUp() override {
         GameRunTest::SetUp();
+        // Input on, no layout kept from earlier canvases, and fingers over the
+        // interface answered by it again (touch input was reset).
+        Engine::UISystem::Get().Reset();
         ads_ = std::make_shared<ScriptedAds>();
         InstallScriptedAds(ads_);
         ADManager::Instance();
     }
     void TearDown() override {
-        Engine::UISystem::Get().SetInputEnabled(true);
         ResetRun();
+        Engine::UISystem::Get().Reset();   // a run stopped by the test leaves input on
         UninstallScriptedAds();
         GameRunTest::TearDown();
     }
@@ -99,6 +104,10 @@ TEST_F(MarketTest, OneLockedSkinIsUnlockedAtOnceWithoutAHighlightRun) {
 
 TEST_F(MarketTest, AVideoRunsTheHighlightEightTimesOverFourLockedSkinsNeverTwiceInARow) {
     UserPrefs::SetAllChars("fbi_mavi, neo, joker, trump, hitman");
+    Engine::GameObject* audio = Engine::GameObject::Create("Audio");
+    audio->AddComponent<FeedbackManager>();
+    audio->AddComponent<AudioController>();
+    Engine::LogCapture log;
     MarketManager* m = Market(5);
     m->Randomize_Skin();
     m->Randomize_Skin();   // pressed again at once: one video
@@ -139,6 +148,9 @@ TEST_F(MarketTest, AVideoRunsTheHighlightEightTimesOverFourLockedSkinsNeverTwice
     EXPECT_EQ(UserPrefs::GetSelectedChar(), won);
     EXPECT_EQ(UserPrefs::GetAsList(UserPrefs::Get_Inventory_PlayerSkin(), ",").size(), 2u) << "one skin, once";
     EXPECT_TRUE(Engine::UISystem::Get().InputEnabled());
+    // Each step asks for the soft haptic (held to one by its window); the unlock for success.
+    EXPECT_TRUE(log.Contains("VIBRATION STARTED : SoftImpact"));
+    EXPECT_TRUE(log.Contains("VIBRATION STARTED : Success"));
 }
 
 TEST_F(MarketTest, ARunStoppedByClosingTheMarketGivesInputBackAndCanRunAgain) {
@@ -221,9 +233,9 @@ TEST_F(MarketSceneTest, TheOldLayoutOpensTheMarketItsMarksFollowWhatWasSeenAndAH
 
     TapOn(entry);
     Frames(30);
+    ASSERT_TRUE(ui->View_Market->IsVisible());
     MarketManager* market = MarketManager::Instance();
     ASSERT_NE(market, nullptr);
-    ASSERT_TRUE(ui->View_Market->IsVisible());
     EXPECT_TRUE(market->Skins_Main->activeSelf());
     EXPECT_TRUE(entryMark->activeSelf()) << "the hats are not seen yet";
     EXPECT_TRUE(market->HatNotif->ExclamationMark->activeSelf());
