@@ -44,6 +44,7 @@ void AutoplayBot::NewLevel() {
     finger_.Up();   // touch input outlives scenes: a finger held over the reload is still down
     tapped_ = false;
     opened_ = false;
+    openFrames_ = 0;
     framesSinceStart_ = 0;
     ResetDodge();
     lastState_ = PlayerState::Idle;
@@ -185,6 +186,9 @@ void AutoplayBot::OpenStep() {
                 finger_.Down(*at);
                 return;
             }
+    // A layout without that button (the market while the new store is on) is
+    // given three seconds, then the level starts as it would without it.
+    if (++openFrames_ > 180) openOnStart_.clear();
 }
 
 void AutoplayBot::Tap(glm::vec2 at) {

@@ -98,6 +98,7 @@ public:
     void OpenBeforeStart(std::string buttonName) {
         openOnStart_ = std::move(buttonName);
         closing_ = false;
+        openFrames_ = 0;
     }
     /// What was opened has been seen: press its Back, then start the level.
     void CloseOpened() {
@@ -147,6 +148,7 @@ private:
     bool shopPending_ = false;
     std::string openOnStart_;
     bool opened_ = false, closing_ = false;   ///< a button to press on the start screen instead of starting
+    int openFrames_ = 0;                      ///< frames spent looking for that button
     int shopFrames_ = 0;      ///< frames spent looking for the upgrade buttons
     int shopAfterTap_ = 0;    ///< frames left to let a purchase (or its video) finish
     /// The tornado button was pressed in this dodge (the finger lets go the frame after).

@@ -88,6 +88,7 @@ void AutoplaySession::OnEndOfFrame() {
     Watch();
     WatchMoment(*gm);
     if (momentReached_ && StorePageMoment(options_.screenshotWhen)) bot_.CloseOpened();
+    if (momentReached_ && options_.screenshotWhen == AutoplayMoment::market) bot_.CloseOpened();
 
     if (!ended_) {
         const GameState state = gm->GetGameState();
@@ -154,6 +155,7 @@ void AutoplaySession::BeginLevel() {
     if (options_.screenshotWhen == AutoplayMoment::store) bot_.OpenBeforeStart(SceneNames::kButtonStoreWeapons);
     if (options_.screenshotWhen == AutoplayMoment::skins) bot_.OpenBeforeStart(SceneNames::kButtonStoreSkins);
     if (options_.screenshotWhen == AutoplayMoment::hats) bot_.OpenBeforeStart(SceneNames::kButtonStoreHats);
+    if (options_.screenshotWhen == AutoplayMoment::market) bot_.OpenBeforeStart(SceneNames::kButtonMarket);
 }
 
 void AutoplaySession::Watch() {
@@ -289,6 +291,7 @@ void AutoplaySession::WatchMoment(const GameManager& gm) {
         break;
     }
     case AutoplayMoment::landing: momentReached_ = AutoplayPerception::ShownView(SceneNames::kViewStoreLanding); break;
+    case AutoplayMoment::market: momentReached_ = AutoplayPerception::ShownView(SceneNames::kViewMarket); break;
     }
 }
 

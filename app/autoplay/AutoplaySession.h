@@ -55,13 +55,14 @@ namespace Evade {
 /// `store`: the store's weapons page, opened by the bot from the start screen's menu.
 /// `skins`, `hats`: the store's skins and hats pages, opened the same way.
 /// `landing`: the upgrade landing after the success screen's no-thanks (remote upgrade_land_feature on).
+/// `market`: the market (the layout without the new store), opened by the bot from the start screen.
 enum class AutoplayMoment {
     start = 0, dodge = 1, shooting = 2, failed = 3, success = 4, replay = 5, claim = 6, gift = 7, boss = 8,
     offer = 9, tornado = 10, store = 11, matrix = 12, daily = 13, quest = 14,
-    skins = 15, hats = 16, landing = 17
+    skins = 15, hats = 16, landing = 17, market = 18
 };
 TOLVAR_ENUM_NAMES(AutoplayMoment, start, dodge, shooting, failed, success, replay, claim, gift, boss, offer, tornado, store,
-                  matrix, daily, quest, skins, hats, landing)
+                  matrix, daily, quest, skins, hats, landing, market)
 
 std::optional<AutoplayMoment> AutoplayMomentFromName(std::string_view name);
 

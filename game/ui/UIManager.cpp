@@ -83,6 +83,7 @@ EVADE_REGISTER_COMPONENT(UIManager, "UIManager",
     field(&UIManager::dailyLoginButton, "dailyLoginButton"),
     field(&UIManager::MarketAndSettings, "MarketAndSettings"),
     field(&UIManager::MarketAndSettings_NewStore, "MarketAndSettings_NewStore"),
+    field(&UIManager::Button_Market, "Button_Market"),
     field(&UIManager::settingsBGGO, "settingsBGGO"),
     field(&UIManager::butonVibrationGO, "butonVibrationGO"),
     field(&UIManager::butonSoundGO, "butonSoundGO"),
@@ -334,12 +335,14 @@ void UIManager::OpenMarket() {
     ToggleView(View_IncrementalIdle.Get(), false);
     ToggleView(View_GameHUD.Get(), false);
     ToggleView(View_Market.Get(), true);
+    SetActive(Button_Market, false);
 }
 
 void UIManager::CloseMarket() {
     ToggleView(View_Market.Get(), false);
     Toggle_IncrementalIdle(true);
     ToggleView(View_GameHUD.Get(), true);
+    SetActive(Button_Market, !NewStore && View_Market);
 }
 
 // The switch says the new choice; the audio controller stores it and makes the game obey.
@@ -741,6 +744,7 @@ void UIManager::GameStateChanged() {
         SetActive(Engine::Ref<Engine::GameObject>(ParentOf(DeathMachineGun.Get())), false);
         SetActive(Engine::Ref<Engine::GameObject>(ParentOf(DeathMachineGun_NewStore.Get())), false);
         if (StoreManager* store = StoreManager::Instance(); store && NewStore) store->Hide_MainMenu();
+        SetActive(Button_Market, false);
         break;
     case GameState::GameRunning:
         ToggleView(View_IncrementalIdle.Get(), false);
@@ -748,6 +752,7 @@ void UIManager::GameStateChanged() {
         Toggle_SettingsButtonOff();
         SetActive(MarketAndSettings, false);
         SetActive(MarketAndSettings_NewStore, false);
+        SetActive(Button_Market, false);
         break;
     case GameState::GameSuccess: {
         if (gm->IsMatrixModeOn) break;
@@ -892,6 +897,7 @@ void UIManager::Start() {
         SetActive(dmgNewStoreContainer, false);
         Toggle_IncrementalIdle(true);
     }
+    SetActive(Button_Market, !NewStore && View_Market);
 
     // 7. The daily login entry.
     SetActive(dailyLoginButton, gm && gm->isDailyLoginOn);

@@ -81,6 +81,8 @@ public:
     Engine::Ref<Engine::GameObject> dailyLoginButton;
     Engine::Ref<Engine::GameObject> MarketAndSettings;
     Engine::Ref<Engine::GameObject> MarketAndSettings_NewStore;
+    /// The start screen's entry to the market (the layout without the new store).
+    Engine::Ref<Engine::GameObject> Button_Market;
     Engine::Ref<Engine::GameObject> settingsBGGO;
     Engine::Ref<Engine::GameObject> butonVibrationGO;
     Engine::Ref<Engine::GameObject> butonSoundGO;

@@ -67,7 +67,8 @@ TEST(AutoplaySceneNames, EveryNameTheBotLooksForIsInTheGameScene) {
     for (const char* name : {N::kViewGameFinished, N::kViewGameOver, N::kViewGameOverHostage, N::kButtonNextLevel,
                              N::kButtonFinishedNoThanks, N::kButtonNoThanks, N::kButtonTryAgain, N::kCrosshair,
                              N::kButtonGiftTake, N::kButtonClaimSliding, N::kButtonClaimRotating, N::kButtonClaimCards,
-                             N::kButtonClaimCardsStraight, N::kButtonStoreWeapons})
+                             N::kButtonClaimCardsStraight, N::kButtonStoreWeapons,
+                             N::kButtonMarket, N::kViewMarket})
         EXPECT_TRUE(scene.names.count(name)) << "no object named \"" << name << "\" in the game scene or its templates";
     EXPECT_TRUE(scene.NameStartsWith(N::kButtonClaimPrefix)) << "no claim button (" << N::kButtonClaimPrefix << "…)";
     for (const char* tag : {N::kTagHead, N::kTagSpine, N::kTagRightHand, N::kTagLeftHand, N::kTagRightFoot,

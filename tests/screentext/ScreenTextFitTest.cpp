@@ -14,6 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 #include "game/GameRunFixture.h"
+#include "game/ui/UIManager.h"
 #include "render/UiRenderer.h"
 
 namespace {
@@ -43,6 +44,8 @@ TEST_F(ScreenTextFit, EveryScreenTextFitsItsBoxInEveryLanguage) {
     ASSERT_NE(fonts_.regular, nullptr);
     Engine::UISystem::Get().SetScreenSize(540, 960);
     ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    // The market places its items when it first opens: open it, so its words are measured too.
+    if (UIManager* ui = UIManager::Instance(); ui && ui->View_Market) ui->View_Market->gameObject()->SetActive(true);
     Engine::UISystem::Get().UpdateLayout();
     Engine::Localization& words = Engine::Localization::Get();
     const Engine::LanguageTable* english = words.Table("en");

@@ -6,6 +6,7 @@ import json
 import os
 import sys
 
+import market_screens
 import store_screens
 
 # Colours: a dark glass for panels over the 3D scene, one accent per kind of action.
@@ -1040,9 +1041,13 @@ def screens():
                    "SettingsToggle": "colourSafeToggle", "PauseToggle": "pauseColourSafeToggle"}
     store_screens.use(sys.modules[__name__])
     manager.update(store_screens.MANAGER_FIELDS)
+    market_screens.use(sys.modules[__name__])
+    manager.update(market_screens.MANAGER_FIELDS)
     events = [matrix_event(), daily_login(), quest_event()]
+    MENU_BUTTONS.append(market_screens.entry())
     children = ([hud(), tornado_offer()] + start_screen() + [menu_buttons()] + fail_screens() + offers() +
                 [character_new(), gift_screen()] + success_screen() + store_screens.store_screens() + events +
+                market_screens.market_screens() +
                 [money_counter(), pause_panel()])
     manager["LevelColorPanels"] = list(LEVEL_PANELS)
     return {"id": "uimanager", "name": "Screens", "components": [rect(STRETCH), manager, pause, colour_safe, replay],
@@ -1057,6 +1062,7 @@ def main():
         json.dump(screens(), f, indent=2, ensure_ascii=False)
         f.write("\n")
     print(out)
+    print(market_screens.write_content(root))
 
 
 if __name__ == "__main__":
