@@ -14,6 +14,7 @@
 #include "engine/input/Keys.h"
 #include "engine/input/Touch.h"
 #include "engine/loop/Loop.h"
+#include "engine/platform/Log.h"
 #include "engine/time/Time.h"
 #include "engine/ui/DeveloperPanels.h"
 #include "engine/ui/UISystem.h"
@@ -143,6 +144,11 @@ int OpenWindow(const DesktopOptions& options, SdlSession& session, std::ostream&
     }
     SDL_GL_MakeCurrent(session.window, session.gl);
     SDL_GL_SetSwapInterval(options.vsync && !options.screenshot ? 1 : 0);
+    // Which API and driver the pictures come from, for a report of a wrong picture.
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    LogInfo(std::string("evade: drawing with ") + (version ? version : "an unknown version") + " on " +
+            (renderer ? renderer : "an unknown renderer"));
     return 0;
 }
 
@@ -279,18 +285,24 @@ int RunDesktop(const DesktopOptions& options, std::ostream& err, uint64_t* frame
     const bool limited = options.frames || (screenshot && !options.untilQuit);
     const uint64_t limit = options.frames ? *options.frames : 1;
     std::vector<uint8_t> lastPixels;
+    // Offscreen, the picture of a moment is the one frame anybody sees: the run's
+    // other frames (minutes of them, drawn by the processor) are not drawn.
+    const bool drawOnlyTheMoment = screenshot && options.screenshotWhen && session.offscreen;
     while (!limited || frames < limit) {
         PollEvents(size, mouse, imgui.backend);
         // One frame of the engine's loop: its pacing, its catch-up and its quit.
         if (Loop::RunFrames(1) == 0) break;   // the quit came before the frame
         ++frames;
 
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (imgui.backend) ImGui_ImplSDL2_NewFrame();
-        renderer.Render(size.drawable, Time::unscaledDeltaTime(), imgui.backend);
-        if (screenshot && options.screenshotWhen) {
-            if (lastPixels.empty() && options.screenshotWhen()) lastPixels = ReadPixels(size.drawable);
-        } else if (screenshot && limited && frames >= limit) {
+        const bool moment = screenshot && options.screenshotWhen && lastPixels.empty() && options.screenshotWhen();
+        if (!drawOnlyTheMoment || moment) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            if (imgui.backend) ImGui_ImplSDL2_NewFrame();
+            renderer.Render(size.drawable, Time::unscaledDeltaTime(), imgui.backend);
+        }
+        if (moment) {
+            lastPixels = ReadPixels(size.drawable);
+        } else if (screenshot && !options.screenshotWhen && limited && frames >= limit) {
             lastPixels = ReadPixels(size.drawable);
         }
         SDL_GL_SwapWindow(session.window);

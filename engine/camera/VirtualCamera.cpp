@@ -53,18 +53,20 @@ float DampShare(float damping, float dt) {
     return 1.0f - std::exp(std::log(0.01f) * dt / damping);
 }
 
-glm::quat Binding(BindingMode mode, const Transform* target) {
+glm::quat Binding(BindingMode mode, const glm::quat& rotation) {
     switch (mode) {
     case BindingMode::WorldSpace: return glm::quat(1, 0, 0, 0);
-    case BindingMode::LockToTarget: return target->rotation();
+    case BindingMode::LockToTarget: return rotation;
     case BindingMode::LockToTargetWithWorldUp: {
-        glm::vec3 f = target->forward();
+        glm::vec3 f = rotation * glm::vec3(0, 0, 1);
         f.y = 0.0f;
-        return glm::length(f) > 1e-6f ? LookRotation(f) : glm::quat(1, 0, 0, 0);
+        return glm::length(f) > 1e-6f ? LookRotation(glm::normalize(f)) : glm::quat(1, 0, 0, 0);
     }
     }
     return glm::quat(1, 0, 0, 0);
 }
+
+glm::quat Binding(BindingMode mode, const Transform* target) { return Binding(mode, target->rotation()); }
 
 } // namespace
 
@@ -159,12 +161,12 @@ void VirtualCamera::UpdateCameraState(float dt) {
     const Transform* followT = follow.Get();
     if (followT) {
         glm::vec3 wanted = position;
+        const glm::quat bound = heading ? Binding(bindingMode, glm::normalize(*heading)) : Binding(bindingMode, followT);
         switch (body) {
         case CameraBody::DoNothing: break;
-        case CameraBody::Transposer: wanted = followT->position() + Binding(bindingMode, followT) * followOffset; break;
+        case CameraBody::Transposer: wanted = followT->position() + bound * followOffset; break;
         case CameraBody::OrbitalTransposer:
-            wanted = followT->position() +
-                     AngleAxis(orbitValue, followT->up()) * (Binding(bindingMode, followT) * followOffset);
+            wanted = followT->position() + AngleAxis(orbitValue, followT->up()) * (bound * followOffset);
             break;
         case CameraBody::HardLockToTarget: wanted = followT->position(); break;
         }

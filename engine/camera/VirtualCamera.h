@@ -99,6 +99,11 @@ public:
     /// framing share of the screen. The dodge camera keeps the shooters in view so
     /// that every bullet's path shows from its muzzle.
     Ref<CameraTargetGroup> keepInView;
+    /// While set, the body binds its offset to this heading instead of the follow
+    /// target's rotation: a target that is still turning is framed as it will
+    /// stand, from the first frame (the dodge camera, while the player turns to
+    /// the shooters).
+    std::optional<glm::quat> heading;
 
     /// The state of the last update.
     const CameraState& State() const { return state_; }

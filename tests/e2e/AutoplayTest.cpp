@@ -2,13 +2,19 @@
 // touches. Each level runs in its own test case so that they run side by side.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <tuple>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "EvadeRunner.h"
+#include "../engine/anim/ArmsLevel.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/HumanoidRig.h"
+#include "engine/ragdoll/Ragdoll.h"
 #include "app/Autoplay.h"
 #include "app/Program.h"
 #include "engine/loop/Loop.h"
@@ -200,6 +206,56 @@ TEST(Autoplay, AGameSceneWithoutAGameFlowIsAnError) {
     EXPECT_EQ(r.out.find("autoplay: 2 played"), std::string::npos) << r.out;
 }
 
+// Every character of the scene watched frame by frame: none holds both arms out
+// level with its shoulders (the rig's rest, a T) for more than a real second,
+// but in the moves that throw the arms out on purpose, in the player's own dodge
+// pose (the fingers make it) and dead, when physics has the body.
+class ArmsWatch {
+public:
+    void Frame() {
+        const double dt = Engine::Time::unscaledDeltaTime();
+        const PlayerController* player = PlayerController::Instance();
+        for (Engine::HumanoidRig* rig : Engine::World::Get().FindObjectsOfType<Engine::HumanoidRig>()) {
+            double& held = held_[rig->GetInstanceID()];
+            if (!Watched(*rig, player)) {
+                held = 0;
+                continue;
+            }
+            held = PoseTesting::BothArmsOutLevel(*rig) ? held + dt : 0;
+            if (held > longest_) {
+                longest_ = held;
+                const Engine::Animator* a = rig->GetComponent<Engine::Animator>();
+                who_ = rig->gameObject()->name() + (a ? " in " + a->GetCurrentAnimatorStateInfo(0).name : "");
+            }
+        }
+    }
+    double longest() const { return longest_; }
+    const std::string& who() const { return who_; }
+    /// How many characters were seen.
+    size_t characters() const { return held_.size(); }
+
+private:
+    static bool Watched(const Engine::HumanoidRig& rig, const PlayerController* player) {
+        static const std::vector<std::string> deliberate = {"Tornado", "Walk_Beam", "BreakDance_Flair", "BD_Flair",
+                                                            "ChickenDance", "Parkour_WallRun", "Parkour_DiagonalWallRun"};
+        if (const auto* r = rig.GetComponent<Engine::Ragdoll>(); r && r->state() == Engine::RagdollState::Dead)
+            return false;
+        if (const auto* a = rig.GetComponent<Engine::Animator>())
+            for (int l = 0; l < a->layerCount(); ++l)
+                if (std::find(deliberate.begin(), deliberate.end(), a->GetCurrentAnimatorStateInfo(l).name) !=
+                    deliberate.end())
+                    return false;
+        if (player && rig.GetComponentInParent<PlayerController>(true) == player) {
+            const PlayerState s = player->CurrPlayerState.Value();
+            if (s == PlayerState::Dodging || s == PlayerState::BulletCamera || s == PlayerState::Dead) return false;
+        }
+        return true;
+    }
+    std::map<uint64_t, double> held_;
+    double longest_ = 0;
+    std::string who_;
+};
+
 // In this process: a level that outlasts its time is lost with `timeout`, and
 // the run goes on to the next one in a fresh scene.
 class AutoplayInProcess : public ::testing::Test {
@@ -278,9 +334,13 @@ TEST_F(AutoplayInProcess, TheBotWinsAHostageLevelWithoutHittingTheHostage) {
     options.policy = Evade::AutoplayPolicy::skilled;
     options.levels = 1;
     options.seed = kSeed;
+    ArmsWatch arms;
     {
         Evade::AutoplaySession session(options, out);
-        Engine::Loop::RunFrames(60 * 120);
+        for (int f = 0; f < 60 * 120 && !session.Finished(); ++f) {
+            Engine::Loop::RunFrames(1);
+            arms.Frame();
+        }
         EXPECT_TRUE(session.Finished());
         EXPECT_TRUE(session.Error().empty()) << session.Error();
     }
@@ -288,6 +348,87 @@ TEST_F(AutoplayInProcess, TheBotWinsAHostageLevelWithoutHittingTheHostage) {
     ASSERT_EQ(lines.size(), 1u) << out.str();
     EXPECT_EQ(lines[0].result, "won");
     for (const AnalyticsEvent& e : Quillon::Recorded()) EXPECT_NE(e.name, "hostage_killed");
+    EXPECT_LE(arms.longest(), 1.0) << arms.who() << " held its arms out level for " << arms.longest() << " s";
+    EXPECT_GE(arms.characters(), 6u) << "the player, the hostage and the four enemies are watched";
+}
+
+// The idle bot loses level 14 to its first volley: the enemies that shot the
+// player stand on over the failure screen, and none of them in the rig's T.
+TEST_F(AutoplayInProcess, NoCharacterStandsInATOverTheFailureScreen) {
+    Engine::SetDataFolder(dir_);
+    Evade::Detail::GameServices services;
+    Engine::SetRealClock(std::make_shared<Engine::ManualRealClock>());
+    Engine::Loop::Reset();
+    Engine::Loop::SetPacing(Engine::Pacing::Fixed);
+    ASSERT_TRUE(Engine::PhysicsSettings::LoadProjectTable());
+    Tolvar::Utils::UserPrefs::SetLevelNo(14, false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    std::ostringstream out;
+    Evade::AutoplayOptions options;
+    options.policy = Evade::AutoplayPolicy::idle;
+    options.levels = 1;
+    options.seed = kSeed;
+    ArmsWatch arms;
+    {
+        Evade::AutoplaySession session(options, out);
+        for (int f = 0; f < 60 * 60 && !session.Finished(); ++f) {
+            Engine::Loop::RunFrames(1);
+            arms.Frame();
+        }
+        EXPECT_TRUE(session.Finished());
+    }
+    // The failure screen waits for a tap: three seconds of it.
+    for (int f = 0; f < 60 * 3; ++f) {
+        Engine::Loop::RunFrames(1);
+        arms.Frame();
+    }
+    const auto lines = LevelLines(out.str());
+    ASSERT_EQ(lines.size(), 1u) << out.str();
+    EXPECT_EQ(lines[0].result, "lost");
+    EXPECT_LE(arms.longest(), 1.0) << arms.who() << " held its arms out level for " << arms.longest() << " s";
+    EXPECT_GE(arms.characters(), 5u);
+}
+
+// Level 21 with the shotgun, its enemies taking cover: a shotgun blast sends them
+// rolling, and one shot dead mid-roll fell in front of the last one standing. The
+// dead body's capsule then took every shot, the bot found no shot that reached the
+// last enemy and the level never ended. Now the bot wins it.
+TEST_F(AutoplayInProcess, TheBotWinsLevel21WithTheShotgunWhileItsEnemiesTakeCover) {
+    Engine::SetDataFolder(dir_);
+    Evade::Detail::GameServices services;
+    Engine::SetRealClock(std::make_shared<Engine::ManualRealClock>());
+    Engine::Loop::Reset();
+    Engine::Loop::SetPacing(Engine::Pacing::Fixed);
+    ASSERT_TRUE(Engine::PhysicsSettings::LoadProjectTable());
+    Tolvar::Utils::UserPrefs::AddTo_Inventory_Weapon(PlayerGunType::Shotgun);
+    Tolvar::Utils::UserPrefs::SetCurrentWeapon(PlayerGunType::Shotgun);
+    Tolvar::Utils::UserPrefs::SetLevelNo(21, false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    const GameManager* gm = GameManager::Instance();
+    ASSERT_NE(gm, nullptr);
+    ASSERT_TRUE(gm->EnemiesCover) << "the game scene has its enemies take cover";
+    std::ostringstream out;
+    Evade::AutoplayOptions options;
+    options.policy = Evade::AutoplayPolicy::skilled;
+    options.levels = 1;
+    options.seed = kSeed;
+    options.timeoutSeconds = 120.0;   // the bot wins it in under a minute
+    ArmsWatch arms;
+    {
+        Evade::AutoplaySession session(options, out);
+        for (int f = 0; f < 60 * 150 && !session.Finished(); ++f) {
+            Engine::Loop::RunFrames(1);
+            arms.Frame();
+        }
+        EXPECT_TRUE(session.Finished());
+        EXPECT_TRUE(session.Error().empty()) << session.Error();
+    }
+    const auto lines = LevelLines(out.str());
+    ASSERT_EQ(lines.size(), 1u) << out.str();
+    EXPECT_EQ(lines[0].level, 21);
+    EXPECT_EQ(lines[0].result, "won") << out.str();
+    EXPECT_LE(arms.longest(), 1.0) << arms.who() << " held its arms out level for " << arms.longest() << " s";
+    EXPECT_GE(arms.characters(), 15u) << "the player and the fourteen enemies are watched";
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/anim/HumanoidRig.h"
+#include "engine/anim/HumanoidSkin.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderView.h"
 #include "engine/render/Renderers.h"
@@ -20,9 +23,14 @@ namespace {
 
 constexpr glm::ivec2 kSize(180, 320);
 
-// A lit white ground, a lit box a metre and a half above its middle and a sun
-// straight overhead; the camera looks down at the middle from behind.
-void BuildShadowScene() {
+// What stands on the lit white ground: a box a metre and a half above its
+// middle, or a character on its feet there.
+enum class Caster { Box, Character };
+
+// The ground, the caster and a sun shining down from the left at 45 degrees, so
+// that a shadow falls on the ground to the right; the camera looks down at the
+// middle from behind.
+void BuildShadowScene(Caster caster = Caster::Box) {
     World::Get().Reset();
     UISystem::Get().Reset();
     UISystem::Get().SetScreenSize(kSize.x, kSize.y);
@@ -33,13 +41,19 @@ void BuildShadowScene() {
     auto* g = ground->AddComponent<MeshRenderer>();
     g->mesh = PrimitiveType::Box;
     g->material.color = Color(0.9f, 0.9f, 0.9f, 1.0f);
-    GameObject* box = GameObject::Create("Box");
-    box->transform()->SetPosition({0.0f, 1.5f, 0.0f});
-    auto* b = box->AddComponent<MeshRenderer>();
-    b->mesh = PrimitiveType::Box;
-    b->material.color = Color(0.8f, 0.3f, 0.2f, 1.0f);
+    if (caster == Caster::Box) {
+        GameObject* box = GameObject::Create("Box");
+        box->transform()->SetPosition({0.0f, 1.5f, 0.0f});
+        auto* b = box->AddComponent<MeshRenderer>();
+        b->mesh = PrimitiveType::Box;
+        b->material.color = Color(0.8f, 0.3f, 0.2f, 1.0f);
+    } else {
+        GameObject* body = GameObject::Create("Player");
+        body->AddComponent<HumanoidRig>();
+        GameObject::Create("fbi_mavi", body->transform())->AddComponent<HumanoidSkin>();
+    }
     GameObject* sun = GameObject::Create("Sun");
-    sun->transform()->SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)));   // +Z to -Y
+    sun->transform()->SetRotation(LookRotation(glm::normalize(glm::vec3(1, -1, 0))));
     sun->AddComponent<Light>();
     SetMainCameraProvider([](CameraView& v) {
         v.position = glm::vec3(0.0f, 6.0f, -6.0f);
@@ -87,30 +101,38 @@ Drawn Draw(bool shadows) {
 
 } // namespace
 
-// Under the box the ground is in its shadow, darker than the lit ground beside
-// it; with shadows off the two read the same (it is the shadow, not the angle).
-TEST(Lighting, AShapeCastsItsShadowOnTheGroundBelow) {
+// Where the sun's light would reach the ground the box (its middle) or the
+// character (its chest) is in the way: the ground there is in shadow, darker than
+// the lit ground as far to the other side; with shadows off the two read the
+// same (it is the shadow, not the angle).
+TEST(Lighting, ABoxAndACharacterCastTheirShadowsOnTheGround) {
     Render::OffscreenContext context;
     std::string why;
     if (!context.Create(Render::GlApi::Desktop, &why)) GTEST_SKIP() << "no offscreen OpenGL here: " << why;
     Render::Framebuffer target;
     ASSERT_TRUE(target.Create(kSize, &why)) << why;
     target.Bind();
-    BuildShadowScene();
-    const glm::ivec2 under = PixelOf({0.0f, 0.0f, -0.1f}), beside = PixelOf({2.5f, 0.0f, -0.1f});
     struct Case {
+        Caster caster;
+        float shadowAt;   // the casting part's height: its shadow lies this far to the right
         bool shadows;
         int leastDarker, mostDarker;
-    } cases[] = {{true, 60, 765}, {false, -6, 6}};
+    } cases[] = {{Caster::Box, 1.5f, true, 60, 765},
+                 {Caster::Box, 1.5f, false, -6, 6},
+                 {Caster::Character, 1.3f, true, 60, 765},
+                 {Caster::Character, 1.3f, false, -6, 6}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.shadows ? "shadows on" : "shadows off");
+        SCOPED_TRACE(std::string(c.caster == Caster::Box ? "a box" : "a character") +
+                     (c.shadows ? ", shadows on" : ", shadows off"));
+        BuildShadowScene(c.caster);
+        const glm::ivec2 under = PixelOf({c.shadowAt, 0.0f, 0.0f}), beside = PixelOf({-c.shadowAt, 0.0f, 0.0f});
         Drawn d = Draw(c.shadows);
         EXPECT_EQ(d.glErrors, "");
         const int darker = Brightness(d.pixels, beside) - Brightness(d.pixels, under);
         EXPECT_GE(darker, c.leastDarker);
         EXPECT_LE(darker, c.mostDarker);
+        TearDownScene();
     }
-    TearDownScene();
 }
 
 // The phone's API draws the same picture as the desktop's: one shader source
@@ -141,7 +163,7 @@ TEST(Lighting, OpenGlEsDrawsWhatDesktopGlDraws) {
     }
     EXPECT_LE(off, static_cast<int>(pictures[0].size() / 200)) << "more than half a percent of the channels differ; worst " << worst;
     // Not a blank picture on either side: the box and its shadow are there.
-    EXPECT_NE(Brightness(pictures[1], PixelOf({0, 0, -0.1f})), Brightness(pictures[1], PixelOf({2.5f, 0, -0.1f})));
+    EXPECT_NE(Brightness(pictures[1], PixelOf({1.5f, 0, 0})), Brightness(pictures[1], PixelOf({-1.5f, 0, 0})));
 }
 
 TEST(Lighting, TheApiComesFromTheEnvironment) {

@@ -159,8 +159,10 @@ def hud():
         ]),
     ], id="levelProgress")
 
+    # In the strip between the money and the pause button: lower down the enemies
+    # stand in the dodge camera's picture, and the countdown would hide one.
     dodge = obj("DodgeTimer", [
-        rect(TOP, (0, -420), (230, 230)),
+        rect(TOP, (0, -114), (200, 200)),
         {"type": "DodgeTimerUI", "Text_DodgeTimer": "dodgeText", "Image_DodgeTimer": "dodgeFill",
          "duration": 5.0, "initialDuration": 5.0},
     ], [
@@ -169,8 +171,8 @@ def hud():
                      image("#FFEB04", "Circle", id="dodgeFill", imageType="Filled", fillMethod="Radial360",
                            fillOrigin=2, fillAmount=1.0)]),
         obj("Inner", [rect(STRETCH, (0, 0), (-60, -60)), image(PANEL, "Circle")]),
-        obj("Seconds", [rect(STRETCH), label("5", 84, WHITE, id="dodgeText")]),
-        text("Caption", "DODGE!", 40, BOTTOM, (0, -40), (400, 60), color=GOLD),
+        obj("Seconds", [rect(STRETCH), label("5", 72, WHITE, id="dodgeText")]),
+        text("Caption", "DODGE!", 36, BOTTOM, (0, -32), (400, 56), color=GOLD),
     ], active=False, id="dodgeTimer")
 
     ammo = view("View_BulletsUI", [

@@ -452,6 +452,11 @@ void Enemy::Kill() {
     enemyHealth = 0;
     UpdateHealthBar();
     if (IEnemyRagdoll* r = ragdoll()) r->KillRagdoll();
+    // The standing body's capsule would stay upright where the enemy fell, an unseen
+    // wall that takes every shot at whoever stands behind that spot (an enemy shot
+    // in the middle of a cover roll dies in front of another). The ragdoll's parts
+    // take the shots at the body from now on.
+    for (Engine::Collider* c : gameObject()->GetComponents<Engine::Collider>()) c->SetEnabled(false);
 
     // Its own checkpoint: the current one, unless a stray shot or blast reached an
     // enemy further on, whose checkpoint must still count it when the player gets there.
@@ -495,8 +500,7 @@ void Enemy::CreateFreezeFeature() {
         ResetFreezeTimer();
         return;
     }
-    // The copy's EnemyFreezeFeatureUI is told its enemy (AssignEnemy(this)) once that widget exists.
-    if (IGameScreens* ui = Screens::Game()) myFreezeFeatureUI.Reset(ui->CreateFreezeFeature());
+    if (IGameScreens* ui = Screens::Game()) myFreezeFeatureUI.Reset(ui->CreateFreezeFeature(this));
 }
 
 void Enemy::DestroyFreezeFeature(bool recreateShootingScene) {
@@ -510,7 +514,7 @@ void Enemy::DestroyFreezeFeature(bool recreateShootingScene) {
 
 void Enemy::ResetFreezeTimer() {
     if (Engine::GameObject* widget = myFreezeFeatureUI.Get())
-        FreezeWidgets::Get().ResetTimer(widget);
+        if (IFreezeCountdown* countdown = widget->GetComponentInChildren<IFreezeCountdown>(true)) countdown->ResetTimer();
 }
 
 // --- Accessors -----------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 //
 // Beside it: UpdateCameraTargets points a virtual camera at the player when it is
 // first enabled, and ViewportLimiter keeps a shot enemy inside the screen.
+#include <optional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -54,9 +55,12 @@ public:
 
     void Activate_PlayerCamera() { ActivateCamera(PlayerCamera.Get()); }
     /// The dodge camera keeps the target group in view: rebuilt first, so it holds
-    /// this checkpoint's shooters.
-    void Activate_DodgeCamera() {
+    /// this checkpoint's shooters. It stands behind the player as the player will
+    /// face (`facing`, the end of the turn towards the shooters; none: as the
+    /// player faces now), so the bullets' paths show whole while the player turns.
+    void Activate_DodgeCamera(std::optional<glm::quat> facing = std::nullopt) {
         UpdateTargetCamera();
+        if (Engine::VirtualCamera* cam = DodgeCamera.Get()) cam->heading = facing;
         ActivateCamera(DodgeCamera.Get());
     }
     void Activate_TornadoCamera() { ActivateCamera(TornadoCamera.Get()); }

@@ -497,6 +497,7 @@ void PlayerController::SetPlayerDodging(float bulletDistance) {
     SetBodyTrigger(Anim::Idle);
     if (PlayerShooter* shooter = Shooter()) shooter->playerShotAgain = false;
 
+    std::optional<glm::quat> facing;
     if (!IsMatrixRun()) {
         glm::vec3 sum(0.0f);
         int count = 0;
@@ -506,13 +507,14 @@ void PlayerController::SetPlayerDodging(float bulletDistance) {
                     sum += e->transform()->position();
                     ++count;
                 }
-        if (count > 0)
-            if (auto rotation = FacingRotation(sum / static_cast<float>(count))) TurnTo(*rotation, kDodgeTurnSeconds);
+        if (count > 0) facing = FacingRotation(sum / static_cast<float>(count));
+        if (facing) TurnTo(*facing, kDodgeTurnSeconds);
     }
 
     SetState(PlayerState::Dodging);
     if (BodyController* body = Body()) body->ToggleDodgeMode(true, true, bulletDistance);
-    if (CamManager* cams = CamManager::Instance()) cams->Activate_DodgeCamera();
+    // The turn takes slowed time: the camera stands where it will end from the start.
+    if (CamManager* cams = CamManager::Instance()) cams->Activate_DodgeCamera(facing);
     SetBodySpeed(AnimationSpeedWhileDodging());
 
     Quillon::Event("Dodge", LevelNo());
@@ -863,6 +865,14 @@ std::optional<int> PlayerController::GunTotalAmmoCount() const {
 std::optional<int> PlayerController::GunLastAmmoCount() const {
     const Gun* gun = CurrentGun();
     return gun ? std::optional<int>(gun->LastAmmoCount) : std::nullopt;
+}
+
+void PlayerController::ReloadGun() {
+    Gun* gun = CurrentGun();
+    if (!gun) return;
+    gun->Reload();
+    gun->UpdateAmmoCount();
+    if (IMagazineDisplay* magazine = Screens::Magazine()) magazine->UpdateUIWithBulletCount(gun->TotalAmmoCount, 0);
 }
 
 void PlayerController::SubscribeState(std::function<void()> callback, const void* owner) {

@@ -8,6 +8,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/HumanoidRig.h"
+#include "engine/anim/ArmsLevel.h"
 #include "engine/core/World.h"
 #include "engine/ik/AimIK.h"
 #include "engine/ik/FullBodyBipedIK.h"
@@ -216,28 +217,6 @@ TEST_F(AnimationContent, TheDodgePoseSceneBendsTheBodyTowardsItsControlPoints) {
     EXPECT_LT(glm::length(ik->rootNode()->position() - ik->body.GoalPosition()), 0.02f);
 }
 
-namespace {
-
-// A bone is "out level" when it runs along the shoulder line (the chest's
-// sideways axis, so a twisted body twists it too) within 20 degrees of the
-// horizontal. Both upper arms so, and one of the arms straight, is the T of the
-// rig's rest that nobody plays; hands behind the head keep the forearms up.
-bool OutLevel(const HumanoidRig& rig, HumanBone from, HumanBone to) {
-    const glm::vec3 d = glm::normalize(rig.GetBone(to)->position() - rig.GetBone(from)->position());
-    const glm::vec3 shoulders = rig.GetBone(HumanBone::Chest)->TransformDirection(glm::vec3(1, 0, 0));
-    return std::abs(d.y) < std::sin(glm::radians(20.0f)) && std::abs(glm::dot(d, shoulders)) > 0.8f;
-}
-
-bool BothArmsOutLevel(const HumanoidRig& rig, const Transform&) {
-    const bool left = OutLevel(rig, HumanBone::LeftUpperArm, HumanBone::LeftLowerArm);
-    const bool right = OutLevel(rig, HumanBone::RightUpperArm, HumanBone::RightLowerArm);
-    const bool straight = (left && OutLevel(rig, HumanBone::LeftLowerArm, HumanBone::LeftHand)) ||
-                          (right && OutLevel(rig, HumanBone::RightLowerArm, HumanBone::RightHand));
-    return left && right && straight;
-}
-
-} // namespace
-
 // Every name the game sends, played for three seconds on every layer the game
 // turns on: no character holds both arms straight out for more than a second,
 // but for the moves that mean it (the spins, the beam walk's balance and the
@@ -266,7 +245,7 @@ TEST_F(AnimationContent, NoCharacterStandsInTheRestPose) {
             double held = 0, longest = 0;
             for (int i = 0; i < 60; ++i) {
                 a->Advance(0.05);
-                held = BothArmsOutLevel(*rig, *go->transform()) ? held + 0.05 : 0;
+                held = PoseTesting::BothArmsOutLevel(*rig) ? held + 0.05 : 0;
                 longest = std::max(longest, held);
             }
             EXPECT_LE(longest, 1.0) << "arms level with the shoulders for " << longest << " s";

@@ -107,6 +107,16 @@ TEST_F(VirtualCameras, FollowOffsetsAreInTheBindingFrame) {
     Update();
     ExpectNear(camera->transform()->position(), {-5, 2, 10}, 1e-4f, "upright");
     EXPECT_EQ(CameraBodyName(CameraBody::OrbitalTransposer), std::string("OrbitalTransposer"));
+
+    // A heading stands in for the target's turn: the camera stays where the turn
+    // ends (facing -X) while the target itself still faces +X, and follows the
+    // target's rotation again once the heading is cleared.
+    v->heading = EulerDegrees({0, -90, 0});
+    Update();
+    ExpectNear(camera->transform()->position(), {5, 2, 10}, 1e-4f, "the heading's frame");
+    v->heading.reset();
+    Update();
+    ExpectNear(camera->transform()->position(), {-5, 2, 10}, 1e-4f, "the target's frame again");
 }
 
 TEST_F(VirtualCameras, TheOrbitAxisTurnsAtItsInputTimesItsSpeedAndResets) {

@@ -63,6 +63,30 @@ TEST_F(EnemyTest, FourBodyHitsKillWhileTheBarFillsThenHides) {
     EXPECT_EQ(checkpoint_->killedEnemies.size(), 1u);
 }
 
+// An enemy that dies where another stands behind it (shot in the middle of a
+// cover roll, say) must not leave its standing capsule there: the player's
+// shots, which stop at the first enemy collider they meet, could never reach
+// the one behind again and the checkpoint would never be cleared.
+TEST_F(EnemyTest, ADeadEnemyNoLongerShieldsTheOneBehindIt) {
+    MakeFlow();
+    BuiltEnemy behind = MakeEnemy({.position = {0, 0, 12}});
+    // A little to the side: its capsule is in the line of fire, its bones are not.
+    BuiltEnemy front = MakeEnemy({.position = {-0.25f, 0, 8}});
+    Frames(1);
+    const Engine::LayerMask shots = Engine::LayerMask::GetMask({"Enemy", "EnemyRagdoll"});
+    const Engine::Ray ray = RayTo(behind.head->transform()->position());
+    auto firstMet = [&] {
+        Engine::RaycastHit hit;
+        return Engine::Physics::Raycast(ray, hit, 100.0f, shots) ? hit.collider : nullptr;
+    };
+    ASSERT_EQ(firstMet(), front.enemy->GetComponent<Engine::CapsuleCollider>()) << "alive, it stands in the way";
+    front.enemy->Kill();
+    Frames(1);
+    EXPECT_EQ(firstMet(), behind.enemy->GetComponent<Engine::CapsuleCollider>()) << "dead, it no longer does";
+    behind.enemy->Hit(ray);
+    EXPECT_FALSE(behind.enemy->IsEnemyAlive()) << "the headshot lands";
+}
+
 TEST_F(EnemyTest, HeadshotBulletSetsHowManyHeadshotsKill) {
     const struct {
         int setting;

@@ -15,6 +15,8 @@
 #include "engine/camera/VirtualCamera.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Instantiate.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "game/gameplay/enemies/EnemyRoot.h"
 #include "game/gameplay/level/Level.h"
 #include "game/gameplay/level/LevelFlowFixture.h"
@@ -230,16 +232,58 @@ TEST_F(ShootFramingTest, EveryFrameOfTheSwitchToShootingKeepsTheEnemiesFramed) {
     }
 }
 
-// The dodge camera over every volley of the shipped levels: the player stands at
-// the checkpoint's shooter trigger turned towards its enemies (as the dodge turns
-// it), and each enemy's bullet path, from its muzzle to the player's body, lies in
-// the picture whole, as do the six control points the player drags.
+// The dodge countdown's rectangle on the screen, ring and caption, as the shipped
+// HUD lays it out on the game's canvas.
+Rect DodgeTimerOnScreen() {
+    Rect r;
+    auto screens = Engine::Resources::Load("UI/Screens");
+    if (!screens) {
+        ADD_FAILURE() << "no UI/Screens";
+        return r;
+    }
+    Engine::GameObject* holder = Engine::GameObject::Create("Canvas");
+    holder->SetActive(false);   // laid out, never woken
+    holder->AddComponent<Engine::RectTransform>();
+    auto* canvas = holder->AddComponent<Engine::Canvas>();
+    canvas->Place();
+    Engine::GameObject* hud = Engine::Instantiate(screens->Root(), holder->transform());
+    std::vector<Engine::Transform*> stack{hud->transform()};
+    Engine::Transform* timer = nullptr;
+    while (!stack.empty() && !timer) {
+        Engine::Transform* t = stack.back();
+        stack.pop_back();
+        if (t->gameObject()->name() == "DodgeTimer") timer = t;
+        for (int i = 0; i < t->childCount(); ++i) stack.push_back(t->GetChild(i));
+    }
+    if (!timer) {
+        ADD_FAILURE() << "the HUD has no DodgeTimer";
+        return r;
+    }
+    for (const Engine::RectTransform* rt : timer->gameObject()->GetComponentsInChildren<Engine::RectTransform>(true)) {
+        const Engine::UIRect b = rt->ScreenBounds();
+        r.min = glm::min(r.min, b.min);
+        r.max = glm::max(r.max, b.max);
+    }
+    Engine::DestroyImmediate(holder);
+    return r;
+}
+
+// The dodge camera over every volley of the shipped levels, frame by frame through
+// the main camera's brain. The player arrives at the checkpoint's shooter trigger
+// (facing along it) under the run's camera; the dodge begins, the camera switches
+// and the player turns towards its enemies. From the first frame of the dodge
+// each enemy's bullet path, from its muzzle to the player's body, lies in the
+// picture whole, the six control points the player drags are in it, and no enemy
+// stands under the dodge countdown.
 TEST_F(ShootFramingTest, TheDodgeCameraShowsEveryBulletPathAndEveryControlPoint) {
     // The control points on a standing body, from the feet: head, spine, hands, feet.
     const glm::vec3 points[] = {{0, 1.65f, 0}, {0, 1.15f, 0}, {0.3f, 1.0f, 0.1f}, {-0.3f, 1.0f, 0.1f},
                                 {0.12f, 0.08f, 0}, {-0.12f, 0.08f, 0}};
     constexpr float kMuzzleHeight = 1.35f;   // a gun held at the chest
     constexpr float kMarkerMargin = 30.0f;   // a control point's marker is drawn round it
+    constexpr int kTurnFrames = 8;           // the turn, as few frames of slowed time
+    const Rect timer = DodgeTimerOnScreen();
+    ASSERT_GT(timer.Area(), 0.0f);
     int volleys = 0;
     for (int n = 1; Engine::Resources::Exists("Levels/Level" + std::to_string(n)); ++n) {
         const std::string path = "Levels/Level" + std::to_string(n);
@@ -249,19 +293,31 @@ TEST_F(ShootFramingTest, TheDodgeCameraShowsEveryBulletPathAndEveryControlPoint)
         ASSERT_NE(cameras, nullptr);
         auto tmpl = Engine::Resources::Load(path);
         ASSERT_NE(tmpl, nullptr) << path;
-        Engine::GameObject* main = Engine::GameObject::Create("Main Camera");
-        main->SetTag("MainCamera");
-        auto* camera = main->AddComponent<Engine::Camera>();
+        Engine::Transform* mainProto = cameras->Root()->transform()->Find("Main Camera");
+        ASSERT_NE(mainProto, nullptr);
+        Engine::GameObject* main = Engine::Instantiate(mainProto->gameObject());
+        auto* camera = main->GetComponent<Engine::Camera>();
+        ASSERT_TRUE(camera && main->GetComponent<Engine::CameraBrain>());
         Engine::GameObject* player = Engine::GameObject::Create("Player");
-        Engine::Transform* proto = cameras->Root()->transform()->Find("DodgeCamera");
-        ASSERT_NE(proto, nullptr);
-        auto* vc = Engine::Instantiate(proto->gameObject())->GetComponent<Engine::VirtualCamera>();
-        ASSERT_NE(vc, nullptr);
-        vc->follow.Reset(player->transform());
-        vc->lookAt.Reset(player->transform());
         Engine::GameObject* group = Engine::GameObject::Create("TargetGroup");
         auto* targets = group->AddComponent<Engine::CameraTargetGroup>();
-        vc->keepInView.Reset(targets);   // as the camera manager sets it: the shooters' markers
+        auto place = [&](const char* name) -> Engine::VirtualCamera* {
+            Engine::Transform* proto = cameras->Root()->transform()->Find(name);
+            Engine::GameObject* copy = proto ? Engine::Instantiate(proto->gameObject()) : nullptr;
+            auto* vc = copy ? copy->GetComponent<Engine::VirtualCamera>() : nullptr;
+            if (!vc) {
+                ADD_FAILURE() << name << " is not a virtual camera of the shipped set";
+                return nullptr;
+            }
+            vc->follow.Reset(player->transform());
+            vc->lookAt.Reset(player->transform());
+            copy->SetActive(false);
+            return vc;
+        };
+        Engine::VirtualCamera* run = place("PlayerCamera");
+        Engine::VirtualCamera* dodge = place("DodgeCamera");
+        ASSERT_TRUE(run && dodge);
+        dodge->keepInView.Reset(targets);   // as the camera manager sets it: the shooters' markers
         const Level* level = tmpl->Root()->GetComponent<Level>();
         const float raisedWeight = level ? level->camTargetGroupYHeight : 0.2f;
 
@@ -276,34 +332,58 @@ TEST_F(ShootFramingTest, TheDodgeCameraShowsEveryBulletPathAndEveryControlPoint)
             const glm::vec3 at = trigger->transform()->position();
             glm::vec3 mean(0.0f);
             for (const EnemyRoot* e : enemies) mean += e->transform()->position();
-            glm::vec3 facing = mean / static_cast<float>(enemies.size()) - at;
-            facing.y = 0.0f;
-            player->transform()->SetPositionAndRotation(
-                at, glm::dot(facing, facing) > 1e-6f ? Engine::LookRotation(glm::normalize(facing))
-                                                     : trigger->transform()->rotation());
+            glm::vec3 toEnemies = mean / static_cast<float>(enemies.size()) - at;
+            toEnemies.y = 0.0f;
+            const glm::quat arrived = trigger->transform()->rotation();
+            const glm::quat facing =
+                glm::dot(toEnemies, toEnemies) > 1e-6f ? Engine::LookRotation(glm::normalize(toEnemies)) : arrived;
+            player->transform()->SetPositionAndRotation(at, arrived);
             const std::vector<Engine::GameObject*> markers = PlaceMarkers(enemies, *targets, raisedWeight);
-            vc->InvalidateState();
-            vc->UpdateCameraState(0.0f);
-            main->transform()->SetPositionAndRotation(vc->State().position, vc->State().rotation);
-            camera->SetFieldOfView(vc->State().fieldOfView);
 
-            auto inside = [&](glm::vec3 world, float margin) {
-                const glm::vec3 s = camera->WorldToScreenPoint(world);
-                return s.z > 0.0f && s.x >= margin && s.x <= kWidth - margin && s.y >= margin && s.y <= kHeight - margin;
-            };
+            // The run's camera has settled behind the player, then the dodge begins:
+            // the camera takes the turn's end as its heading (as the player controller
+            // gives it), and the player turns.
+            run->gameObject()->SetActive(true);
+            for (int f = 0; f < 60; ++f) Engine::CameraSystem::Get().Update(1.0f / 60.0f, 1.0f / 60.0f);
+            run->gameObject()->SetActive(false);
+            dodge->heading = facing;
+            dodge->gameObject()->SetActive(true);
             const std::string where = path + " " + checkpoint->name();
-            for (const glm::vec3& p : points)
-                EXPECT_TRUE(inside(at + player->transform()->rotation() * p, kMarkerMargin))
-                    << where << ": control point at " << p.x << "," << p.y << " off the picture";
-            for (const EnemyRoot* e : enemies) {
-                const float k = e->IsBOSS ? kBossScale : 1.0f;
-                const glm::vec3 muzzle = e->transform()->position() + glm::vec3(0, kMuzzleHeight * k, 0);
-                const glm::vec3 m = camera->WorldToScreenPoint(muzzle);
-                EXPECT_TRUE(inside(muzzle, 0.0f)) << where << " " << e->gameObject()->name()
-                                                  << ": the path starts off the picture, at " << m.x << "," << m.y
-                                                  << " with a lens of " << vc->State().fieldOfView;
-                EXPECT_TRUE(inside(at + glm::vec3(0, 1.2f, 0), 0.0f)) << where << ": the path's end";
+            bool framed = true;
+            for (int f = 0; f < kTurnFrames && framed; ++f) {
+                const float u = static_cast<float>(f) / static_cast<float>(kTurnFrames - 1);
+                player->transform()->SetRotation(glm::slerp(arrived, facing, u));
+                Engine::CameraSystem::Get().Update(1.0f / 60.0f, 1.0f / 60.0f);
+                auto inside = [&](glm::vec3 world, float margin) {
+                    const glm::vec3 s = camera->WorldToScreenPoint(world);
+                    return s.z > 0.0f && s.x >= margin && s.x <= kWidth - margin && s.y >= margin &&
+                           s.y <= kHeight - margin;
+                };
+                const std::string when = where + " dodge frame " + std::to_string(f);
+                for (const glm::vec3& p : points) {
+                    const bool in = inside(at + player->transform()->rotation() * p, kMarkerMargin);
+                    EXPECT_TRUE(in) << when << ": control point at " << p.x << "," << p.y << " off the picture";
+                    framed = framed && in;
+                }
+                const bool end = inside(at + glm::vec3(0, 1.2f, 0), 0.0f);
+                EXPECT_TRUE(end) << when << ": the paths' end";
+                framed = framed && end;
+                for (const EnemyRoot* e : enemies) {
+                    const float k = e->IsBOSS ? kBossScale : 1.0f;
+                    const glm::vec3 muzzle = e->transform()->position() + glm::vec3(0, kMuzzleHeight * k, 0);
+                    const glm::vec3 m = camera->WorldToScreenPoint(muzzle);
+                    const bool shown = inside(muzzle, 0.0f);
+                    EXPECT_TRUE(shown) << when << " " << e->gameObject()->name() << ": the path starts off the picture, at "
+                                       << m.x << "," << m.y << " with a lens of " << camera->fieldOfView();
+                    const glm::vec3 half(kEnemyHalfWidth * k, kEnemyHeight * k * 0.5f, kEnemyHalfWidth * k);
+                    const Rect r = OnScreen(*camera, e->transform()->position(), half, e->transform()->rotation());
+                    const bool clear = r.Intersect(timer).Area() <= 0.0f;
+                    EXPECT_TRUE(clear) << when << " " << e->gameObject()->name() << ": under the dodge countdown, at "
+                                       << r.min.x << "," << r.min.y << " to " << r.max.x << "," << r.max.y;
+                    framed = framed && shown && clear;
+                }
             }
+            dodge->gameObject()->SetActive(false);
             for (Engine::GameObject* m : markers) Engine::DestroyImmediate(m);
         }
     }
