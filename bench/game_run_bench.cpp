@@ -11,7 +11,8 @@
 //                            and its first frame, as a launch does
 //   LevelSimulation/<level>  a whole level replayed from the touches a bot run
 //                            made (bench/recordings/), no bot thinking; game
-//                            seconds per wall second
+//                            seconds per wall second. A replay that does not
+//                            win its level is an error: its recording is stale
 //   BotDecision              one step of the skilled bot at a busy checkpoint
 //   TornadoFrame             one frame at a checkpoint of six with the tornado
 //                            blowing, taken in the dodge, and all six bullets
@@ -397,8 +398,19 @@ void BM_LevelSimulation(benchmark::State& state) {
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         gameSeconds += Engine::Time::unscaledTime() - startGame;
         const GameManager* gm = GameManager::Instance();
-        won += gm && gm->GetGameState() == GameState::GameSuccess;
+        const bool wonIt = gm && gm->GetGameState() == GameState::GameSuccess;
+        won += wonIt;
         ++played;
+        if (!wonIt) {
+            // A recording that no longer wins plays another run than the one it
+            // was made from (the levels or the game's rules moved on): its time
+            // would mislead.
+            const std::string message = RecordingPath(level) +
+                                        ": the replay no longer wins its level; make the recordings again with "
+                                        "game_run_bench --record-touches";
+            state.SkipWithError(message.c_str());
+            break;
+        }
         state.PauseTiming();
         awake = dynamic = 0;
         for (const Engine::Rigidbody* rb : Engine::World::Get().FindObjectsOfType<Engine::Rigidbody>())

@@ -62,7 +62,9 @@ CollisionFlags CharacterController::Move(const glm::vec3& motion) {
         return CollisionFlags::None;
     }
     PhysicsWorld& world = PhysicsWorld::Get();
-    world.Sync();
+    // The sweeps see only the layers this one collides with.
+    const uint32_t mask = world.CollisionMaskOf(gameObject()->layer());
+    world.Sync(mask);
     detail::PhysicsObject* o = world.ObjectOf(this);
     if (!o || !o->inWorld) {
         LogWarning("CharacterController on '" + GetName() + "': Move on a disabled or inactive controller");
@@ -73,7 +75,6 @@ CollisionFlags CharacterController::Move(const glm::vec3& motion) {
     Transform* t = transform();
     btCollisionObject* self = o->object.get();
     const auto& shape = *static_cast<const btConvexShape*>(self->getCollisionShape());
-    const uint32_t mask = world.CollisionMaskOf(gameObject()->layer());
     const float skin = skinWidth_;
     const float cosLimit = std::cos(glm::radians(std::clamp(slopeLimit_, 0.0f, 90.0f)));
     const glm::vec3 startCenter = ToGlm(PhysicsWorld::ColliderWorldPose(this).getOrigin());

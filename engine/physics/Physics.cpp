@@ -33,9 +33,10 @@ bool HitTriggers(QueryTriggerInteraction q) {
     }
 }
 
-void SyncForQuery() {
+// A query sees only what is on its mask's layers: those are synced.
+void SyncForQuery(LayerMask mask) {
     PhysicsWorld& w = PhysicsWorld::Get();
-    if (w.autoSyncTransforms) w.Sync();
+    if (w.autoSyncTransforms) w.Sync(mask.value);
 }
 
 } // namespace
@@ -44,7 +45,7 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, LayerM
                       QueryTriggerInteraction triggers) {
     hit = RaycastHit{};
     if (!ValidRay("Raycast", ray, maxDistance)) return false;
-    SyncForQuery();
+    SyncForQuery(mask);
     glm::vec3 dir = glm::normalize(ray.direction);
     return PhysicsWorld::Get().RaycastClosest(ray.origin, dir, maxDistance, mask.value, HitTriggers(triggers), hit);
 }
@@ -63,7 +64,7 @@ std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, L
                                             QueryTriggerInteraction triggers) {
     std::vector<RaycastHit> out;
     if (!ValidRay("RaycastAll", ray, maxDistance)) return out;
-    SyncForQuery();
+    SyncForQuery(mask);
     glm::vec3 dir = glm::normalize(ray.direction);
     PhysicsWorld::Get().RaycastAll(ray.origin, dir, maxDistance, mask.value, HitTriggers(triggers), out);
     return out;
@@ -76,7 +77,7 @@ std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& position, float r
         LogWarning("Physics.OverlapSphere: a non-finite position or a negative or non-finite radius; nothing found");
         return out;
     }
-    SyncForQuery();
+    SyncForQuery(mask);
     PhysicsWorld::Get().OverlapSphere(position, radius, mask.value, HitTriggers(triggers), out);
     return out;
 }

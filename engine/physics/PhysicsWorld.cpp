@@ -159,6 +159,7 @@ bool PhysicsWorld::PairAllowed(const PhysicsObject* a, const PhysicsObject* b) c
     if (a == b) return false;
     if (a->noCollision || b->noCollision) return false;
     if (a->body && a->body == b->body) return false;   // a body and its own followers
+    if (a->group && a->group == b->group && !a->trigger && !b->trigger) return false;   // one ragdoll's parts
     if (a->kind == ObjectKind::Static && b->kind == ObjectKind::Static) return false;
     if (!(a->collidesWith & b->layerBits) || !(b->collidesWith & a->layerBits)) return false;
     // Two solid shapes of which neither is dynamic can neither push nor report
@@ -380,6 +381,7 @@ void PhysicsWorld::BuildStandalone(Collider* c, ObjectKind kind, Rigidbody* body
     auto o = std::make_unique<PhysicsObject>();
     o->kind = kind;
     o->body = body;
+    o->group = body ? body->collisionGroup() : 0;
     o->colliders = {c};
     o->trigger = c->isTrigger();
     RefreshFilterInfo(o.get());
@@ -474,6 +476,7 @@ void PhysicsWorld::BuildBody(Rigidbody* rb) {
     auto o = std::make_unique<PhysicsObject>();
     o->kind = kind;
     o->body = rb;
+    o->group = rb->collisionGroup();
     o->colliders = shaped;
     o->trigger = solid.empty() && !shaped.empty();
     btCollisionShape* shape = nullptr;
@@ -660,10 +663,12 @@ void PhysicsWorld::UpdateBodyPose(Rigidbody* rb) {
     o->poseDirty = false;
 }
 
-void PhysicsWorld::SyncPoses() {
+void PhysicsWorld::SyncPoses(uint32_t mask) {
+    // Objects off the mask's layers are left as they are (still dirty): the next
+    // sync that takes them in brings them over.
     for (Collider* c : colliders_) {
         ColliderState& st = *c->state_;
-        if (!st.owner) continue;
+        if (!st.owner || !(st.owner->layerBits & mask)) continue;
         const Transform* t = c->transform();
         if (c->gameObject()->layer() != st.layer) {
             QueueCollider(c);
@@ -680,7 +685,8 @@ void PhysicsWorld::SyncPoses() {
     }
     for (Rigidbody* rb : bodies_) {
         BodyState& st = *rb->state_;
-        if (st.obj && rb->transform()->Version() != st.version) st.obj->poseDirty = true;
+        if (st.obj && (st.obj->layerBits & mask) && rb->transform()->Version() != st.version)
+            st.obj->poseDirty = true;
     }
     ProcessStructure();
     for (Collider* c : colliders_) {
@@ -693,18 +699,29 @@ void PhysicsWorld::SyncPoses() {
     }
 }
 
-void PhysicsWorld::Sync() {
+void PhysicsWorld::Sync(uint32_t mask) {
     if (inStep_) return;
     // Every query syncs first (a character's move asks several): when no transform
     // moved, no layer changed and nothing was added or removed since the last
     // sync, Bullet holds every pose already and the walk over all colliders and
     // bodies would find nothing.
-    if (!structureDirty_ && syncedChanges_ == Transform::ChangeCount() &&
-        syncedLayers_ == GameObject::LayerChanges())
+    const uint64_t changes = Transform::ChangeCount();
+    const bool sameLayers = syncedLayers_ == GameObject::LayerChanges();
+    if (!structureDirty_ && syncedChanges_ == changes && sameLayers) return;
+    // A query sees only the objects on its mask's layers, and only their poses
+    // change what it finds: the player's move need not bring over the animated
+    // body parts of the enemies (their own layer, which the player ignores).
+    // What changed in the structure or the layers is always taken in whole.
+    if (mask != ~0u && !structureDirty_ && sameLayers) {
+        if (partialMask_ == mask && partialChanges_ == changes) return;
+        SyncPoses(mask);
+        partialMask_ = mask;
+        partialChanges_ = changes;
         return;
+    }
     ProcessStructure();
-    SyncPoses();
-    syncedChanges_ = Transform::ChangeCount();
+    SyncPoses(~0u);
+    syncedChanges_ = changes;
     syncedLayers_ = GameObject::LayerChanges();
 }
 
@@ -824,8 +841,10 @@ void PhysicsWorld::SweepMoved() {
 
 // --- Contacts and events -------------------------------------------------------------------------
 
-void PhysicsWorld::AddPair(Collider* a, Collider* b, bool trigger, const RawContact* contacts, int count) {
+void PhysicsWorld::AddPair(Collider* a, Collider* b, bool trigger, const RawContact* contacts, int count,
+                           bool resting) {
     PairRecord r;
+    r.resting = resting;
     bool swap = a->GetInstanceID() > b->GetInstanceID();
     r.a = swap ? b : a;
     r.b = swap ? a : b;
@@ -859,13 +878,17 @@ void PhysicsWorld::Gather() {
         Collider* c1 = nullptr;
         bool touching = false;
         group.clear();
+        // Bullet leaves the contacts of a pair with neither side awake as they
+        // were: the pair still touches, and says nothing until one side wakes.
+        const bool resting = !man->getBody0()->isActive() && !man->getBody1()->isActive();
         auto flush = [&] {
             if (!c0 || !c1 || c0 == c1) return;
             bool trigger = c0->isTrigger() || c1->isTrigger();
             bool eligible = trigger ? (o0->kind != ObjectKind::Static || o1->kind != ObjectKind::Static)
                                     : (o0->kind == ObjectKind::Dynamic || o1->kind == ObjectKind::Dynamic);
             if (eligible && touching && LayersCollide(c0->state_->layer, c1->state_->layer))
-                AddPair(c0, c1, trigger, trigger ? nullptr : group.data(), trigger ? 0 : static_cast<int>(group.size()));
+                AddPair(c0, c1, trigger, trigger || resting ? nullptr : group.data(),
+                        trigger || resting ? 0 : static_cast<int>(group.size()), resting);
         };
         for (int i = 0; i < n; ++i) {
             const btManifoldPoint& pt = man->getContactPoint(i);
@@ -884,7 +907,8 @@ void PhysicsWorld::Gather() {
             // body (an arrow) is turned aside by a contact still a few centimetres away and
             // is gone by the next step, so it would never be seen "touching".
             if (trigger ? d < 0.0f : (d < kContactOffset || pt.getAppliedImpulse() > 0.0f)) touching = true;
-            group.push_back(RawContact{ToGlm(pt.getPositionWorldOnA()), ToGlm(pt.getPositionWorldOnB()),
+            if (!resting && !trigger)
+                group.push_back(RawContact{ToGlm(pt.getPositionWorldOnA()), ToGlm(pt.getPositionWorldOnB()),
                                        ToGlm(pt.m_normalWorldOnB), d, pt.getAppliedImpulse()});
         }
         flush();
@@ -897,6 +921,7 @@ void PhysicsWorld::Gather() {
     size_t w = 0;
     for (size_t i = 0; i < curr_.size(); ++i) {
         if (w > 0 && curr_[w - 1].keyA == curr_[i].keyA && curr_[w - 1].keyB == curr_[i].keyB) {
+            curr_[w - 1].resting = curr_[w - 1].resting && curr_[i].resting;
             if (curr_[w - 1].contactCount == 0) {
                 curr_[w - 1].contactStart = curr_[i].contactStart;
                 curr_[w - 1].contactCount = curr_[i].contactCount;
@@ -930,7 +955,7 @@ void PhysicsWorld::Gather() {
         bool same = i < prev_.size() && j < curr_.size() && prev_[i].keyA == curr_[j].keyA &&
                     prev_[i].keyB == curr_[j].keyB;
         if (same) {
-            emit(EventType::Stay, curr_[j], true);
+            if (!curr_[j].resting) emit(EventType::Stay, curr_[j], true);
             ++i;
             ++j;
         } else if (takePrev) {

@@ -12,11 +12,15 @@
 //     with its transform); a character controller is a kinematic object of its own.
 //   - Every object carries a PhysicsObject as its user pointer, which names
 //     the colliders behind its shape (compound children by index).
+//   - Solid objects of one body collision group (the parts of one ragdoll) are
+//     never a pair: the broadphase filter turns them down before any test.
 //
 // Each step: sync (rebuild what changed, push moved transforms), Bullet step,
 // write awake dynamic bodies back (parents before children), sweep what moved
 // far for trigger crossings, gather touching pairs into enter/stay/exit events.
-// Events wait in a queue until DeliverEvents (after the step).
+// Events wait in a queue until DeliverEvents (after the step). A pair of which
+// neither side is awake (a sleeping body on the floor, two sleeping bodies) stays
+// touching without stay events: what lies at rest costs nothing per step.
 //
 // Joints (a limp ragdoll's) are made and owned by their user and handed to the
 // world with AddJoint; they stay across steps, so the solver keeps what it
@@ -62,6 +66,7 @@ struct PhysicsObject {
     std::unique_ptr<btCompoundShape> compound;     // body with several shape colliders
     std::unique_ptr<btCollisionShape> placeholder; // body with no shape collider
     Rigidbody* body = nullptr;        // the body this moves with (bodies and followers)
+    uint64_t group = 0;               // the body's collision group (0: none)
     std::vector<Collider*> colliders; // shape colliders; compound child i is colliders[i]
     uint32_t layerBits = 0;           // layers of the colliders
     uint32_t collidesWith = 0;        // layers any of them collides with
@@ -126,8 +131,9 @@ public:
     void Step(double dt);
     /// Calls the queued contact events on the behaviours of both objects.
     void DeliverEvents();
-    /// Rebuilds what changed and pushes moved transforms into the world.
-    void Sync();
+    /// Rebuilds what changed and pushes moved transforms into the world: of every
+    /// object, or (a query's mask) at least of those on the mask's layers.
+    void Sync(uint32_t mask = ~0u);
     /// Drops every queued event and remembered contact (tests, scene changes).
     void ClearContacts();
     size_t PendingEventCount() const { return events_.size(); }
@@ -208,6 +214,7 @@ private:
         Collider* a = nullptr;
         Collider* b = nullptr;
         bool trigger = false;
+        bool resting = false;          // neither side awake: no stay events
         uint32_t contactStart = 0, contactCount = 0;
     };
     struct Event {
@@ -231,12 +238,12 @@ private:
     void RemoveFromWorld(PhysicsObject* o);
     void UpdateStandalonePose(Collider* c);
     void UpdateBodyPose(Rigidbody* rb);
-    void SyncPoses();
+    void SyncPoses(uint32_t mask);
     void WriteBack();
     void SweepMoved();
     void SweepObject(PhysicsObject* o);
     void Gather();
-    void AddPair(Collider* a, Collider* b, bool trigger, const RawContact* contacts, int count);
+    void AddPair(Collider* a, Collider* b, bool trigger, const RawContact* contacts, int count, bool resting = false);
     void DropPairsOf(const Collider* c);
     void QueueCollider(Collider* c);
     void QueueBody(Rigidbody* rb);
@@ -267,6 +274,9 @@ private:
     // (never 0 after a sync, so a new world syncs first).
     uint64_t syncedChanges_ = ~0ull;
     uint64_t syncedLayers_ = ~0ull;
+    // The last sync of some layers only: its mask and the transform change count then.
+    uint32_t partialMask_ = 0;
+    uint64_t partialChanges_ = ~0ull;
     bool writeOrderDirty_ = false;
     bool inStep_ = false;
     bool delivering_ = false;

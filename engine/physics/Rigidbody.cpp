@@ -265,6 +265,13 @@ void Rigidbody::WakeUp() {
     if (btRigidBody* b = PhysicsWorld::Get().BulletBody(this)) b->activate(true);
 }
 
+void Rigidbody::SetCollisionGroup(uint64_t group) {
+    if (collisionGroup_ == group) return;
+    collisionGroup_ = group;
+    // Bullet filters a pair when it first finds it: the body enters the world again.
+    PhysicsWorld::Get().BodyChanged(this);
+}
+
 void Rigidbody::Sleep() {
     btRigidBody* b = PhysicsWorld::Get().BulletBody(this);
     if (!b || isKinematic_) return;

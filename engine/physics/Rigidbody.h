@@ -10,6 +10,7 @@
 //
 // Impulses and velocity changes act at once (the velocity reads back changed);
 // forces and accelerations gather until the next step and act over it.
+#include <cstdint>
 #include <memory>
 
 #include <glm/glm.hpp>
@@ -88,6 +89,11 @@ public:
     void WakeUp();
     void Sleep();
 
+    /// Solid bodies of one group (not 0) never touch each other: the parts of one
+    /// ragdoll, which its joints hold together and apart. 0, the default, is no group.
+    uint64_t collisionGroup() const { return collisionGroup_; }
+    void SetCollisionGroup(uint64_t group);
+
 protected:
     void OnOwnerActivated() override;
     void OnOwnerDeactivated() override;
@@ -107,6 +113,7 @@ private:
     float drag_ = 0.0f;
     float angularDrag_ = 0.05f;
     RigidbodyConstraints constraints_ = RigidbodyConstraints::None;
+    uint64_t collisionGroup_ = 0;
     // Velocities while the body is outside the world (kept for when it enters).
     glm::vec3 velocity_{0.0f};
     glm::vec3 angularVelocity_{0.0f};

@@ -159,6 +159,10 @@ bool Ragdoll::Build() {
         body->SetIsKinematic(true);
         body->SetDrag(0.05f);
         body->SetAngularDrag(0.8f);
+        // The joints keep the parts apart: parts that also pushed on each other
+        // (a hand on a thigh) would fight the limits, never come to rest, and
+        // cost a contact each step.
+        body->SetCollisionGroup(GetInstanceID());
         RagdollHitReceiver* receiver = go->GetComponent<RagdollHitReceiver>();
         if (!receiver) receiver = go->AddComponent<RagdollHitReceiver>();
         receiver->ragdoll_ = Ref<Ragdoll>(this);
@@ -208,7 +212,7 @@ void Ragdoll::Kill() {
     if (state_ == RagdollState::Dead) return;
     RestorePose();
     state_ = RagdollState::Dead;
-    slowFor_ = 0;
+    motion_ = kLimpMotion;
     HoldAnimation(true);
     for (auto& m : muscles_) {
         m.flinch = m.flinchVelocity = glm::vec3(0);
@@ -316,6 +320,14 @@ void Ragdoll::AddJoints() {
     if (!r) return;
     PhysicsWorld& pw = PhysicsWorld::Get();
     const RigDefinition& def = *r->Definition();
+    for (Muscle& m : muscles_) {
+        const btRigidBody* b = pw.BulletBody(m.rigidbody.Get());
+        if (!b) continue;
+        btVector3 centre;
+        btScalar radius = 0;
+        b->getCollisionShape()->getBoundingSphere(centre, radius);
+        m.reach = static_cast<float>(centre.length() + radius);
+    }
     for (size_t i = 0; i < muscles_.size(); ++i) {
         const Muscle& m = muscles_[i];
         if (m.parent < 0) continue;
@@ -361,18 +373,20 @@ void Ragdoll::JointLost(btTypedConstraint*) { RemoveJoints(); }
 
 void Ragdoll::Settle(double dt) {
     PhysicsWorld& pw = PhysicsWorld::Get();
-    bool awake = false, slow = true;
+    bool awake = false;
+    float fastest = 0;
     for (const Muscle& m : muscles_) {
         const btRigidBody* b = pw.BuiltBody(m.rigidbody.Get());
         if (!b || b->isStaticOrKinematicObject() || b->getActivationState() == ISLAND_SLEEPING) continue;
         awake = true;
-        if (b->getLinearVelocity().length2() > kRestSpeed * kRestSpeed ||
-            b->getAngularVelocity().length2() > kRestSpin * kRestSpin)
-            slow = false;
+        fastest = std::max(fastest, b->getLinearVelocity().length() + b->getAngularVelocity().length() * m.reach);
     }
-    slowFor_ = awake && slow ? slowFor_ + dt : 0;
-    if (slowFor_ < kRestSeconds) return;
-    slowFor_ = 0;
+    if (!awake) return;
+    // Smoothed rather than watched for a quiet stretch: a lying body's hands and
+    // feet twitch now and then, and each twitch would start the watch again.
+    const float k = static_cast<float>(std::min(1.0, dt / (0.5 * kRestSeconds)));
+    motion_ += (fastest - motion_) * k;
+    if (motion_ >= kRestSpeed) return;
     for (Muscle& m : muscles_)
         if (Rigidbody* body = m.rigidbody.Get()) body->Sleep();
 }

@@ -14,10 +14,13 @@
 // falls as one piece. Animation and IK let go of the bones until SetAlive brings
 // it back.
 //
-// The joints are made once and stay while the body is limp, so it settles. Once
-// every part has been slow for kRestSeconds the body is put to sleep as a whole
-// (a sleeping body costs the world nothing) until a hit, a touch of something
-// awake or a move of its object wakes it. Should the physics world rebuild one of
+// The joints are made once and stay while the body is limp, so it settles; the
+// parts of one body never touch each other (the joints keep them apart). Once
+// the body's motion (the speed of its fastest point, smoothed over about
+// kRestSeconds so that a twitch of a hand does not start the watch again) is
+// under kRestSpeed, the body is put to sleep as a whole (a sleeping body costs
+// the world nothing) until a hit, a touch of something awake or a move of its
+// object wakes it. Should the physics world rebuild one of
 // the parts (a change of its colliders), it takes the joints out first and the
 // ragdoll joins the parts again before the next step.
 #include <memory>
@@ -68,6 +71,8 @@ struct Muscle {
     glm::vec3 lastPosition{0};
     glm::vec3 poseVelocity{0};
     bool tracked = false;
+    /// Farthest point of the part's shape from its centre (metres): how fast its turning moves it.
+    float reach = 0;
 };
 
 /// Receives hits on one body part; sits on the part's rigid body object.
@@ -143,12 +148,13 @@ public:
     void AddJoints();
     void RemoveJoints();
     size_t JointCount() const { return joints_.size(); }
-    /// A limp body's rest watch, once per physics step: asleep after kRestSeconds slow.
+    /// A limp body's rest watch, once per physics step: asleep once its smoothed motion is under kRestSpeed.
     void Settle(double fixedDeltaTime);
-    /// Slow: every part under both speeds (metres and radians per second).
     static constexpr float kRestSpeed = 0.3f;
-    static constexpr float kRestSpin = 2.0f;
     static constexpr double kRestSeconds = 0.5;
+    /// The motion a body starts with when it goes limp: it lies still for about
+    /// kRestSeconds before it can sleep.
+    static constexpr float kLimpMotion = 2.2f;
     // IJointOwner: a part is being rebuilt; the parts are joined again before the next step.
     void JointLost(btTypedConstraint* joint) override;
 
@@ -167,7 +173,9 @@ private:
     PoseGuard guard_;
     RagdollMode mode_ = RagdollMode::Active;
     RagdollState state_ = RagdollState::Alive;
-    double slowFor_ = 0;   // game seconds every part has been slow
+    // The body's motion: the fastest point of its awake parts (metres per second,
+    // a part's speed plus its spin times its reach), smoothed over kRestSeconds.
+    float motion_ = 0;
 };
 
 /// Joins the parts of limp ragdolls before each physics step (once per death,

@@ -87,6 +87,53 @@ TEST_F(Contacts, CollisionEnterCarriesPointsAndNormalsForBothSides) {
     EXPECT_NEAR(ball->transform()->position().y, 0.5f, 0.02f);
 }
 
+// A body at rest on the floor says nothing while it sleeps, and stays touching:
+// no exit, no enter again; woken, it reports its stays again.
+TEST_F(Contacts, ASleepingBodyKeepsItsContactsWithoutStayEvents) {
+    Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    BoxCollider* crate = Box("Crate", {0, 0.6f, 0}, {1, 1, 1});
+    auto* log = crate->gameObject()->AddComponent<ContactLog>();
+    auto* rb = crate->gameObject()->AddComponent<Rigidbody>();
+    Steps(50, 0.02);
+    ASSERT_EQ(log->lines, (std::vector<std::string>{"CollisionEnter:Floor"}));
+    EXPECT_GT(log->stays, 0);
+
+    rb->Sleep();
+    log->stays = 0;
+    Steps(50, 0.02);
+    EXPECT_TRUE(rb->IsSleeping());
+    EXPECT_EQ(log->stays, 0);
+    EXPECT_EQ(log->lines, (std::vector<std::string>{"CollisionEnter:Floor"})) << "still touching";
+
+    rb->WakeUp();
+    Steps(5, 0.02);
+    EXPECT_GT(log->stays, 0);
+    EXPECT_EQ(log->lines, (std::vector<std::string>{"CollisionEnter:Floor"}));
+}
+
+// Bodies of one collision group (a ragdoll's parts) pass through each other
+// unreported; bodies of different groups, or of none, collide as usual.
+TEST_F(Contacts, BodiesOfOneCollisionGroupNeverTouchEachOther) {
+    struct Case {
+        uint64_t lower, upper;
+        bool collide;
+    };
+    for (const Case& k : {Case{7, 7, false}, Case{7, 8, true}, Case{0, 0, true}, Case{7, 0, true}}) {
+        SCOPED_TRACE(std::to_string(k.lower) + " / " + std::to_string(k.upper));
+        World::Get().Reset();
+        detail::PhysicsWorld::Get().ClearContacts();
+        Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+        BoxCollider* lower = Box("Lower", {0, 0.5f, 0}, {1, 1, 1});
+        lower->gameObject()->AddComponent<Rigidbody>()->SetCollisionGroup(k.lower);
+        BoxCollider* upper = Box("Upper", {0, 2.0f, 0}, {1, 1, 1});
+        auto* log = upper->gameObject()->AddComponent<ContactLog>();
+        upper->gameObject()->AddComponent<Rigidbody>()->SetCollisionGroup(k.upper);
+        Steps(100, 0.02);
+        EXPECT_EQ(log->Count("CollisionEnter:Lower"), k.collide ? 1 : 0);
+        EXPECT_NEAR(upper->transform()->position().y, k.collide ? 1.5f : 0.5f, 0.05f);
+    }
+}
+
 TEST_F(Contacts, LayerMatrixLetsIgnoredLayersPassThroughUnreported) {
     const int kGhost = 20;
     Physics::IgnoreLayerCollision(kGhost, 0);

@@ -37,6 +37,9 @@ public:
         lastImpulse = c.impulse;
     }
     void OnCollisionExit(const Collision& c) override { lines.push_back("CollisionExit:" + c.collider->GetName()); }
+    /// Stay callbacks are counted, not listed (there is one every step).
+    int stays = 0;
+    void OnCollisionStay(const Collision&) override { ++stays; }
 };
 
 class PhysicsTest : public ::testing::Test {

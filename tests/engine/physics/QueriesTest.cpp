@@ -215,3 +215,41 @@ TEST_F(Queries, QueriesSeeEveryMoveBetweenThem) {
     EXPECT_EQ(hit.collider, child);
     EXPECT_NEAR(hit.distance, 0.5f, 1e-3f);
 }
+
+// A query brings over only the moves on its own layers; the moves on the others
+// wait for the next query that sees them (or the next step), and none is lost.
+TEST_F(Queries, AQueryOnSomeLayersLeavesTheOtherLayersMovesForLater) {
+    const int kA = 20, kB = 21;
+    BoxCollider* a = Box("A", {0, 0, 5}, {2, 2, 2});
+    a->gameObject()->SetLayer(kA);
+    BoxCollider* b = Box("B", {10, 0, 5}, {2, 2, 2});
+    b->gameObject()->SetLayer(kB);
+    const LayerMask onA(1u << kA), onB(1u << kB);
+    const Ray rayA({0, 0, 0}, {0, 0, 1}), rayB({10, 0, 0}, {0, 0, 1});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(rayA, hit, 100, onA));
+    ASSERT_TRUE(Physics::Raycast(rayB, hit, 100, onB));
+
+    a->transform()->SetPosition({0, 0, 8});
+    b->transform()->SetPosition({10, 0, 6});
+    ASSERT_TRUE(Physics::Raycast(rayA, hit, 100, onA));
+    EXPECT_NEAR(hit.distance, 7.0f, 1e-3f);
+    ASSERT_TRUE(Physics::Raycast(rayB, hit, 100, onB));
+    EXPECT_NEAR(hit.distance, 5.0f, 1e-3f);
+
+    b->transform()->SetPosition({10, 0, 9});
+    ASSERT_TRUE(Physics::Raycast(rayA, hit, 100, onA));   // A's query: A did not move
+    EXPECT_NEAR(hit.distance, 7.0f, 1e-3f);
+    ASSERT_TRUE(Physics::Raycast(rayB, hit, 100, onB));
+    EXPECT_NEAR(hit.distance, 8.0f, 1e-3f);
+
+    b->transform()->SetPosition({0, 0, 3});   // in A's ray, on B's layer
+    ASSERT_TRUE(Physics::Raycast(rayA, hit, 100, onA));
+    EXPECT_EQ(hit.collider, a);
+    ASSERT_TRUE(Physics::Raycast(rayA, hit, 100, LayerMask(onA.value | onB.value)));
+    EXPECT_EQ(hit.collider, b);
+    b->gameObject()->SetLayer(kA);   // a layer change is seen by every query
+    ASSERT_TRUE(Physics::Raycast(rayA, hit, 100, onA));
+    EXPECT_EQ(hit.collider, b);
+    EXPECT_NEAR(hit.distance, 2.0f, 1e-3f);
+}
