@@ -57,6 +57,8 @@ inline constexpr const char* kViewQuestPrize = "View_QuestPrize";
 inline constexpr const char* kViewQuestInfo = "View_QuestInfo";
 inline constexpr const char* kButtonQuestPrizeClose = "Button_QuestPrizeClose";
 inline constexpr const char* kButtonQuestInfoClose = "Button_QuestInfoClose";
+inline constexpr const char* kViewQuestWelcome = "View_QuestWelcome";
+inline constexpr const char* kButtonQuestWelcomeJoin = "Button_QuestWelcomeJoin";
 
 /// The crosshair's rect: shots go through its anchor.
 inline constexpr const char* kCrosshair = "Crossair";

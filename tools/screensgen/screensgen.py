@@ -340,13 +340,26 @@ def fail_screens():
         card([
             text("Title", "FAILED", 130, TOP, (0, -120), (900, 170), color=RED),
             text("Subtitle", "The bullet found you.", 52, TOP, (0, -280), (860, 80), color=GREY, bold=False),
-            obj("Skull", [rect(CENTER, (0, 20), (260, 260)), image("#FFFFFF14", "Circle")], [
-                obj("Mark", [rect(STRETCH), label("\u2716", 150, RED)]),
-            ]),
-            button("TryAgain", "TRY AGAIN", "GameOver_NoThanks", BLUE, BOTTOM, (0, 130), (640, 160), font=64),
-        ], size=(920, 860)),
-    ], "gameOver")
-    for b in over["children"][1]["children"][-1:]:
+            # The second chance: ten real seconds to revive through a video, then only trying again.
+            obj("Timer", [rect(CENTER, (0, 60), (240, 240)), image(PANEL_SOFT, "Circle")], [
+                obj("Fill", [rect(STRETCH, (0, 0), (-20, -20)),
+                             image(GOLD, "Circle", id="scFill", imageType="Filled", fillMethod="Radial360",
+                                   fillOrigin=2, fillAmount=1.0)]),
+                obj("Inner", [rect(STRETCH, (0, 0), (-56, -56)), image(PANEL, "Circle")]),
+                obj("Seconds", [rect(STRETCH), label("10", 96, WHITE, id="scCountdown")]),
+            ], id="scTimer"),
+            button("SecondChance", "REVIVE", "GetProtection", GREEN, BOTTOM, (0, 250), (640, 160), font=64,
+                   id="scGetProtection", target="gameOver", extra=[ad_badge()]),
+            button("NoThanks", "No thanks", "GameOver_NoThanks", "#00000000", BOTTOM, (0, 100), (480, 110),
+                   font=46, caption_color=GREY, sprite=None, id="scNoThanks"),
+            button("TryAgain", "TRY AGAIN", "GameOver_NoThanks", BLUE, BOTTOM, (0, 130), (640, 160), font=64,
+                   id="scTryAgain", active=False),
+        ], size=(920, 960)),
+    ], "gameOver", components=[{"type": "CountdownProtectionUI", "id": "secondChance",
+                                "Button_GetProtection": "scGetProtection", "Button_TryAgain": "scTryAgain",
+                                "Button_NoThanks": "scNoThanks", "Timer": "scTimer", "FillImage": "scFill",
+                                "Text_Countdown": "scCountdown"}])
+    for b in over["children"][1]["children"][-3:]:
         b["components"][0]["pivot"] = [0.5, 0]
 
     hostage = view("View_GameOverHostage", [
@@ -720,6 +733,15 @@ def menu_buttons():
 MATRIX_PRIZES = ["Negev", "ElectricGun", "Famas"]
 
 
+def remaining_time(caption, id, y, anchor=TOP):
+    """The time to the event's next start, counted down while it is on screen."""
+    return obj("RemainingTime", [rect(anchor, (0, y), (760, 130)),
+                                 {"type": "RemainingTimePopupUI", "Text_RemainingTime": id}], [
+        obj("Caption", [rect(TOP, (0, -25), (760, 50)), label(caption, 38, GREY)]),
+        obj("Time", [rect(BOTTOM, (0, 30), (760, 64)), label("-", 54, GOLD, id=id)]),
+    ])
+
+
 def matrix_event():
     M = "matrixMode"
     left = ([0, 0.5], [0, 0.5])
@@ -777,8 +799,9 @@ def matrix_event():
             bottom(button("ContinueRewardedButton_Challenge", "CONTINUE", "EnterMatrixModeRewarded", GREEN, BOTTOM,
                           (0, 60), (600, 150), font=60, id="mmRewarded", active=False, target=M,
                           caption_id="mmRewardedText", extra=[ad_badge()])),
-            obj("EventComplete", [rect(BOTTOM, (0, 60), (760, 150), pivot=(0.5, 0))], [
-                text("Caption", "EVENT COMPLETE!", 64, STRETCH, (0, 0), (0, 0), color=GREEN),
+            obj("EventComplete", [rect(BOTTOM, (0, 50), (760, 290), pivot=(0.5, 0))], [
+                text("Caption", "EVENT COMPLETE!", 64, TOP, (0, -55), (760, 100), color=GREEN),
+                remaining_time("NEXT EVENT IN", "mmNextEventTime", -175),
             ], active=False, id="mmComplete"),
         ], size=(920, 1200)),
     ], "matrixChallenge")
@@ -823,10 +846,11 @@ def matrix_event():
         backdrop(),
         card([
             text("Title", "-", 80, TOP, (0, -80), (860, 120), color=GOLD, id="mmPopupTitle"),
-            text("Message", "-", 46, CENTER, (0, 0), (820, 260), color=WHITE, bold=False, id="mmPopupMessage"),
+            text("Message", "-", 46, CENTER, (0, 60), (820, 220), color=WHITE, bold=False, id="mmPopupMessage"),
+            remaining_time("OPENS IN", "mmOpensInTime", 120, BOTTOM),
             button("Button_PopupClose", "\u2716", "Toggle_MatrixModeNotExistPopUp", PANEL, TOP_RIGHT, (-30, -30),
                    (100, 100), font=44, sprite="Circle", target=M, argument=False),
-        ], size=(860, 600)),
+        ], size=(860, 720)),
     ], "mmNotOpen")
     not_open["children"][1]["children"][2]["components"][0]["pivot"] = [1, 1]
 
@@ -936,7 +960,8 @@ def daily_login():
 # --- The weekly quest: the start screen's bar, its prize and info popups, the HUD's bullet timer -----------
 def quest_event():
     Q = "questEvent"
-    bar = obj("View_QuestEvent", [rect(TOP, (0, -330), (760, 150)), image(PANEL, "Rounded")], [
+    bar = obj("View_QuestEvent", [rect(TOP, (0, -330), (760, 150)), image(PANEL, "Rounded", raycast=True),
+                                  {"type": "Button", "onClick": [{"target": Q, "message": "ShowCurrentQuest"}]}], [
         obj("Name", [rect(TOP_LEFT, (24, -10), (460, 60), pivot=(0, 1)),
                      label("-", 40, GOLD, align="MiddleLeft", id="qName")]),
         obj("Next", [rect(TOP_RIGHT, (-24, -10), (250, 60), pivot=(1, 1)),
@@ -971,10 +996,29 @@ def quest_event():
         backdrop(),
         card([
             text("Title", "-", 84, TOP, (0, -90), (860, 120), color=GOLD, id="qInfoName"),
-            bottom(button("Button_QuestInfoClose", "LET'S GO!", "ClosePopups", GREEN, BOTTOM, (0, 70), (600, 150),
+            bottom(button("Button_QuestInfoClose", "LET'S GO!", "InfoJoinClicked", GREEN, BOTTOM, (0, 70), (600, 150),
                           font=64, target=Q)),
         ], size=(920, 600)),
     ], "qInfo")
+    welcome = view("View_QuestWelcome", [
+        backdrop(),
+        card([
+            text("Quest", "-", 72, TOP, (0, -120), (860, 200), color=GOLD, id="qWelcomeQuest"),
+            text("Welcome", "-", 42, TOP, (0, -300), (820, 150), color=WHITE, bold=False, id="qWelcomeText"),
+            obj("GrandPrize", [rect(CENTER, (0, -40), (760, 130))], [
+                obj("Caption", [rect(TOP, (0, -25), (760, 50)), label("GRAND PRIZE", 38, GREY)]),
+                obj("Prize", [rect(BOTTOM, (0, 30), (760, 70)), label("-", 60, GOLD, id="qWelcomePrize")]),
+            ]),
+            obj("NextQuest", [rect(CENTER, (0, -180), (760, 130))], [
+                obj("Caption", [rect(TOP, (0, -25), (760, 50)), label("NEXT QUEST IN", 38, GREY)]),
+                obj("Time", [rect(BOTTOM, (0, 30), (760, 70)), label("00:00:00", 60, WHITE, id="qWelcomeCountdown")]),
+            ]),
+            bottom(button("Button_QuestWelcomeJoin", "JOIN", "ButtonClicked", GREEN, BOTTOM, (0, 70), (600, 150),
+                          font=64, target="qWelcome")),
+        ], size=(920, 1000)),
+    ], "qWelcome", components=[{"type": "PopUpQuestWelcomeUI", "Popup": "qWelcomeView",
+                                "Text_CurrentQuest": "qWelcomeQuest", "Text_Welcome": "qWelcomeText",
+                                "Text_GrandPrize": "qWelcomePrize", "Text_Countdown": "qWelcomeCountdown"}])
     bullets = obj("InfiniteBullets", [rect(BOTTOM_LEFT, (40, 230), (300, 90), pivot=(0, 0)), image(GOLD, "Pill")], [
         obj("Timer", [rect(STRETCH), label("00:00", 50, "#141B33", id="qBulletsText")]),
     ], active=False, id="qBullets")
@@ -982,9 +1026,9 @@ def quest_event():
                "Text_QuestName": "qName", "Text_NextPrize": "qNextPrize", "Text_CurrentProgress": "qProgress",
                "Text_QuestUnlocksAt": "qUnlocksAt", "LockBanner": "qLock", "View_Prize": "qPrizeView",
                "View_Info": "qInfoView", "Text_PrizeAmount": "qPrizeAmount", "Text_InfoQuestName": "qInfoName",
-               "InfiniteBulletsUI": "qBullets", "InfiniteBulletsText": "qBulletsText"}
+               "InfiniteBulletsUI": "qBullets", "InfiniteBulletsText": "qBulletsText", "View_Welcome": "qWelcomeView"}
     MENU_BUTTONS.append(bar)
-    return obj("QuestEvent", [rect(STRETCH), manager], [bullets, prize, info], id=Q)
+    return obj("QuestEvent", [rect(STRETCH), manager], [bullets, prize, info, welcome], id=Q)
 
 
 def money_counter():
