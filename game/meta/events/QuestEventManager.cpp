@@ -433,7 +433,8 @@ void QuestEventManager::StartPeriodIfNew() {
         IsQuestActive = false;
         UserPrefs::DeactivateQuest(type);
         SetActive(LockBanner, true);
-        SetText(Text_QuestUnlocksAt, "LEVEL " + std::to_string(unlocksAt));
+        SetText(Text_QuestUnlocksAt, LocalizationController::GetTranslation("UNLOCKS AT") + " " +
+                                         LocalizationController::LEVEL() + " " + std::to_string(unlocksAt));
         if (UserPrefs::GetRemoteQuillon<int>(Remote::quest_bar_onoff_whenlocked, 1) == 0)
             SetActive(View_QuestEvent, false);
     }
