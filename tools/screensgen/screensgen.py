@@ -341,16 +341,16 @@ def fail_screens():
             text("Title", "FAILED", 130, TOP, (0, -120), (900, 170), color=RED),
             text("Subtitle", "The bullet found you.", 52, TOP, (0, -280), (860, 80), color=GREY, bold=False),
             # The second chance: ten real seconds to revive through a video, then only trying again.
-            obj("Timer", [rect(CENTER, (0, 60), (240, 240)), image(PANEL_SOFT, "Circle")], [
+            obj("Timer", [rect(CENTER, (0, 30), (200, 200)), image(PANEL_SOFT, "Circle")], [
                 obj("Fill", [rect(STRETCH, (0, 0), (-20, -20)),
                              image(GOLD, "Circle", id="scFill", imageType="Filled", fillMethod="Radial360",
                                    fillOrigin=2, fillAmount=1.0)]),
-                obj("Inner", [rect(STRETCH, (0, 0), (-56, -56)), image(PANEL, "Circle")]),
-                obj("Seconds", [rect(STRETCH), label("10", 96, WHITE, id="scCountdown")]),
+                obj("Inner", [rect(STRETCH, (0, 0), (-48, -48)), image(PANEL, "Circle")]),
+                obj("Seconds", [rect(STRETCH), label("10", 84, WHITE, id="scCountdown")]),
             ], id="scTimer"),
-            button("SecondChance", "REVIVE", "GetProtection", GREEN, BOTTOM, (0, 250), (640, 160), font=64,
+            button("SecondChance", "REVIVE", "GetProtection", GREEN, BOTTOM, (0, 220), (640, 160), font=64,
                    id="scGetProtection", target="gameOver", extra=[ad_badge()]),
-            button("NoThanks", "No thanks", "GameOver_NoThanks", "#00000000", BOTTOM, (0, 100), (480, 110),
+            button("NoThanks", "No thanks", "GameOver_NoThanks", "#00000000", BOTTOM, (0, 80), (480, 110),
                    font=46, caption_color=GREY, sprite=None, id="scNoThanks"),
             button("TryAgain", "TRY AGAIN", "GameOver_NoThanks", BLUE, BOTTOM, (0, 130), (640, 160), font=64,
                    id="scTryAgain", active=False),
@@ -852,7 +852,9 @@ def matrix_event():
                    (100, 100), font=44, sprite="Circle", target=M, argument=False),
         ], size=(860, 720)),
     ], "mmNotOpen")
-    not_open["children"][1]["children"][2]["components"][0]["pivot"] = [1, 1]
+    for child in not_open["children"][1]["children"]:
+        if child["name"] == "Button_PopupClose":
+            child["components"][0]["pivot"] = [1, 1]
 
     manager = {"type": "MatrixModeManager", "NoThanksButton": "mmLetsGoClose",
                "EventCompleteGO": "mmComplete", "View_Weapon": "mmWeaponView",
@@ -960,13 +962,15 @@ def daily_login():
 # --- The weekly quest: the start screen's bar, its prize and info popups, the HUD's bullet timer -----------
 def quest_event():
     Q = "questEvent"
-    bar = obj("View_QuestEvent", [rect(TOP, (0, -330), (760, 150)), image(PANEL, "Rounded", raycast=True),
+    # On the right, clear of the store's menu and the events' buttons down the left side.
+    bar = obj("View_QuestEvent", [rect(TOP_RIGHT, (-30, -330), (680, 150), pivot=(1, 0.5)),
+                                  image(PANEL, "Rounded", raycast=True),
                                   {"type": "Button", "onClick": [{"target": Q, "message": "ShowCurrentQuest"}]}], [
-        obj("Name", [rect(TOP_LEFT, (24, -10), (460, 60), pivot=(0, 1)),
+        obj("Name", [rect(TOP_LEFT, (24, -10), (420, 60), pivot=(0, 1)),
                      label("-", 40, GOLD, align="MiddleLeft", id="qName")]),
-        obj("Next", [rect(TOP_RIGHT, (-24, -10), (250, 60), pivot=(1, 1)),
+        obj("Next", [rect(TOP_RIGHT, (-24, -10), (220, 60), pivot=(1, 1)),
                      label("NEXT PRIZE", 30, GREY, align="MiddleRight")]),
-        obj("Prize", [rect(BOTTOM_LEFT, (540, 16), (200, 60), pivot=(0, 0)),
+        obj("Prize", [rect(BOTTOM_LEFT, (464, 16), (192, 60), pivot=(0, 0)),
                       label("-", 40, WHITE, align="MiddleRight", id="qNextPrize")]),
         obj("Bar", [rect(BOTTOM_LEFT, (24, 22), (420, 48), pivot=(0, 0)), image(PANEL_SOFT, "Pill")], [
             obj("Fill", [rect(STRETCH, (0, 0), (-10, -10)),
@@ -996,6 +1000,7 @@ def quest_event():
         backdrop(),
         card([
             text("Title", "-", 84, TOP, (0, -90), (860, 120), color=GOLD, id="qInfoName"),
+            text("Objective", "-", 48, TOP, (0, -230), (820, 140), color=WHITE, bold=False, id="qInfoObjective"),
             bottom(button("Button_QuestInfoClose", "LET'S GO!", "InfoJoinClicked", GREEN, BOTTOM, (0, 70), (600, 150),
                           font=64, target=Q)),
         ], size=(920, 600)),
@@ -1025,7 +1030,7 @@ def quest_event():
     manager = {"type": "QuestEventManager", "View_QuestEvent": "qBar", "SliderFill": "qFill",
                "Text_QuestName": "qName", "Text_NextPrize": "qNextPrize", "Text_CurrentProgress": "qProgress",
                "Text_QuestUnlocksAt": "qUnlocksAt", "LockBanner": "qLock", "View_Prize": "qPrizeView",
-               "View_Info": "qInfoView", "Text_PrizeAmount": "qPrizeAmount", "Text_InfoQuestName": "qInfoName",
+               "View_Info": "qInfoView", "Text_PrizeAmount": "qPrizeAmount", "Text_InfoQuestName": "qInfoName", "Text_InfoObjective": "qInfoObjective",
                "InfiniteBulletsUI": "qBullets", "InfiniteBulletsText": "qBulletsText", "View_Welcome": "qWelcomeView"}
     MENU_BUTTONS.append(bar)
     return obj("QuestEvent", [rect(STRETCH), manager], [bullets, prize, info, welcome], id=Q)

@@ -36,6 +36,7 @@ EVADE_REGISTER_COMPONENT(QuestEventManager, "QuestEventManager",
     field(&QuestEventManager::View_Info, "View_Info"),
     field(&QuestEventManager::Text_PrizeAmount, "Text_PrizeAmount"),
     field(&QuestEventManager::Text_InfoQuestName, "Text_InfoQuestName"),
+    field(&QuestEventManager::Text_InfoObjective, "Text_InfoObjective"),
     field(&QuestEventManager::InfiniteBulletsUI, "InfiniteBulletsUI"),
     field(&QuestEventManager::InfiniteBulletsText, "InfiniteBulletsText"),
     field(&QuestEventManager::View_Welcome, "View_Welcome"))
@@ -195,6 +196,9 @@ void QuestEventManager::SetPrizes() {
     static const char* names[] = {"BULLET FESTIVAL", "DODGE CHAMPION", "HEADSHOT MASTER"};
     SetText(Text_QuestName, names[static_cast<int>(type)]);
     SetText(Text_InfoQuestName, names[static_cast<int>(type)]);
+    static const char* objectives[] = {"Kill enemies to win prizes!", "Dodge bullets to win prizes!",
+                                       "Land headshots to win prizes!"};
+    SetText(Text_InfoObjective, LocalizationController::GetTranslation(objectives[static_cast<int>(type)]));
 }
 
 int QuestEventManager::StoredCounter() const {

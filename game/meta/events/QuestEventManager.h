@@ -48,7 +48,7 @@ public:
     Engine::Ref<Engine::Label> Text_QuestName, Text_NextPrize, Text_CurrentProgress, Text_QuestUnlocksAt;
     Engine::Ref<Engine::GameObject> LockBanner;
     Engine::Ref<Engine::View> View_Prize, View_Info;
-    Engine::Ref<Engine::Label> Text_PrizeAmount, Text_InfoQuestName;
+    Engine::Ref<Engine::Label> Text_PrizeAmount, Text_InfoQuestName, Text_InfoObjective;
     /// The welcome, shown when a player reaches the quest's unlock level during a launch.
     Engine::Ref<Engine::View> View_Welcome;
     /// The HUD's timer of unlimited bullets and its text.

@@ -303,4 +303,19 @@ TEST_F(GameScreensTest, TheClosedMatrixEventsButtonTellsHowLongUntilItOpens) {
     EXPECT_EQ(remaining->Text_RemainingTime->text, "1D 12H 0M");
 }
 
+TEST_F(GameScreensTest, TheQuestBarOpensTheQuestsInfoWhoseJoinStartsTheRun) {
+    const auto wall = ThursdayNoon();
+    RemoteConfig::GetInstance().LoadFromText(R"({"quest_event_feature": 1})", "test");
+    UserPrefs::SetLevelNo(3, false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    Frames(2);
+    ASSERT_TRUE(ButtonNamed("View_QuestEvent")->Press());
+    Engine::View* info = ViewNamed("View_QuestInfo");
+    ASSERT_TRUE(info && info->IsVisible());
+    EXPECT_EQ(QuestEventManager::Instance()->Text_InfoObjective->text, "Dodge bullets to win prizes!");
+    ASSERT_TRUE(ButtonNamed("Button_QuestInfoClose")->Press());
+    EXPECT_EQ(GameManager::Instance()->GetGameState(), GameState::GameRunning);
+    EXPECT_EQ(EventsNamed("level_started_infopopup").size(), 1u);
+}
+
 } // namespace
