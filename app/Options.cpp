@@ -96,7 +96,7 @@ void AddAutoplayOptions(CLI::App& app, CliValues& v) {
     app.add_option("--screenshot-when", v.screenshotWhen,
                    "With --autoplay and --screenshot: take the screenshot at the first frame the run reaches "
                    "this moment")
-        ->type_name("start|dodge|shooting|failed|success|replay|claim|gift|boss|offer|tornado|store|matrix|daily|quest");
+        ->type_name("start|dodge|shooting|failed|success|replay|claim|gift|boss|offer|tornado|store|matrix|daily|quest|skins|hats|landing");
 }
 
 // --- the calendar and notifications ---------------------------------------------------------

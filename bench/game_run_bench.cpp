@@ -13,9 +13,11 @@
 //                            made (bench/recordings/), no bot thinking; game
 //                            seconds per wall second
 //   BotDecision              one step of the skilled bot at a busy checkpoint
-//   TornadoFrame             one frame at a checkpoint of six bullets in the air
-//                            with the tornado blowing (the funnel, the dust, the
-//                            bullets' tornado checks, the thinned body)
+//   TornadoFrame             one frame at a checkpoint of six with the tornado
+//                            blowing, taken in the dodge, and all six bullets
+//                            turned back by it flying to their shooters (the
+//                            funnel, the dust, the returning bullets, the thinned
+//                            body)
 //   WholeLevel/<level>       a whole level played by the skilled bot
 //
 // `game_run_bench --record-touches` plays the recorded levels with the bot and
@@ -498,15 +500,31 @@ void BM_BusyCheckpointFrameWithAudio(benchmark::State& state) {
     state.counters["audio_realtime"] = wall > 0 ? mixedSeconds / wall : 0;
 }
 
-/// The busy checkpoint of six with the tornado on, stepped until it has thinned the
-/// player out (half a second), its six bullets still in the air.
+int ReturningBullets() {
+    int n = 0;
+    for (Bullet* b : Engine::World::Get().FindObjectsOfType<Bullet>())
+        if (b->IsOut() && b->IsBulletFired && b->IsReturning()) ++n;
+    return n;
+}
+
+/// The busy checkpoint of six with the tornado taken as a player takes it: in the
+/// dodge the bullets' approach starts (the offer shows only then), stepped on until
+/// all six bullets have reached the thinned player and are flying back to their
+/// shooters. False when that never came about.
 bool ReachTornadoOn(int level) {
     if (!ReachBusyCheckpoint(level, 6)) return false;
     TornadoManager* tornado = TornadoManager::Instance();
-    if (!tornado) return false;
+    const PlayerController* player = PlayerController::Instance();
+    if (!tornado || !player) return false;
+    for (int i = 0; i < 60 * 10 && player->CurrPlayerState.Value() != PlayerState::Dodging; ++i)
+        Engine::Loop::Tick(kFrame);
+    if (player->CurrPlayerState.Value() != PlayerState::Dodging) return false;
     tornado->ActivateTornado();
-    for (int i = 0; i < 30; ++i) Engine::Loop::Tick(kFrame);
-    return tornado->IsTornadoOn() && LiveBullets() >= 6;
+    // At 0.4 speed the last of them, three units off when the dodge began, is back
+    // within a second of real time; ten is the give-up.
+    for (int i = 0; i < 60 * 10 && tornado->IsTornadoOn() && ReturningBullets() < 6; ++i)
+        Engine::Loop::Tick(kFrame);
+    return tornado->IsTornadoOn() && ReturningBullets() >= 6;
 }
 
 void BM_TornadoFrame(benchmark::State& state) {
@@ -514,7 +532,7 @@ void BM_TornadoFrame(benchmark::State& state) {
     for (int candidate = 20; candidate <= 30 && !level; ++candidate)
         if (ReachTornadoOn(candidate)) level = candidate;
     if (!level) {
-        state.SkipWithError("no checkpoint had its six bullets in the air with the tornado on");
+        state.SkipWithError("no checkpoint had its six bullets turned back by the tornado");
         return;
     }
     state.counters["level"] = level;

@@ -2,6 +2,9 @@
 // there the frame after the tap. Two shares are measured:
 //   - the weapons page opened on the start screen: the page shown, the frame that
 //     starts it, and the first layout of everything on the screen;
+//   - the skins page opened for the first time in a scene: its nine preview
+//     characters (rig and skin each), the hats and weapons likewise, are built
+//     the frame the page first shows;
 //   - the whole store built from the screens template (its pages and buttons
 //     instantiated) and laid out once, the cost of a scene that makes it afresh.
 #include <benchmark/benchmark.h>
@@ -47,6 +50,23 @@ void BM_StoreOpenWeaponsPage(benchmark::State& state) {
     Engine::World::Get().Reset();
 }
 
+void BM_StoreOpenSkinsPageFirstTime(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine::World::Get().Reset();
+        if (!LoadGame()) {
+            state.SkipWithError("no store in the game scene");
+            return;
+        }
+        StoreManager* store = StoreManager::Instance();
+        state.ResumeTiming();
+        store->Show_Skins();
+        Engine::Loop::Tick(1.0 / 60.0);
+        Engine::UISystem::Get().UpdateLayout();
+    }
+    Engine::World::Get().Reset();
+}
+
 void BM_StoreBuildAndFirstLayout(benchmark::State& state) {
     Engine::PhysicsSettings::LoadProjectTable();
     Engine::World::Get().Reset();
@@ -72,4 +92,5 @@ void BM_StoreBuildAndFirstLayout(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_StoreOpenWeaponsPage)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StoreOpenSkinsPageFirstTime)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StoreBuildAndFirstLayout)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -7,6 +7,7 @@
 #include "engine/render/RenderView.h"
 #include "engine/time/Time.h"
 #include "engine/ui/DeveloperPanels.h"
+#include "engine/ui/ModelImage.h"
 
 namespace Render {
 
@@ -29,6 +30,7 @@ bool FrameRenderer::Init(std::string* error) {
 
 void FrameRenderer::Shutdown() {
     imgui_.Shutdown();
+    models_.Shutdown();
     scene_.Shutdown();
     ui_.reset();
     if (ownContext_) {
@@ -57,7 +59,12 @@ void FrameRenderer::DrawEnginePanel() {
 
 void FrameRenderer::Render(glm::ivec2 size, double deltaTime, bool platformBackend) {
     if (deltaTime > 0) frameSeconds_ = frameSeconds_ * 0.9 + deltaTime * 0.1;
-    scene_.Draw(MainCameraView(), size);
+    // The interface first: its 3D viewports are drawn into their textures before the world.
+    UISystem::Get().BuildDrawList(commands_);
+    models_.Render(scene_, commands_);
+    CameraView world = MainCameraView();
+    world.cullingMask &= ~(1u << ModelImage::kLayer);   // the viewports' models are pictures, not the level
+    scene_.Draw(world, size);
 
     ImGuiIO& io = ImGui::GetIO();
     if (!platformBackend) {
@@ -66,9 +73,8 @@ void FrameRenderer::Render(glm::ivec2 size, double deltaTime, bool platformBacke
     }
     io.DeltaTime = deltaTime > 0 ? static_cast<float>(deltaTime) : 1.0f / 60.0f;
     ImGui::NewFrame();
-    UISystem::Get().BuildDrawList(commands_);
     float pixelsPerUnit = io.DisplayFramebufferScale.x > 0 ? io.DisplayFramebufferScale.x : 1.0f;
-    ui_->Emit(ImGui::GetBackgroundDrawList(), commands_, size, pixelsPerUnit);
+    ui_->Emit(ImGui::GetBackgroundDrawList(), commands_, size, pixelsPerUnit, &models_);
     if (DeveloperPanels::Visible()) {
         DrawEnginePanel();
         auto panels = DeveloperPanels::All();   // a panel may add or remove panels

@@ -9,6 +9,7 @@
 
 #include "engine/ui/UISystem.h"
 #include "render/ImGuiGl.h"
+#include "render/ModelViews.h"
 #include "render/SceneRenderer.h"
 #include "render/UiRenderer.h"
 
@@ -39,6 +40,7 @@ private:
     void DrawEnginePanel();
 
     SceneRenderer scene_;
+    ModelViews models_;
     ImGuiGl imgui_;
     std::unique_ptr<UiRenderer> ui_;
     std::vector<Engine::UIDrawCommand> commands_;

@@ -534,4 +534,62 @@ void SceneRenderer::Draw(const CameraView& view, glm::ivec2 size) {
     glUseProgram(0);
 }
 
+void SceneRenderer::DrawModels(const CameraView& view, glm::ivec2 size, const std::vector<MeshRenderer*>& meshes) {
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(view.background.r, view.background.g, view.background.b, view.background.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!ready_ || meshes.empty()) return;
+    const RenderSettings& rs = RenderSettings::Current();
+    const float aspect = static_cast<float>(size.x) / static_cast<float>(std::max(size.y, 1));
+    const glm::mat4 viewProj = ProjectionMatrix(view, aspect) * ViewMatrix(view);
+
+    // Lit from the viewer's upper left, whatever the level's key light does: a
+    // picture in a menu reads the same in every level.
+    const glm::vec3 lightDir = glm::normalize(view.rotation * glm::vec3(0.45f, -0.6f, 1.0f));
+    glUseProgram(meshProgram_);
+    SetCommonUniforms(meshProgram_, view, viewProj);
+    glUniform1i(glGetUniformLocation(meshProgram_, "uFogMode"), 0);
+    glUniform3f(glGetUniformLocation(meshProgram_, "uLightDir"), lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(glGetUniformLocation(meshProgram_, "uLightColor"), 0.85f, 0.84f, 0.8f);
+    const glm::vec3 ambient = glm::max(Rgb(rs.ambientLight), glm::vec3(0.35f));
+    glUniform3fv(glGetUniformLocation(meshProgram_, "uSky"), 1, glm::value_ptr(ambient));
+    glUniform3fv(glGetUniformLocation(meshProgram_, "uGround"), 1, glm::value_ptr(ambient * 0.6f));
+    glUniform1f(glGetUniformLocation(meshProgram_, "uRim"), rimStrength);
+    glUniform1i(glGetUniformLocation(meshProgram_, "uShadowOn"), 0);
+    glUniform1i(glGetUniformLocation(meshProgram_, "uPointCount"), 0);
+    const GLint uModel = glGetUniformLocation(meshProgram_, "uModel");
+    const GLint uNormal = glGetUniformLocation(meshProgram_, "uNormalMat");
+    const GLint uColor = glGetUniformLocation(meshProgram_, "uColor");
+    const GLint uEmission = glGetUniformLocation(meshProgram_, "uEmission");
+    const GLint uUnlit = glGetUniformLocation(meshProgram_, "uUnlit");
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    for (MeshRenderer* r : meshes) {
+        if (!r->gameObject() || !r->IsVisible()) continue;
+        GpuMesh& g = Upload(r->Mesh());
+        const glm::mat4 model = r->MeshToWorld();
+        const glm::mat3 m3(model);
+        glFrontFace(glm::determinant(m3) < 0 ? GL_CCW : GL_CW);
+        const glm::mat3 normalMat = glm::transpose(glm::inverse(m3));
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
+        glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(normalMat));
+        glm::vec4 color = Rgba(r->material.color);
+        color.w = 1.0f;   // the picture's own alpha is the interface's
+        glUniform4fv(uColor, 1, glm::value_ptr(color));
+        glUniform3fv(uEmission, 1, glm::value_ptr(Rgb(r->material.emission)));
+        glUniform1i(uUnlit, r->material.unlit ? 1 : 0);
+        glBindVertexArray(g.vao);
+        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    }
+    glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(0);
+}
+
 } // namespace Render

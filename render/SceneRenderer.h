@@ -41,6 +41,11 @@ public:
     /// Clears the bound framebuffer (`size` pixels) and draws the scene into it.
     void Draw(const Engine::CameraView& view, glm::ivec2 size);
 
+    /// Draws only `meshes` (a model in an interface viewport) into the bound
+    /// framebuffer: cleared to the view's background (alpha kept), lit by the
+    /// scene's key light and sky, without shadows, point lights, fog or effects.
+    void DrawModels(const Engine::CameraView& view, glm::ivec2 size, const std::vector<Engine::MeshRenderer*>& meshes);
+
     struct Stats {
         int meshes = 0;
         int lines = 0;

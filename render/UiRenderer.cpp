@@ -7,6 +7,8 @@
 
 #include <imgui.h>
 
+#include "render/ModelViews.h"
+
 namespace Render {
 
 using namespace Engine;
@@ -84,7 +86,7 @@ UiFonts UiFonts::Load(ImGuiIO& io) {
 }
 
 void UiRenderer::Emit(ImDrawList* list, const std::vector<UIDrawCommand>& commands, glm::ivec2 screen,
-                      float pixelsPerUnit) const {
+                      float pixelsPerUnit, const ModelViews* models) const {
     const float H = static_cast<float>(screen.y);
     const float k = pixelsPerUnit > 0 ? 1.0f / pixelsPerUnit : 1.0f;
     auto P = [H, k](glm::vec2 p) { return ImVec2(p.x * k, (H - p.y) * k); };
@@ -131,6 +133,12 @@ void UiRenderer::Emit(ImDrawList* list, const std::vector<UIDrawCommand>& comman
             } else {
                 for (size_t i = 1; i + 1 < c.fill.size(); ++i) list->AddTriangleFilled(P(c.fill[0]), P(c.fill[i]), P(c.fill[i + 1]), col);
             }
+        } else if (c.kind == UIDrawCommand::Kind::Model) {
+            // The viewport's texture, its bottom row at the rectangle's bottom.
+            if (const GLuint tex = models ? models->Texture(c.source) : 0)
+                list->AddImageQuad(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), P(c.corners[0]),
+                                   P(c.corners[1]), P(c.corners[2]), P(c.corners[3]), ImVec2(0, 0), ImVec2(0, 1),
+                                   ImVec2(1, 1), ImVec2(1, 0), ToImColor(c.color));
         } else {
             EmitText(list, c, H, k);
         }

@@ -16,6 +16,8 @@ struct ImGuiIO;
 
 namespace Render {
 
+class ModelViews;
+
 /// The fonts labels use; bold falls back to a doubled regular when there is no bold face.
 struct UiFonts {
     ImFont* regular = nullptr;
@@ -53,8 +55,9 @@ public:
     explicit UiRenderer(UiFonts fonts) : fonts_(fonts) {}
     /// Adds the commands to `list` for a screen of `screen` pixels; ImGui's units
     /// are `pixelsPerUnit` pixels (its framebuffer scale).
+    /// Model viewports take their textures from `models` (none drawn without it).
     void Emit(ImDrawList* list, const std::vector<Engine::UIDrawCommand>& commands, glm::ivec2 screen,
-              float pixelsPerUnit = 1.0f) const;
+              float pixelsPerUnit = 1.0f, const ModelViews* models = nullptr) const;
 
 private:
     void EmitText(ImDrawList* list, const Engine::UIDrawCommand& cmd, float screenHeight, float k) const;

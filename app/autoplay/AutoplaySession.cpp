@@ -29,6 +29,10 @@ namespace Evade {
 namespace {
 /// As far ahead as a projectile tests its own path.
 constexpr float kPathReach = 100.0f;
+/// The moments of a store page the bot opened before the start; it closes it once seen.
+bool StorePageMoment(std::optional<AutoplayMoment> m) {
+    return m == AutoplayMoment::store || m == AutoplayMoment::skins || m == AutoplayMoment::hats;
+}
 } // namespace
 
 std::optional<AutoplayMoment> AutoplayMomentFromName(std::string_view name) {
@@ -83,7 +87,7 @@ void AutoplaySession::OnEndOfFrame() {
     const double now = Engine::Time::unscaledTime();
     Watch();
     WatchMoment(*gm);
-    if (momentReached_ && options_.screenshotWhen == AutoplayMoment::store) bot_.CloseOpened();
+    if (momentReached_ && StorePageMoment(options_.screenshotWhen)) bot_.CloseOpened();
 
     if (!ended_) {
         const GameState state = gm->GetGameState();
@@ -148,6 +152,8 @@ void AutoplaySession::BeginLevel() {
     // The bot shops on the start screen after a won level; for the store's picture it opens the weapons page.
     bot_.ShopBeforeStart(unwritten_ && unwritten_->result == LevelResult::won);
     if (options_.screenshotWhen == AutoplayMoment::store) bot_.OpenBeforeStart(SceneNames::kButtonStoreWeapons);
+    if (options_.screenshotWhen == AutoplayMoment::skins) bot_.OpenBeforeStart(SceneNames::kButtonStoreSkins);
+    if (options_.screenshotWhen == AutoplayMoment::hats) bot_.OpenBeforeStart(SceneNames::kButtonStoreHats);
 }
 
 void AutoplaySession::Watch() {
@@ -274,6 +280,15 @@ void AutoplaySession::WatchMoment(const GameManager& gm) {
     case AutoplayMoment::matrix: momentReached_ = AutoplayPerception::ShownView(SceneNames::kViewMatrixChallenge); break;
     case AutoplayMoment::daily: momentReached_ = AutoplayPerception::ShownView(SceneNames::kViewDailyLogin); break;
     case AutoplayMoment::quest: momentReached_ = AutoplayPerception::ShownView(SceneNames::kViewQuestPrize); break;
+    case AutoplayMoment::skins:
+    case AutoplayMoment::hats: {
+        const StoreManager* store = StoreManager::Instance();
+        if (!store) break;
+        const auto& page = options_.screenshotWhen == AutoplayMoment::skins ? store->View_Skins : store->View_Hats;
+        momentReached_ = page && AutoplayPerception::FullyShown(page->gameObject());
+        break;
+    }
+    case AutoplayMoment::landing: momentReached_ = AutoplayPerception::ShownView(SceneNames::kViewStoreLanding); break;
     }
 }
 

@@ -53,12 +53,15 @@ namespace Evade {
 /// `boss`: the boss of a boss fight a moment after it entered, in its puff of smoke.
 /// `offer`: the new hat offered after a win, worn by the character.
 /// `store`: the store's weapons page, opened by the bot from the start screen's menu.
+/// `skins`, `hats`: the store's skins and hats pages, opened the same way.
+/// `landing`: the upgrade landing after the success screen's no-thanks (remote upgrade_land_feature on).
 enum class AutoplayMoment {
     start = 0, dodge = 1, shooting = 2, failed = 3, success = 4, replay = 5, claim = 6, gift = 7, boss = 8,
-    offer = 9, tornado = 10, store = 11, matrix = 12, daily = 13, quest = 14
+    offer = 9, tornado = 10, store = 11, matrix = 12, daily = 13, quest = 14,
+    skins = 15, hats = 16, landing = 17
 };
 TOLVAR_ENUM_NAMES(AutoplayMoment, start, dodge, shooting, failed, success, replay, claim, gift, boss, offer, tornado, store,
-                  matrix, daily, quest)
+                  matrix, daily, quest, skins, hats, landing)
 
 std::optional<AutoplayMoment> AutoplayMomentFromName(std::string_view name);
 

@@ -35,6 +35,9 @@ inline constexpr const char* kButtonClaimRotating = "Button_GameFinished_Claim_R
 inline constexpr const char* kButtonClaimCards = "Button_GameFinished_Claim_Cards";
 inline constexpr const char* kButtonClaimCardsStraight = "Button_GameFinished_Claim_Cards_Straight";
 inline constexpr const char* kButtonStoreWeapons = "WeaponsButton";
+inline constexpr const char* kButtonStoreSkins = "SkinsButton";
+inline constexpr const char* kButtonStoreHats = "HatsButton";
+inline constexpr const char* kViewStoreLanding = "View_StoreLanding";
 
 // The Matrix dodge event: the start screen's button, the invitation, the
 // challenge list's join and continue buttons and the prizes at its end.

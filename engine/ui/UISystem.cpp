@@ -9,6 +9,7 @@
 #include "engine/input/Touch.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ImageFill.h"
+#include "engine/ui/ModelImage.h"
 #include "engine/ui/Selectable.h"
 
 namespace Engine {
@@ -192,7 +193,7 @@ void UISystem::Collect(std::vector<Element>& out) {
                 }
                 s.alpha *= g->alpha;
                 s.blocks = s.blocks && g->blocksRaycasts;
-            } else if (type == typeid(Image) || type == typeid(Label)) {
+            } else if (type == typeid(Image) || type == typeid(Label) || type == typeid(ModelImage)) {
                 auto* g = static_cast<Graphic*>(p);
                 if (g->enabled() && graphicCount < 4) graphics[graphicCount++] = g;
             } else if (type == typeid(RectMask)) {
@@ -396,6 +397,10 @@ void UISystem::BuildDrawList(std::vector<UIDrawCommand>& out) {
             cmd.lineSpacing = label->lineSpacing;
             if (const TextShadow* shadow = go->GetComponent<TextShadow>(); shadow && shadow->enabled())
                 out.push_back(ShadowOf(cmd, rawRuns, *shadow, finish, glm::vec2(m[0]), glm::vec2(m[1])));
+        } else if (typeid(*g) == typeid(ModelImage)) {
+            cmd.kind = UIDrawCommand::Kind::Model;
+            cmd.color = finish(g->color);
+            if (cmd.color.a <= 0.0f) continue;
         } else {
             continue;
         }

@@ -34,7 +34,8 @@ class GameObject;
 
 /// One thing to draw, already placed on the screen with its final colours.
 struct UIDrawCommand {
-    enum class Kind { Quad, Text };
+    /// Model: a ModelImage's 3D viewport (the source), tinted by `color`.
+    enum class Kind { Quad, Text, Model };
     Kind kind = Kind::Quad;
     /// Screen corners: bottom left, top left, top right, bottom right.
     glm::vec2 corners[4]{};

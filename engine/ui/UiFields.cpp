@@ -3,6 +3,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/FieldHelpers.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ModelImage.h"
 #include "engine/ui/Popup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScreenPager.h"
@@ -81,6 +82,9 @@ struct UiFields {
             field(&Image::fillMethod, "fillMethod", NamePairs(&FillMethodName)),
             field(&Image::fillOrigin, "fillOrigin"), field(&Image::fillAmount, "fillAmount"),
             field(&Image::fillClockwise, "fillClockwise"), field(&Image::preserveAspect, "preserveAspect"));
+        ComponentRegistry::Register<ModelImage>(
+            "ModelImage", field(&ModelImage::color, "color"), field(&ModelImage::raycastTarget, "raycastTarget"),
+            field(&ModelImage::yaw, "yaw"), field(&ModelImage::pitch, "pitch"), field(&ModelImage::padding, "padding"));
         ComponentRegistry::Register<Label>(
             "Label", field(&Label::color, "color"), field(&Label::raycastTarget, "raycastTarget"),
             field(&Label::text, "text"), field(&Label::fontSize, "fontSize"),

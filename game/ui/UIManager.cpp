@@ -29,6 +29,7 @@
 #include "game/gameplay/player/PlayerController.h"
 #include "game/gameplay/player/PlayerShooter.h"
 #include "game/services/AudioController.h"
+#include "game/ui/EnemyFreezeFeatureUI.h"
 #include "game/ui/FeedbackWidgets.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/ADManager.h"
@@ -272,14 +273,18 @@ void UIManager::DeactivateLevelProgressUI() {
     deactivatedLevelProgress = true;
 }
 
-Engine::GameObject* UIManager::CreateFreezeFeature() {
+Engine::GameObject* UIManager::CreateFreezeFeature(Enemy* enemy) {
     const GameManager* gm = Flow();
     if (!gm || !gm->FreezeFeatureUITemplate.IsSet()) return nullptr;
     Engine::View* hud = View_GameHUD.Get();
     if (!hud) return nullptr;
-    // The copy's EnemyFreezeFeatureUI is handed back once that widget exists; until
-    // then the enemy keeps the copy's object.
-    return Instantiate(gm->FreezeFeatureUITemplate.Root(), hud->gameObject());
+    Engine::GameObject* widget = Instantiate(gm->FreezeFeatureUITemplate.Root(), hud->gameObject());
+    if (!widget) return nullptr;
+    if (EnemyFreezeFeatureUI* countdown = widget->GetComponentInChildren<EnemyFreezeFeatureUI>(true))
+        countdown->AssignEnemy(enemy);
+    else
+        Log::Warning(this, "The freeze template has no countdown: it shows nothing");
+    return widget;
 }
 
 void UIManager::GetMoreAmmo() {

@@ -192,7 +192,7 @@ public:
     void ToggleDodgeTimer(bool isOn, float time = 0.0f) override;
     void DeactivateLevelProgressUI() override;
     /// A copy of the game flow's freeze-feature template under the HUD; null without one.
-    Engine::GameObject* CreateFreezeFeature() override;
+    Engine::GameObject* CreateFreezeFeature(Enemy* enemy) override;
     void GetMoreAmmo();
 
     // --- Start screen ------------------------------------------------------------------------

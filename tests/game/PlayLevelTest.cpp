@@ -23,6 +23,11 @@
 #include "game/gameplay/player/ControlPoint.h"
 #include "game/gameplay/player/PlayerController.h"
 #include "game/persistence/UserPrefs.h"
+#include "game/services/RemoteSettings.h"
+#include "game/ui/ScriptedAds.h"
+#include "game/ui/UIManager.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/View.h"
 
 namespace LevelTesting {
 namespace {
@@ -92,30 +97,43 @@ protected:
         const Checkpoint* cp = GameManager::Instance()->CurrentCheckpoint.Get();
         Target* marker = Engine::World::Get().FindObjectOfType<Target>();
         ASSERT_TRUE(cp && marker);
-        Engine::Touch& touch = Engine::Touch::Get();
         for (Enemy* enemy : cp->Enemies()) {
             if (!enemy->IsEnemyAlive()) continue;
-            Engine::Collider* head = nullptr;
-            for (Engine::Collider* c : enemy->gameObject()->GetComponentsInChildren<Engine::Collider>(true))
-                if (c->gameObject()->name() == "Head") head = c;
+            Engine::Collider* head = HeadOf(enemy->gameObject());
             ASSERT_NE(head, nullptr);
-            // Below the marker, clear of the buttons at the screen's foot.
-            glm::vec2 finger = ScreenOf(marker->transform()->position()) + glm::vec2(0, -120);
-            touch.InjectDown(0, finger);
-            Frames(1);
-            for (int frame = 0; frame < 300 && enemy->IsEnemyAlive() && Shooting(); ++frame) {
-                const glm::vec2 gap = ScreenOf(head->bounds().center) - ScreenOf(marker->transform()->position());
-                const float len = glm::length(gap);
-                finger += len > 30.0f ? gap * (30.0f / len) : gap;
-                touch.InjectMove(0, finger);
-                Frames(1);
-            }
-            touch.InjectUp(0);
-            Frames(1);
+            // From below the marker, clear of the buttons at the screen's foot.
+            HoldMarkerOn(head, [enemy] { return !enemy->IsEnemyAlive(); });
+            if (HasFatalFailure()) return;
             if (!enemy->IsEnemyAlive()) ++kills_;
             if (!Shooting()) return;
         }
         Frames(1);   // every enemy down: the run on to the checkpoint comes
+    }
+
+    /// The marker dragged onto `head` and held there (the finger down fires) until
+    /// `done` holds or the player stops shooting.
+    template <class Done>
+    void HoldMarkerOn(const Engine::Collider* head, Done done) {
+        Target* marker = Engine::World::Get().FindObjectOfType<Target>();
+        ASSERT_TRUE(marker && head);
+        Engine::Touch& touch = Engine::Touch::Get();
+        glm::vec2 finger = ScreenOf(marker->transform()->position()) + glm::vec2(0, -120);
+        touch.InjectDown(0, finger);
+        Frames(1);
+        for (int frame = 0; frame < 300 && !done() && Shooting(); ++frame) {
+            const glm::vec2 gap = ScreenOf(head->bounds().center) - ScreenOf(marker->transform()->position());
+            const float len = glm::length(gap);
+            finger += len > 30.0f ? gap * (30.0f / len) : gap;
+            touch.InjectMove(0, finger);
+            Frames(1);
+        }
+        touch.InjectUp(0);
+        Frames(1);
+    }
+    static Engine::Collider* HeadOf(Engine::GameObject* body) {
+        for (Engine::Collider* c : body->GetComponentsInChildren<Engine::Collider>(true))
+            if (c->gameObject()->name() == "Head") return c;
+        return nullptr;
     }
 
     PlayerController* player_ = nullptr;
@@ -151,6 +169,65 @@ TEST_F(PlayLevelTest, LevelOneIsWonByTouchesAlone) {
     EXPECT_GE(shootings_, 1);
     EXPECT_GE(kills_, 1);
     EXPECT_EQ(Tolvar::Utils::UserPrefs::GetLevelNo(), levelNo + 1) << "the stored level moved on";
+}
+
+// Level 3 with hostages on kneels one beside its first guards. Played by touches:
+// the marker held on the hostage's head fails the level with the hostage's view;
+// its rewind (the video watched) gives the hostage back and the player shoots
+// again, and the level is then won without touching the hostage a second time.
+TEST_F(PlayLevelTest, AHostageShotOnPurposeIsRewoundAndTheLevelIsThenWon) {
+    auto ads = std::make_shared<ScriptedAds>();
+    InstallScriptedAds(ads);
+    Tolvar::Utils::UserPrefs::SetRemote(Remote::hostage_mod, 1);
+    Tolvar::Utils::UserPrefs::SetLevelNo(3, false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    Frames(2);
+    player_ = PlayerController::Instance();
+    GameManager* gm = GameManager::Instance();
+    UIManager* ui = Engine::World::Get().FindObjectOfType<UIManager>();
+    Hostage* hostage = Engine::World::Get().FindObjectOfType<Hostage>();
+    ASSERT_TRUE(player_ && gm && ui && hostage);
+    Tap();
+    ASSERT_EQ(gm->GetGameState(), GameState::GameRunning);
+
+    bool shotOnPurpose = false, rewound = false;
+    for (int frame = 0; frame < 60 * 150 && gm->GetGameState() != GameState::GameSuccess; ++frame) {
+        const PlayerState now = player_->CurrPlayerState.Value();
+        if (gm->GetGameState() == GameState::GameFailed) {
+            ASSERT_TRUE(shotOnPurpose && !rewound) << "lost other than to the hostage shot";
+            ASSERT_TRUE(gm->IsHostageKilled && hostage->IsHostageKilled);
+            ASSERT_TRUE(FramesUntil([&] { return ui->View_GameOverHostage && ui->View_GameOverHostage->IsVisible(); }, 300));
+            Engine::Button* rewind = nullptr;
+            for (Engine::Button* b : ui->View_GameOverHostage->gameObject()->GetComponentsInChildren<Engine::Button>())
+                if (b->gameObject()->name() == "Rewind") rewind = b;
+            ASSERT_NE(rewind, nullptr);
+            ASSERT_TRUE(FramesUntil([&] { return rewind->IsInteractable(); }, 300));
+            ASSERT_TRUE(rewind->Press());
+            ASSERT_EQ(ads->rewardedShown, 1);
+            ads->Answer(RewardedAdResult::Finished);
+            rewound = true;
+            Frames(2);
+            EXPECT_EQ(gm->GetGameState(), GameState::GameRunning);
+            EXPECT_FALSE(hostage->IsHostageKilled || gm->IsHostageKilled) << "the hostage is back";
+            continue;
+        }
+        if (now == PlayerState::Dodging) {
+            Dodge();
+        } else if (now == PlayerState::Shooting && !shotOnPurpose) {
+            shotOnPurpose = true;
+            HoldMarkerOn(HeadOf(hostage->gameObject()), [&] { return hostage->IsHostageKilled; });
+        } else if (now == PlayerState::Shooting) {
+            Shoot();
+        } else {
+            Frames(1);
+        }
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_TRUE(rewound);
+    EXPECT_EQ(gm->GetGameState(), GameState::GameSuccess);
+    EXPECT_TRUE(hostage->IsHostageSaved) << "freed with the last guard";
+    EXPECT_EQ(EventsNamed("hostage_killed").size(), 1u);
+    UninstallScriptedAds();
 }
 
 } // namespace

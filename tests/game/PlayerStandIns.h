@@ -34,6 +34,7 @@ public:
     void OverrideAnimatorSpeedWhenShot(float s) override { to->OverrideAnimatorSpeedWhenShot(s); }
     std::optional<int> GunTotalAmmoCount() const override { return to->GunTotalAmmoCount(); }
     std::optional<int> GunLastAmmoCount() const override { return to->GunLastAmmoCount(); }
+    void ReloadGun() override { to->ReloadGun(); }
 };
 
 template <>

@@ -79,42 +79,105 @@ STORE_WEAPONS = [("DesertEagle", "DESERT EAGLE", 0, 0, 0), ("Uzi", "UZI", 0, 5, 
                  ("AK47", "AK47", 1, 0, 0), ("Revolver", "REVOLVER", 0, 12, 0), ("M4A1", "M4A1", 1, 0, 0)]
 
 
-def gun_drawing(color):
-    """The weapon as the page draws it: barrel, body and grip."""
-    return obj("Model", [rect(CENTER, (-40, 40), (170, 80)), image(color, "Rounded")], [
-        obj("Barrel", [rect(([1, 0.5], [1, 0.5]), (45, 14), (90, 26)), image(color)]),
-        obj("Grip", [rect(([0, 0], [0, 0]), (50, -36), (44, 80)), image(color, "Rounded")]),
-    ])
+# The skins page: the default skin list, each with its terms (price, level, videos).
+STORE_SKINS = [("fbi_mavi", 0, 0, 0), ("kill_bill", 0, 4, 0), ("neo", 0, 0, 2), ("trump", 9000, 0, 0),
+               ("harley_quinn", 12000, 0, 0), ("joker", 0, 0, 3), ("cruella", 0, 8, 0), ("johnwick", 20000, 0, 0),
+               ("hitman", 0, 15, 0)]
+# The hats page: no hat first, then hats of every kind of term. A hat's price or
+# video count above 0 is replaced by the remote value when the page starts.
+STORE_HATS = [("None", 0, 0, 0), ("WitchHat", 0, 0, 1), ("CowboyHat2", 1, 0, 0), ("PirateHat", 0, 6, 0),
+              ("Astronaut", 1, 0, 0), ("BaseballHat", 0, 0, 1), ("ChefHat", 0, 10, 0), ("CaptainHat", 1, 0, 0),
+              ("MafiaHat", 0, 14, 0)]
+
+
+def model_view(pos, size, yaw=0.0, pitch=0.0, padding=0.08):
+    """The tile's 3D viewport: the store puts the item's model into it."""
+    return obj("Model", [rect(TOP, pos, size, pivot=(0.5, 1)),
+                         {"type": "ModelImage", "color": WHITE, "raycastTarget": False, "yaw": yaw, "pitch": pitch,
+                          "padding": padding}])
+
+
+def item_overlays(height, level):
+    """The four states a tile shows over its item (one at a time, or none)."""
+    return [
+        obj("SelectedImage", [rect(STRETCH), image("#2ECC7140", "Rounded")], [
+            obj("Mark", [rect(TOP_LEFT, (36, -36), (52, 52)), image(GREEN, "Circle")], [
+                obj("Dot", [rect(STRETCH, (0, 0), (-26, -26)), image(WHITE, "Circle")]),
+            ]),
+        ], active=False),
+        obj("LockImage", [rect(STRETCH), image("#05070FB8", "Rounded")], [
+            # "LEVEL 12" on one line where the badges stand (the number is the first label: the button writes it).
+            obj("Level", [rect(BOTTOM, (72, 22), (90, 60)), label(str(level or 1), 44, GOLD, align="MiddleLeft")]),
+            obj("Caption", [rect(BOTTOM, (-62, 22), (150, 60)), label("Level", 28, GREY, align="MiddleRight")]),
+            obj("Padlock", [rect(CENTER, (0, 50), (84, 110))], [
+                obj("Shackle", [rect(TOP, (0, 0), (60, 76), pivot=(0.5, 1)), image(GREY, "Pill")]),
+                obj("Inside", [rect(TOP, (0, -14), (32, 60), pivot=(0.5, 1)), image("#1A1F2E", "Pill")]),
+                obj("Body", [rect(BOTTOM, (0, 0), (84, 66), pivot=(0.5, 0)), image(GREY, "Rounded")]),
+                obj("Hole", [rect(BOTTOM, (0, 18), (14, 28), pivot=(0.5, 0)), image("#05070F", "Pill")]),
+            ]),
+        ], active=False),
+        obj("RewardedImage", [rect(BOTTOM, (0, 16), (240, 66)), image(GOLD, "Pill")], [
+            obj("Count", [rect(STRETCH, (24, 0), (-40, 0)), label("0/1", 40, INK)]),
+            obj("Play", [rect(([0, 0.5], [0, 0.5]), (40, 0), (44, 44)), image(INK, "Circle")], [
+                obj("Sign", [rect(STRETCH, (3, 0), (0, 0)), label("\u25B6", 24, GOLD)]),
+            ]),
+        ], active=False),
+        obj("PriceImage", [rect(BOTTOM, (0, 16), (240, 66)), image("#000000A0", "Pill")], [
+            # The amount first: the button writes the price into the first label it finds.
+            obj("Amount", [rect(STRETCH, (24, 0), (-60, 0)), label("0", 38, WHITE)]),
+            obj("Coin", [rect(([0, 0.5], [0, 0.5]), (34, 0), (44, 44)), image(GOLD, "Circle")], [
+                obj("Sign", [rect(STRETCH), label("$", 28, "#FFF3C4")]),
+            ]),
+        ], active=False),
+    ]
+
+
+def item_tile(kind, id, name, price, level, videos, pos, size, model, caption=None):
+    """One item of a store page: its viewport, its name, and its state overlays."""
+    w, h = size
+    # A pale glow behind the item, so a dark weapon or suit reads on the dark tile.
+    glow = obj("Glow", [rect(TOP, (0, -10), (w - 40, w - 40), pivot=(0.5, 1)), image("#FFFFFF14", "Circle")])
+    children = [glow, model]
+    if caption:
+        children.append(obj("Name", [rect(BOTTOM, (0, 92), (w - 16, 48)), label(caption, 32, WHITE)]))
+    return obj(name, [rect(TOP, pos, size, pivot=(0.5, 1)), image("#2A3560E6", "Rounded", raycast=True),
+                      {"type": "Button", "onClick": [{"target": id, "message": "ToggleButton"}]},
+                      {"type": kind, "Name": name, "Price": price, "Level": level, "RewardedCount": videos}],
+               children + item_overlays(h, level), id=id)
 
 
 def weapon_tile(i, item):
     name, shown, price, level, videos = item
-    id = "storeGun%d" % i
-    x, y = (-300 + 300 * (i % 3), -300 - 360 * (i // 3))
-    overlays = [
-        obj("SelectedImage", [rect(STRETCH), image("#2ECC7155", "Rounded")], [
-            obj("Mark", [rect(TOP_LEFT, (40, -40), (50, 50)), image(GREEN, "Circle")], [
-                obj("Dot", [rect(STRETCH, (0, 0), (-26, -26)), image(WHITE, "Circle")]),
+    pos = (-300 + 300 * (i % 3), -300 - 360 * (i // 3))
+    return item_tile("StoreGunUI", "storeGun%d" % i, name, price, level, videos, pos, (280, 340),
+                     model_view((0, -60), (260, 140), yaw=90, pitch=8, padding=0.06), caption=shown)
+
+
+def skin_tile(i, item):
+    name, price, level, videos = item
+    pos = (-300 + 300 * (i % 3), -250 - 345 * (i // 3))
+    return item_tile("StoreSkinUI", "storeSkin%d" % i, name, price, level, videos, pos, (280, 330),
+                     model_view((0, -10), (200, 236), yaw=-20, pitch=6, padding=0.03))
+
+
+def hat_tile(i, item):
+    name, price, level, videos = item
+    pos = (-300 + 300 * (i % 3), -250 - 345 * (i // 3))
+    model = model_view((0, -20), (230, 200), yaw=-30, pitch=18, padding=0.1)
+    if name == "None":
+        model["children"] = []
+        model = obj("Model", [rect(TOP, (0, -20), (230, 200), pivot=(0.5, 1))], [
+            obj("Ring", [rect(CENTER, (0, 0), (130, 130)), image("#B8C0D955", "Circle")], [
+                obj("Inner", [rect(STRETCH, (0, 0), (-24, -24)), image("#2A3560", "Circle")]),
+                obj("Bar", [rect(CENTER, (0, 0), (120, 14)), image("#B8C0D9AA")], rotation=45),
             ]),
-        ], active=False),
-        obj("LockImage", [rect(STRETCH), image("#05070FCC", "Rounded")], [
-            obj("Padlock", [rect(CENTER, (0, 40), (90, 80)), image(GREY, "Rounded")]),
-            obj("Level", [rect(BOTTOM, (0, 30), (240, 60)), label(str(level or 1), 44, GOLD)]),
-        ], active=False),
-        obj("RewardedImage", [rect(BOTTOM, (0, 20), (240, 70)), image(GOLD, "Pill")], [
-            obj("Count", [rect(STRETCH), label("0/1", 40, INK)]),
-        ], active=False),
-        obj("PriceImage", [rect(BOTTOM, (0, 20), (240, 70)), image("#00000088", "Pill")], [
-            obj("Coin", [rect(([0, 0.5], [0, 0.5]), (34, 0), (44, 44)), image(GOLD, "Circle")]),
-            obj("Amount", [rect(STRETCH, (24, 0), (-60, 0)), label("0", 38, WHITE)]),
-        ], active=False),
-    ]
-    return obj(name, [rect(TOP, (x, y), (280, 340), pivot=(0.5, 1)), image("#2A3560E6", "Rounded", raycast=True),
-                      {"type": "Button", "onClick": [{"target": id, "message": "ToggleButton"}]},
-                      {"type": "StoreGunUI", "Name": name, "Price": price, "Level": level, "RewardedCount": videos}], [
-        gun_drawing(GREY),
-        obj("Name", [rect(BOTTOM, (0, 100), (270, 50)), label(shown, 34, WHITE)]),
-    ] + overlays, id=id)
+            obj("Caption", [rect(BOTTOM, (0, -70), (260, 60)), label("NO HAT", 30, GREY)]),
+        ])
+    return item_tile("StoreHatUI", "storeHat%d" % i, name, price, level, videos, pos, (280, 330), model)
+
+
+def item_page(kind, tiles):
+    return obj(kind, [rect(STRETCH), {"type": "StoreButtonsUI"}], tiles)
 
 
 def weapons_list():
@@ -172,7 +235,8 @@ def store_home():
 def store_manager():
     return {"type": "StoreManager", "View_Home": "storeHomeView", "View_Skins": "storeSkinsView",
             "View_Hats": "storeHatsView", "View_Guns": "storeGunsView", "View_DailyLogin": "storeDailyView",
-            "Text_Money": "storeGunsMoney", "goGodMode": "godMode", "godModeCountDownTimer": "godModeTimer",
+            "Text_Money": "storeGunsMoney", "Text_PagesMoney": ["storeSkinsMoney", "storeHatsMoney", "storeDailyMoney"],
+            "goGodMode": "godMode", "godModeCountDownTimer": "godModeTimer",
             "buttonGodModeButton": "godModeButton", "Text_GodModeTimer": "godModeTimerText",
             "HomeUpgrades": "homeUpgrades", "Button_Skins": "storeSkinsButton", "Button_Hats": "storeHatsButton",
             "Button_Guns": "storeGunsButton", "Button_DailyLogin": "storeDailyButton"}
@@ -183,8 +247,8 @@ def store_landing():
         return obj(name, [rect(BOTTOM, (x, 330), (400, 220)), image(color, "Rounded", raycast=True),
                           {"type": "Button", "id": id + "Button",
                            "onClick": [{"target": "storeLandingPanel", "message": name + "Clicked"}]}], [
-            obj("Feature", [rect(TOP, (0, -20), (380, 80)), label("+1", 46, WHITE, id=id + "Feature")]),
-            obj("Price", [rect(BOTTOM, (0, 24), (260, 80)), image("#00000055", "Pill")], [
+            obj("Feature", [rect(TOP, (0, -24), (380, 80), pivot=(0.5, 1)), label("+1", 46, WHITE, id=id + "Feature")]),
+            obj("Price", [rect(BOTTOM, (0, 26), (260, 80), pivot=(0.5, 0)), image("#00000055", "Pill")], [
                 obj("Coin", [rect(([0, 0.5], [0, 0.5]), (40, 0), (54, 54)), image(GOLD, "Circle")]),
                 obj("Amount", [rect(STRETCH, (30, 0), (-70, 0)), label("600", 44, WHITE, id=id + "Price")]),
             ]),
@@ -197,6 +261,10 @@ def store_landing():
                               image(GREEN, "Rounded", raycast=True, id="landingBigImage"),
                               {"type": "Button", "id": "landingBigButton",
                                "onClick": [{"target": "storeLandingPanel", "message": "BigButtonClicked"}]}], [
+                # The free one: for a video, said in the middle of the button.
+                obj("Free", [rect(CENTER, (0, 50), (380, 130)), image(GOLD, "Pill")], [
+                    obj("Caption", [rect(STRETCH), label("\u25B6 FREE", 64, INK)]),
+                ]),
                 obj("Feature", [rect(BOTTOM, (0, 40), (720, 100)), label("+1", 56, WHITE,
                                                                           id="landingBigFeature")]),
                 ad_badge(),
@@ -224,7 +292,8 @@ def store_screens():
     (its home page under its pages) and the landing."""
     store = obj("Store", [rect(STRETCH), store_manager()], [
         store_home(),
-        store_page("View_Skins", "storeSkins", "SKINS"), store_page("View_Hats", "storeHats", "HATS"),
+        store_page("View_Skins", "storeSkins", "SKINS", [item_page("Skins", [skin_tile(i, k) for i, k in enumerate(STORE_SKINS)])]),
+        store_page("View_Hats", "storeHats", "HATS", [item_page("Hats", [hat_tile(i, h) for i, h in enumerate(STORE_HATS)])]),
         store_page("View_Guns", "storeGuns", "WEAPONS", [weapons_list()]), store_page("View_DailyLogin", "storeDaily", "DAILY"),
     ], id="storeManager")
     return [start_upgrades(), store, store_landing()]

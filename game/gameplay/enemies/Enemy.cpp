@@ -495,8 +495,7 @@ void Enemy::CreateFreezeFeature() {
         ResetFreezeTimer();
         return;
     }
-    // The copy's EnemyFreezeFeatureUI is told its enemy (AssignEnemy(this)) once that widget exists.
-    if (IGameScreens* ui = Screens::Game()) myFreezeFeatureUI.Reset(ui->CreateFreezeFeature());
+    if (IGameScreens* ui = Screens::Game()) myFreezeFeatureUI.Reset(ui->CreateFreezeFeature(this));
 }
 
 void Enemy::DestroyFreezeFeature(bool recreateShootingScene) {
@@ -510,7 +509,7 @@ void Enemy::DestroyFreezeFeature(bool recreateShootingScene) {
 
 void Enemy::ResetFreezeTimer() {
     if (Engine::GameObject* widget = myFreezeFeatureUI.Get())
-        FreezeWidgets::Get().ResetTimer(widget);
+        if (IFreezeCountdown* countdown = widget->GetComponentInChildren<IFreezeCountdown>(true)) countdown->ResetTimer();
 }
 
 // --- Accessors -----------------------------------------------------------------------------------

@@ -1,9 +1,8 @@
 #pragma once
 // The two interface pieces the enemies drive: the floating texts ("HEADSHOT"
 // rising from the head hit), which the screens' text updater answers from the
-// scene (InScene<IFloatingTexts>), and the freeze widget over a frozen enemy (its
-// countdown starts again when the enemy is hit), not built yet: NoFreezeWidgets
-// stands in and shows nothing until the freeze issue installs the widgets' handler.
+// scene (InScene<IFloatingTexts>), and the freeze countdown over an enemy while the
+// player shoots, a component of the widget copy the screens made for that enemy.
 #include <string>
 
 #include <glm/glm.hpp>
@@ -21,16 +20,9 @@ public:
     virtual void CreateTextOnScreen(const std::string& text, const glm::vec3& worldPosition) = 0;
 };
 
-class IFreezeWidgets {
+class IFreezeCountdown {
 public:
-    virtual ~IFreezeWidgets() = default;
-    /// Starts the countdown of this freeze widget (a copy the screens made) again.
-    virtual void ResetTimer(Engine::GameObject* widget) = 0;
+    virtual ~IFreezeCountdown() = default;
+    /// Starts the countdown again from the game flow's full interval.
+    virtual void ResetTimer() = 0;
 };
-
-class NoFreezeWidgets final : public IFreezeWidgets {
-public:
-    void ResetTimer(Engine::GameObject*) override {}
-};
-
-using FreezeWidgets = Installed<IFreezeWidgets, NoFreezeWidgets>;

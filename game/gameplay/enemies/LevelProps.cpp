@@ -333,6 +333,9 @@ void RagdollCollisionChecker::Touched(Engine::GameObject* other) {
     if (enemy && enemy->IsEnemyAlive()) enemy->Kill();
 }
 
+EVADE_REGISTER_COMPONENT(RagdollBroadcaster, "RagdollBroadcaster",
+    field(&RagdollBroadcaster::CollisionLayer, "CollisionLayer"))
+
 // --- Layout help -----------------------------------------------------------------------------
 
 EVADE_REGISTER_COMPONENT(MakeChildrenGoFurther, "MakeChildrenGoFurther",

@@ -16,6 +16,11 @@
 //   RagdollCollisionChecker
 //                     on an enemy's body parts: a touch by something on the game's
 //                     enemy-kill layers kills the enemy (the enemy kill zones)
+//   RagdollBroadcaster
+//                     on ragdoll parts, the layers whose contacts the part passes on to
+//                     its body; the game acts on none of them (the enemy kill zones
+//                     above are the part's contacts that matter), so it only carries
+//                     its mask for the templates that set one
 //   MakeChildrenGoFurther
 //                     a layout help for level designers: spaces its children along Z
 //
@@ -29,6 +34,7 @@
 
 #include "core/behaviour/GameBehaviour.h"
 #include "core/util/EnumNames.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Object.h"
 #include "engine/pool/ObjectPools.h"
 #include "engine/time/Scheduler.h"
@@ -191,6 +197,13 @@ public:
 protected:
     void OnCollisionEnter(const Engine::Collision& collision) override;
     void OnTriggerEnter(Engine::Collider* other) override;
+};
+
+class RagdollBroadcaster : public GameBehaviour {
+public:
+    /// The layers whose contacts the part would pass on. Its body reacts to none of
+    /// them, so the part takes no contact callback at all.
+    Engine::LayerMask CollisionLayer;
 };
 
 class MakeChildrenGoFurther : public GameBehaviour {

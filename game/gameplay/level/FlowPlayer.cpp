@@ -41,4 +41,8 @@ std::optional<int> GunLastAmmoCount() {
     return player ? player->GunLastAmmoCount() : std::nullopt;
 }
 
+void ReloadGun() {
+    if (IFlowPlayer* player = Player()) player->ReloadGun();
+}
+
 } // namespace FlowPlayer

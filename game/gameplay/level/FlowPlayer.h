@@ -25,6 +25,8 @@ public:
     virtual std::optional<int> GunTotalAmmoCount() const = 0;
     /// The current gun's bullets before its last refill; nothing without a gun.
     virtual std::optional<int> GunLastAmmoCount() const = 0;
+    /// Fills the current gun's magazine again (nothing without a gun).
+    virtual void ReloadGun() = 0;
 };
 
 namespace FlowPlayer {
@@ -43,5 +45,6 @@ void OverrideAnimatorSpeedWhenShot(float speed);
 std::optional<int> GunTotalAmmoCount();
 /// The current gun's bullets before its last refill; nothing without a player or gun.
 std::optional<int> GunLastAmmoCount();
+void ReloadGun();
 
 } // namespace FlowPlayer

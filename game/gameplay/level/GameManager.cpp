@@ -322,6 +322,6 @@ void GameManager::SetShootingSceneAgain() {
     if (IGameScreens* ui = Screens::Game()) ui->Toggle_DragToShoot(false);
     if (Checkpoint* checkpoint = CurrentCheckpoint.Get())
         if (TriggerShooter* trigger = checkpoint->ShooterTrigger.Get()) trigger->CreateShootingScene();
-    // PlayerController's current Gun::Reload();
+    FlowPlayer::ReloadGun();
     CallMethod([this] { shootingSceneRecreated = false; }, 0.5f);
 }

@@ -10,6 +10,7 @@
 namespace Engine {
 class GameObject;
 }
+class Enemy;
 
 class IGameScreens {
 public:
@@ -21,8 +22,9 @@ public:
     virtual void UpdateAmmoCount(int ammo) = 0;
     virtual void ToggleDodgeTimer(bool isOn, float time) = 0;
     virtual void DeactivateLevelProgressUI() = 0;
-    /// A copy of the game flow's freeze-feature template under the HUD; null without one.
-    virtual Engine::GameObject* CreateFreezeFeature() = 0;
+    /// A copy of the game flow's freeze-feature template under the HUD, counting down
+    /// over `enemy`; null without a template.
+    virtual Engine::GameObject* CreateFreezeFeature(Enemy* enemy) = 0;
 };
 
 class ILevelProgressDisplay {

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/gameplay/enemies/Enemy.h"
+#include "game/gameplay/enemies/Hostage.h"
 #include "game/gameplay/level/Checkpoint.h"
 #include "game/gameplay/level/GameManager.h"
 #include "game/gameplay/level/Level.h"
@@ -167,6 +168,12 @@ void CamManager::UpdateTargetCamera() {
         const bool fullWeight = owner->IsBoss() || marker->position().y <= kGroundMarkerHeight;
         group->targets.push_back({Engine::Ref<Engine::Transform>(marker), fullWeight ? 1.0f : raisedWeight, 0.0f});
     }
+    // A hostage kneeling beside the guards is in the picture too: the player has to
+    // see whom not to shoot. Only while there are guards to frame it with.
+    if (group->targets.empty()) return;
+    for (const auto& ref : checkpoint->Hostages)
+        if (const Hostage* h = ref.Get(); h && h->gameObject()->activeInHierarchy() && !h->IsHostageSaved)
+            group->targets.push_back({Engine::Ref<Engine::Transform>(h->transform()), 1.0f, 0.0f});
 }
 
 glm::vec3 CamManager::GetCameraPosition(bool getLocal) const {

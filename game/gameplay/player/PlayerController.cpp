@@ -865,6 +865,14 @@ std::optional<int> PlayerController::GunLastAmmoCount() const {
     return gun ? std::optional<int>(gun->LastAmmoCount) : std::nullopt;
 }
 
+void PlayerController::ReloadGun() {
+    Gun* gun = CurrentGun();
+    if (!gun) return;
+    gun->Reload();
+    gun->UpdateAmmoCount();
+    if (IMagazineDisplay* magazine = Screens::Magazine()) magazine->UpdateUIWithBulletCount(gun->TotalAmmoCount, 0);
+}
+
 void PlayerController::SubscribeState(std::function<void()> callback, const void* owner) {
     CurrPlayerState.OnValueChange.Subscribe(std::move(callback), owner);
 }

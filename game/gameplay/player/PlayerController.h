@@ -217,6 +217,7 @@ public:
     std::optional<glm::vec3> TargetPosition() const override { return Position(); }
     std::optional<int> GunTotalAmmoCount() const override;
     std::optional<int> GunLastAmmoCount() const override;
+    void ReloadGun() override;
     /// The Hat on the character; null without one.
     Hat* PlayerHat() const override;
     void SubscribeState(std::function<void()> callback, const void* owner) override;

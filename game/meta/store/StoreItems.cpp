@@ -7,10 +7,12 @@
 #include "core/util/Log.h"
 #include "core/util/Text.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/ModelImage.h"
 #include "game/GameTypes.h"
 #include "game/gameplay/level/LevelManager.h"
 #include "game/gameplay/player/Gun.h"
 #include "game/gameplay/player/PlayerController.h"
+#include "game/meta/store/StoreItemModels.h"
 #include "game/meta/store/StoreManager.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/services/AudioController.h"
@@ -148,6 +150,9 @@ std::string StoreButtonUI::Equipped() const {
 }
 
 void StoreButtonUI::Start() {
+    // The tile shows the item itself in its viewport.
+    if (Engine::ModelImage* view = gameObject()->GetComponentInChildren<Engine::ModelImage>(true))
+        StoreItemModels::Fill(*view, Type, Name);
     InitialStatus();
     if (std::string(Tolvar::Core::Trim(Name)) == Equipped()) {
         UpdateButtonStatus(StoreButtonStatus::Selected, "");

@@ -32,6 +32,7 @@ EVADE_REGISTER_COMPONENT(StoreManager, "StoreManager",
     field(&StoreManager::View_Hats, "View_Hats"),
     field(&StoreManager::View_DailyLogin, "View_DailyLogin"),
     field(&StoreManager::Text_Money, "Text_Money"),
+    field(&StoreManager::Text_PagesMoney, "Text_PagesMoney"),
     field(&StoreManager::goGodMode, "goGodMode"),
     field(&StoreManager::godModeCountDownTimer, "godModeCountDownTimer"),
     field(&StoreManager::buttonGodModeButton, "buttonGodModeButton"),
@@ -146,6 +147,7 @@ void StoreManager::ToggleView(Engine::View* view) {
     if (before == View_DailyLogin.Get()) DailyLoginSlot::Get().Closed(before->gameObject());
     view->Show();
     CurrentView.Reset(view);
+    UpdateMoneyText();   // what was earned or spent since the page last showed
     if (view == View_DailyLogin.Get()) DailyLoginSlot::Get().Opened(view->gameObject());
     AudioController::Play(&AudioController::ButtonClick, HapticType::Selection);
 }
@@ -209,7 +211,10 @@ void StoreManager::Back() {
 }
 
 void StoreManager::UpdateMoneyText() {
-    if (Engine::Label* l = Text_Money.Get()) l->text = std::to_string(UserPrefs::GetMoney());
+    const std::string money = std::to_string(UserPrefs::GetMoney());
+    if (Engine::Label* l = Text_Money.Get()) l->text = money;
+    for (const auto& ref : Text_PagesMoney)
+        if (Engine::Label* l = ref.Get()) l->text = money;
 }
 
 // --- what was equipped ------------------------------------------------------------------------

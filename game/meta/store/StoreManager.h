@@ -9,6 +9,7 @@
 // profile on every tick (and saved with the next save), so a scene that ends, or
 // a game that is closed, resumes exactly where it stood.
 #include <string>
+#include <vector>
 
 #include "core/behaviour/Singleton.h"
 #include "core/util/MulticastEvent.h"
@@ -27,8 +28,9 @@ public:
     Engine::Ref<Engine::View> View_Home, View_Skins, View_Guns, View_Hats, View_DailyLogin;
     /// The weapon page was opened from the level-end gift.
     bool isGunStoreAtEnd = false;
-    /// The store's own money label.
+    /// The store's own money label, and the other pages' (each page shows the money).
     Engine::Ref<Engine::Label> Text_Money;
+    std::vector<Engine::Ref<Engine::Label>> Text_PagesMoney;
 
     // --- god mode ---------------------------------------------------------------------------
     Engine::Ref<Engine::GameObject> goGodMode, godModeCountDownTimer;

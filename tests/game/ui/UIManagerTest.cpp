@@ -17,6 +17,7 @@
 #include "game/persistence/UserPrefs.h"
 #include "game/services/ADManager.h"
 #include "game/services/ads/AdMediation.h"
+#include "game/ui/EnemyFreezeFeatureUI.h"
 #include "game/ui/GiftUnlock.h"
 #include "game/ui/NoThanksUI.h"
 #include "game/ui/ScriptedAds.h"
@@ -44,12 +45,13 @@ protected:
 
     /// A level of one checkpoint played as `levelNo`, its flow, the ad manager
     /// and the screens; the first frame has run (the screens have started).
-    UIManager* Scene(int levelNo, bool matrix = false) {
+    UIManager* Scene(int levelNo, bool matrix = false, int enemies = 1) {
         ResetRun();
         player_.Install();
         ADManager::ResetForTests();
         ADManager::Instance();
-        LevelTesting::BuiltLevel built = BuildLevel({1});
+        LevelTesting::BuiltLevel built = BuildLevel({enemies});
+        built_ = built;
         LevelManager* lm = StandInManager(built.level);
         lm->CurrentLevelNo = levelNo;
         gm_.Reset(MakeManager());
@@ -131,6 +133,7 @@ protected:
 
     std::shared_ptr<ScriptedAds> ads_;
     Engine::Ref<GameManager> gm_;
+    LevelTesting::BuiltLevel built_;
     Engine::Ref<NoThanksUI> noThanks_;
 };
 
@@ -410,12 +413,58 @@ TEST_F(ScreensTest, TheNewHatIsGivenOnceAndTheUnlockOrderMovesOnOnce) {
 
 TEST_F(ScreensTest, FreezeWidgetsArePlacedOnTheHud) {
     UIManager* ui = Scene(3);
-    EXPECT_EQ(ui->CreateFreezeFeature(), nullptr) << "no template in the flow";
-    gm_->FreezeFeatureUITemplate = Engine::TemplateRef("UI/BulletIcon");
-    Engine::GameObject* widget = ui->CreateFreezeFeature();
+    EXPECT_EQ(ui->CreateFreezeFeature(nullptr), nullptr) << "no template in the flow";
+    gm_->FreezeFeatureUITemplate = Engine::TemplateRef("UI/FreezeCountdown");
+    Engine::GameObject* widget = ui->CreateFreezeFeature(nullptr);
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->ParentObject(), ui->View_GameHUD->gameObject());
-    EXPECT_NE(widget, ui->CreateFreezeFeature()) << "one copy per enemy";
+    const EnemyFreezeFeatureUI* countdown = widget->GetComponent<EnemyFreezeFeatureUI>();
+    ASSERT_NE(countdown, nullptr);
+    EXPECT_TRUE(countdown->isTimerOn && countdown->simpleSlider) << "counting on its own slider";
+    EXPECT_NE(widget, ui->CreateFreezeFeature(nullptr)) << "one copy per enemy";
+}
+
+// Ten seconds of countdown over each of two enemies: both bars fill in the same
+// step, a little before ten seconds of running game time, and their two ends make
+// the enemies fire again once (one "freeze_ended", one reload). A state other than
+// running in between starts a countdown from ten again.
+TEST_F(ScreensTest, FreezeCountdownsEndTogetherOnceAndStartAgainWhenTheGameStops) {
+    UIManager* ui = Scene(3, false, 2);
+    ui->View_GameHUD->gameObject()->SetActive(true);   // on the screen while the player shoots
+    gm_->FreezeFeatureUITemplate = Engine::TemplateRef("UI/FreezeCountdown");
+    gm_->IsFreezeFeatureOn = true;
+    gm_->FreezeSecondInterval = 10.0f;
+    gm_->TappedToStart();
+    ASSERT_EQ(gm_->GetGameState(), GameState::GameRunning);
+    std::vector<LevelTesting::EnemyDouble*> enemies = built_.enemies[0];
+    ASSERT_EQ(enemies.size(), 2u);
+    for (auto* e : enemies) e->CreateFreezeFeature();
+    auto widget = [](const Enemy* e) { return e->myFreezeFeatureUI; };
+    ASSERT_TRUE(widget(enemies[0]) && widget(enemies[1]));
+    const Engine::Ref<Engine::GameObject> first = widget(enemies[0]);
+    enemies[0]->CreateFreezeFeature();
+    EXPECT_EQ(widget(enemies[0]), first) << "a second creation reuses the widget";
+    const int reloads = player_.reloads;
+
+    Seconds(9.8);
+    ASSERT_TRUE(widget(enemies[0]) && widget(enemies[1]));
+    const SimpleSlider* bar = widget(enemies[0])->GetComponent<SimpleSlider>();
+    EXPECT_NEAR(bar->value(), 0.98f, 0.005f);
+    Seconds(0.2);
+    EXPECT_FALSE(widget(enemies[0]) || widget(enemies[1])) << "both full past 0.99";
+    EXPECT_EQ(Count("freeze_ended"), 1);
+    EXPECT_EQ(player_.reloads, reloads + 1);
+
+    enemies[0]->CreateFreezeFeature();
+    Seconds(5.0);
+    gm_->CurrentGameState.SetValue(GameState::GameWaitingForInput);
+    Seconds(1.0);   // no countdown while not running
+    gm_->CurrentGameState.SetValue(GameState::GameRunning);
+    Seconds(9.8);
+    EXPECT_TRUE(widget(enemies[0])) << "counting from ten again";
+    Seconds(0.2);
+    EXPECT_FALSE(widget(enemies[0]));
+    EXPECT_EQ(Count("freeze_ended"), 2);
 }
 
 TEST_F(ScreensTest, TheLevelsMoneyIsPaidOncePlainOrTripled) {

@@ -140,6 +140,7 @@ struct PlayerSide : IFlowPlayer, IEnemyTarget, ITornado {
     void OverrideAnimatorSpeedWhenShot(float) override {}
     std::optional<int> GunTotalAmmoCount() const override { return totalAmmo; }
     std::optional<int> GunLastAmmoCount() const override { return std::nullopt; }
+    void ReloadGun() override {}
 
     // The enemies'.
     std::optional<glm::vec3> TargetPosition() const override {

@@ -81,6 +81,8 @@ struct PlayerDouble : IFlowPlayer {
     void OverrideAnimatorSpeedWhenShot(float s) override { animatorSpeeds.push_back(s); }
     std::optional<int> GunTotalAmmoCount() const override { return totalAmmo; }
     std::optional<int> GunLastAmmoCount() const override { return lastAmmo; }
+    int reloads = 0;
+    void ReloadGun() override { ++reloads; }
 };
 
 /// A level built in code: checkpoint groups named so that string order is play
