@@ -744,16 +744,17 @@ def remaining_time(caption, id, y, anchor=TOP):
 
 def matrix_event():
     M = "matrixMode"
-    left = ([0, 0.5], [0, 0.5])
+    # Down the right side, clear of the store's menu.
+    right = ([1, 0.5], [1, 0.5])
 
     def corner(b):
-        b["components"][0]["pivot"] = [0, 0.5]
+        b["components"][0]["pivot"] = [1, 0.5]
         return b
 
-    menu = corner(button("MatrixModeButton", "DODGE EVENT", "MatrixModeButtonPressed", GREEN, left, (40, 330),
+    menu = corner(button("MatrixModeButton", "DODGE EVENT", "MatrixModeButtonPressed", GREEN, right, (-40, 330),
                          (320, 130), font=30, id="mmButton", active=False, target=M))
-    locked = corner(button("MatrixMode_NotThereYet", "DODGE EVENT", "MatrixModeNotThereYetPressed", "#3A4466", left,
-                           (40, 330), (320, 130), font=26, id="mmLocked", active=False, target=M,
+    locked = corner(button("MatrixMode_NotThereYet", "DODGE EVENT", "MatrixModeNotThereYetPressed", "#3A4466", right,
+                           (-40, 330), (320, 130), font=26, id="mmLocked", active=False, target=M,
                            caption_color=GREY, caption_box=(([0, 0.45], [1, 1]), (0, 0), (0, 0)),
                            extra=[obj("StartLevel", [rect(([0, 0], [1, 0.45])), label("-", 30, GOLD,
                                                                                       id="mmStartLevel")])]))
@@ -875,13 +876,13 @@ def matrix_event():
 # --- The daily login: the start screen's button and the seven-day popup ---------------------------------
 def daily_login():
     D = "dailyLogin"
-    left = ([0, 0.5], [0, 0.5])
-    menu = button("DailyRewardButton", "DAILY REWARD", "Show_DailyLoginPopUp", BLUE, left, (40, 180), (320, 130),
+    right = ([1, 0.5], [1, 0.5])
+    menu = button("DailyRewardButton", "DAILY REWARD", "Show_DailyLoginPopUp", BLUE, right, (-40, 180), (320, 130),
                   font=36, id="dlButton", active=False, target=D, extra=[
                       obj("Exclamation", [rect(([1, 1], [1, 1]), (-6, -6), (56, 56)), image(RED, "Circle")], [
                           obj("Mark", [rect(STRETCH), label("!", 40, WHITE)]),
                       ], active=False, id="dlExclamation")])
-    menu["components"][0]["pivot"] = [0, 0.5]
+    menu["components"][0]["pivot"] = [1, 0.5]
 
     def kinds(size):
         return [
