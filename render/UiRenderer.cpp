@@ -37,6 +37,7 @@ const ImWchar* LabelGlyphRanges() {
         b.AddChar(0x25B6);   // the play mark of rewarded-video buttons
         b.AddChar(0x2699);   // the settings gear
         b.AddChar(0x2716);   // the failure cross
+        b.AddChar(0x2714);   // the check mark of finished challenges and claimed days
         b.BuildRanges(&ranges);
     }
     return ranges.Data;

@@ -434,7 +434,9 @@ int StartScreenRank(const std::string& name, bool matrixOpen) {
     namespace N = SceneNames;
     // The daily popup opens over everything: its reward first, then it is closed.
     if (name == N::kButtonDailyClaim || name == N::kButtonDailyOpenReward) return 1;
-    if (name == N::kButtonDailyClose || name == N::kButtonQuestPrizeClose || name == N::kButtonQuestInfoClose) return 2;
+    if (name == N::kButtonDailyClose || name == N::kButtonQuestPrizeClose || name == N::kButtonQuestInfoClose ||
+        name == N::kButtonQuestWelcomeJoin)
+        return 2;
     if (!matrixOpen) return 0;
     if (name == N::kButtonMatrixJoin || name == N::kButtonMatrixContinue || name == N::kButtonMatrixRewarded) return 3;
     if (name == N::kButtonMatrixLetsGo) return 4;
@@ -466,7 +468,8 @@ bool AutoplayBot::StartScreenStep(const GameManager& gm) {
     for (const Engine::View* v : Engine::World::Get().FindObjectsOfType<Engine::View>()) {
         const std::string& n = v->gameObject()->name();
         const bool on = v->gameObject()->activeInHierarchy();
-        if (n == SceneNames::kViewDailyLogin || n == SceneNames::kViewQuestPrize || n == SceneNames::kViewQuestInfo)
+        if (n == SceneNames::kViewDailyLogin || n == SceneNames::kViewQuestPrize || n == SceneNames::kViewQuestInfo ||
+            n == SceneNames::kViewQuestWelcome)
             dailyOn = dailyOn || on;
         else if (matrixOpen && (n == SceneNames::kViewMatrixChallenge || n == SceneNames::kViewMatrixLetsGo))
             popupOn = popupOn || on;

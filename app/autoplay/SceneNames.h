@@ -60,6 +60,8 @@ inline constexpr const char* kViewQuestPrize = "View_QuestPrize";
 inline constexpr const char* kViewQuestInfo = "View_QuestInfo";
 inline constexpr const char* kButtonQuestPrizeClose = "Button_QuestPrizeClose";
 inline constexpr const char* kButtonQuestInfoClose = "Button_QuestInfoClose";
+inline constexpr const char* kViewQuestWelcome = "View_QuestWelcome";
+inline constexpr const char* kButtonQuestWelcomeJoin = "Button_QuestWelcomeJoin";
 // The market (the layout without the new store): its entry on the start screen and its view.
 inline constexpr const char* kButtonMarket = "Button_Market";
 inline constexpr const char* kViewMarket = "View_Market";

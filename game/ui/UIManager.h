@@ -27,11 +27,12 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/View.h"
 #include "game/gameplay/level/Screens.h"
+#include "game/meta/events/CountdownProtectionUI.h"
 #include "game/meta/store/StoreLanding.h"
 #include "game/ui/BaseUIManager.h"
 #include "game/ui/ClaimWidgets.h"
 
-class UIManager : public BaseUIManager, public IGameScreens, public ILandingExit {
+class UIManager : public BaseUIManager, public IGameScreens, public ILandingExit, public ISecondChanceScreens {
 public:
     /// The one screen manager of the loaded scene, or null.
     static UIManager* Instance() { return Tolvar::Core::Singleton<UIManager>::Instance(); }
@@ -206,7 +207,7 @@ public:
     // --- Fail screen -------------------------------------------------------------------------
     void GameOver_NoThanks();
     void RewindHostage();
-    void GotProtection();
+    void GotProtection() override;
 
     // --- Success sequence --------------------------------------------------------------------
     void Create_NewPlayerSkin_EndScene();

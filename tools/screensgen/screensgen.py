@@ -343,13 +343,26 @@ def fail_screens():
         card([
             text("Title", "FAILED", 130, TOP, (0, -120), (900, 170), color=RED),
             text("Subtitle", "The bullet found you.", 52, TOP, (0, -280), (860, 80), color=GREY, bold=False),
-            obj("Skull", [rect(CENTER, (0, 20), (260, 260)), image("#FFFFFF14", "Circle")], [
-                obj("Mark", [rect(STRETCH), label("\u2716", 150, RED)]),
-            ]),
-            button("TryAgain", "TRY AGAIN", "GameOver_NoThanks", BLUE, BOTTOM, (0, 130), (640, 160), font=64),
-        ], size=(920, 860)),
-    ], "gameOver")
-    for b in over["children"][1]["children"][-1:]:
+            # The second chance: ten real seconds to revive through a video, then only trying again.
+            obj("Timer", [rect(CENTER, (0, 30), (200, 200)), image(PANEL_SOFT, "Circle")], [
+                obj("Fill", [rect(STRETCH, (0, 0), (-20, -20)),
+                             image(GOLD, "Circle", id="scFill", imageType="Filled", fillMethod="Radial360",
+                                   fillOrigin=2, fillAmount=1.0)]),
+                obj("Inner", [rect(STRETCH, (0, 0), (-48, -48)), image(PANEL, "Circle")]),
+                obj("Seconds", [rect(STRETCH), label("10", 84, WHITE, id="scCountdown")]),
+            ], id="scTimer"),
+            button("SecondChance", "REVIVE", "GetProtection", GREEN, BOTTOM, (0, 220), (640, 160), font=64,
+                   id="scGetProtection", target="gameOver", extra=[ad_badge()]),
+            button("NoThanks", "No thanks", "GameOver_NoThanks", "#00000000", BOTTOM, (0, 80), (480, 110),
+                   font=46, caption_color=GREY, sprite=None, id="scNoThanks"),
+            button("TryAgain", "TRY AGAIN", "GameOver_NoThanks", BLUE, BOTTOM, (0, 130), (640, 160), font=64,
+                   id="scTryAgain", active=False),
+        ], size=(920, 960)),
+    ], "gameOver", components=[{"type": "CountdownProtectionUI", "id": "secondChance",
+                                "Button_GetProtection": "scGetProtection", "Button_TryAgain": "scTryAgain",
+                                "Button_NoThanks": "scNoThanks", "Timer": "scTimer", "FillImage": "scFill",
+                                "Text_Countdown": "scCountdown"}])
+    for b in over["children"][1]["children"][-3:]:
         b["components"][0]["pivot"] = [0.5, 0]
 
     hostage = view("View_GameOverHostage", [
@@ -723,18 +736,28 @@ def menu_buttons():
 MATRIX_PRIZES = ["Negev", "ElectricGun", "Famas"]
 
 
+def remaining_time(caption, id, y, anchor=TOP):
+    """The time to the event's next start, counted down while it is on screen."""
+    return obj("RemainingTime", [rect(anchor, (0, y), (760, 130)),
+                                 {"type": "RemainingTimePopupUI", "Text_RemainingTime": id}], [
+        obj("Caption", [rect(TOP, (0, -25), (760, 50)), label(caption, 38, GREY)]),
+        obj("Time", [rect(BOTTOM, (0, 30), (760, 64)), label("-", 54, GOLD, id=id)]),
+    ])
+
+
 def matrix_event():
     M = "matrixMode"
-    left = ([0, 0.5], [0, 0.5])
+    # Down the right side, clear of the store's menu.
+    right = ([1, 0.5], [1, 0.5])
 
     def corner(b):
-        b["components"][0]["pivot"] = [0, 0.5]
+        b["components"][0]["pivot"] = [1, 0.5]
         return b
 
-    menu = corner(button("MatrixModeButton", "DODGE EVENT", "MatrixModeButtonPressed", GREEN, left, (40, 330),
+    menu = corner(button("MatrixModeButton", "DODGE EVENT", "MatrixModeButtonPressed", GREEN, right, (-40, 330),
                          (320, 130), font=30, id="mmButton", active=False, target=M))
-    locked = corner(button("MatrixMode_NotThereYet", "DODGE EVENT", "MatrixModeNotThereYetPressed", "#3A4466", left,
-                           (40, 330), (320, 130), font=26, id="mmLocked", active=False, target=M,
+    locked = corner(button("MatrixMode_NotThereYet", "DODGE EVENT", "MatrixModeNotThereYetPressed", "#3A4466", right,
+                           (-40, 330), (320, 130), font=26, id="mmLocked", active=False, target=M,
                            caption_color=GREY, caption_box=(([0, 0.45], [1, 1]), (0, 0), (0, 0)),
                            extra=[obj("StartLevel", [rect(([0, 0], [1, 0.45])), label("-", 30, GOLD,
                                                                                       id="mmStartLevel")])]))
@@ -780,8 +803,9 @@ def matrix_event():
             bottom(button("ContinueRewardedButton_Challenge", "CONTINUE", "EnterMatrixModeRewarded", GREEN, BOTTOM,
                           (0, 60), (600, 150), font=60, id="mmRewarded", active=False, target=M,
                           caption_id="mmRewardedText", extra=[ad_badge()])),
-            obj("EventComplete", [rect(BOTTOM, (0, 60), (760, 150), pivot=(0.5, 0))], [
-                text("Caption", "EVENT COMPLETE!", 64, STRETCH, (0, 0), (0, 0), color=GREEN),
+            obj("EventComplete", [rect(BOTTOM, (0, 50), (760, 290), pivot=(0.5, 0))], [
+                text("Caption", "EVENT COMPLETE!", 64, TOP, (0, -55), (760, 100), color=GREEN),
+                remaining_time("NEXT EVENT IN", "mmNextEventTime", -175),
             ], active=False, id="mmComplete"),
         ], size=(920, 1200)),
     ], "matrixChallenge")
@@ -826,12 +850,15 @@ def matrix_event():
         backdrop(),
         card([
             text("Title", "-", 80, TOP, (0, -80), (860, 120), color=GOLD, id="mmPopupTitle"),
-            text("Message", "-", 46, CENTER, (0, 0), (820, 260), color=WHITE, bold=False, id="mmPopupMessage"),
+            text("Message", "-", 46, CENTER, (0, 60), (820, 220), color=WHITE, bold=False, id="mmPopupMessage"),
+            remaining_time("OPENS IN", "mmOpensInTime", 120, BOTTOM),
             button("Button_PopupClose", "\u2716", "Toggle_MatrixModeNotExistPopUp", PANEL, TOP_RIGHT, (-30, -30),
                    (100, 100), font=44, sprite="Circle", target=M, argument=False),
-        ], size=(860, 600)),
+        ], size=(860, 720)),
     ], "mmNotOpen")
-    not_open["children"][1]["children"][2]["components"][0]["pivot"] = [1, 1]
+    for child in not_open["children"][1]["children"]:
+        if child["name"] == "Button_PopupClose":
+            child["components"][0]["pivot"] = [1, 1]
 
     manager = {"type": "MatrixModeManager", "NoThanksButton": "mmLetsGoClose",
                "EventCompleteGO": "mmComplete", "View_Weapon": "mmWeaponView",
@@ -852,13 +879,13 @@ def matrix_event():
 # --- The daily login: the start screen's button and the seven-day popup ---------------------------------
 def daily_login():
     D = "dailyLogin"
-    left = ([0, 0.5], [0, 0.5])
-    menu = button("DailyRewardButton", "DAILY REWARD", "Show_DailyLoginPopUp", BLUE, left, (40, 180), (320, 130),
+    right = ([1, 0.5], [1, 0.5])
+    menu = button("DailyRewardButton", "DAILY REWARD", "Show_DailyLoginPopUp", BLUE, right, (-40, 180), (320, 130),
                   font=36, id="dlButton", active=False, target=D, extra=[
                       obj("Exclamation", [rect(([1, 1], [1, 1]), (-6, -6), (56, 56)), image(RED, "Circle")], [
                           obj("Mark", [rect(STRETCH), label("!", 40, WHITE)]),
                       ], active=False, id="dlExclamation")])
-    menu["components"][0]["pivot"] = [0, 0.5]
+    menu["components"][0]["pivot"] = [1, 0.5]
 
     def kinds(size):
         return [
@@ -939,12 +966,15 @@ def daily_login():
 # --- The weekly quest: the start screen's bar, its prize and info popups, the HUD's bullet timer -----------
 def quest_event():
     Q = "questEvent"
-    bar = obj("View_QuestEvent", [rect(TOP, (0, -330), (760, 150)), image(PANEL, "Rounded")], [
-        obj("Name", [rect(TOP_LEFT, (24, -10), (460, 60), pivot=(0, 1)),
+    # On the right, clear of the store's menu and the events' buttons down the left side.
+    bar = obj("View_QuestEvent", [rect(TOP_RIGHT, (-30, -330), (680, 150), pivot=(1, 0.5)),
+                                  image(PANEL, "Rounded", raycast=True),
+                                  {"type": "Button", "onClick": [{"target": Q, "message": "ShowCurrentQuest"}]}], [
+        obj("Name", [rect(TOP_LEFT, (24, -10), (420, 60), pivot=(0, 1)),
                      label("-", 40, GOLD, align="MiddleLeft", id="qName")]),
-        obj("Next", [rect(TOP_RIGHT, (-24, -10), (250, 60), pivot=(1, 1)),
+        obj("Next", [rect(TOP_RIGHT, (-24, -10), (220, 60), pivot=(1, 1)),
                      label("NEXT PRIZE", 30, GREY, align="MiddleRight")]),
-        obj("Prize", [rect(BOTTOM_LEFT, (540, 16), (200, 60), pivot=(0, 0)),
+        obj("Prize", [rect(BOTTOM_LEFT, (464, 16), (192, 60), pivot=(0, 0)),
                       label("-", 40, WHITE, align="MiddleRight", id="qNextPrize")]),
         obj("Bar", [rect(BOTTOM_LEFT, (24, 22), (420, 48), pivot=(0, 0)), image(PANEL_SOFT, "Pill")], [
             obj("Fill", [rect(STRETCH, (0, 0), (-10, -10)),
@@ -974,20 +1004,40 @@ def quest_event():
         backdrop(),
         card([
             text("Title", "-", 84, TOP, (0, -90), (860, 120), color=GOLD, id="qInfoName"),
-            bottom(button("Button_QuestInfoClose", "LET'S GO!", "ClosePopups", GREEN, BOTTOM, (0, 70), (600, 150),
+            text("Objective", "-", 48, TOP, (0, -230), (820, 140), color=WHITE, bold=False, id="qInfoObjective"),
+            bottom(button("Button_QuestInfoClose", "LET'S GO!", "InfoJoinClicked", GREEN, BOTTOM, (0, 70), (600, 150),
                           font=64, target=Q)),
         ], size=(920, 600)),
     ], "qInfo")
+    welcome = view("View_QuestWelcome", [
+        backdrop(),
+        card([
+            text("Quest", "-", 72, TOP, (0, -120), (860, 200), color=GOLD, id="qWelcomeQuest"),
+            text("Welcome", "-", 42, TOP, (0, -300), (820, 150), color=WHITE, bold=False, id="qWelcomeText"),
+            obj("GrandPrize", [rect(CENTER, (0, -40), (760, 130))], [
+                obj("Caption", [rect(TOP, (0, -25), (760, 50)), label("GRAND PRIZE", 38, GREY)]),
+                obj("Prize", [rect(BOTTOM, (0, 30), (760, 70)), label("-", 60, GOLD, id="qWelcomePrize")]),
+            ]),
+            obj("NextQuest", [rect(CENTER, (0, -180), (760, 130))], [
+                obj("Caption", [rect(TOP, (0, -25), (760, 50)), label("NEXT QUEST IN", 38, GREY)]),
+                obj("Time", [rect(BOTTOM, (0, 30), (760, 70)), label("00:00:00", 60, WHITE, id="qWelcomeCountdown")]),
+            ]),
+            bottom(button("Button_QuestWelcomeJoin", "JOIN", "ButtonClicked", GREEN, BOTTOM, (0, 70), (600, 150),
+                          font=64, target="qWelcome")),
+        ], size=(920, 1000)),
+    ], "qWelcome", components=[{"type": "PopUpQuestWelcomeUI", "Popup": "qWelcomeView",
+                                "Text_CurrentQuest": "qWelcomeQuest", "Text_Welcome": "qWelcomeText",
+                                "Text_GrandPrize": "qWelcomePrize", "Text_Countdown": "qWelcomeCountdown"}])
     bullets = obj("InfiniteBullets", [rect(BOTTOM_LEFT, (40, 230), (300, 90), pivot=(0, 0)), image(GOLD, "Pill")], [
         obj("Timer", [rect(STRETCH), label("00:00", 50, "#141B33", id="qBulletsText")]),
     ], active=False, id="qBullets")
     manager = {"type": "QuestEventManager", "View_QuestEvent": "qBar", "SliderFill": "qFill",
                "Text_QuestName": "qName", "Text_NextPrize": "qNextPrize", "Text_CurrentProgress": "qProgress",
                "Text_QuestUnlocksAt": "qUnlocksAt", "LockBanner": "qLock", "View_Prize": "qPrizeView",
-               "View_Info": "qInfoView", "Text_PrizeAmount": "qPrizeAmount", "Text_InfoQuestName": "qInfoName",
-               "InfiniteBulletsUI": "qBullets", "InfiniteBulletsText": "qBulletsText"}
+               "View_Info": "qInfoView", "Text_PrizeAmount": "qPrizeAmount", "Text_InfoQuestName": "qInfoName", "Text_InfoObjective": "qInfoObjective",
+               "InfiniteBulletsUI": "qBullets", "InfiniteBulletsText": "qBulletsText", "View_Welcome": "qWelcomeView"}
     MENU_BUTTONS.append(bar)
-    return obj("QuestEvent", [rect(STRETCH), manager], [bullets, prize, info], id=Q)
+    return obj("QuestEvent", [rect(STRETCH), manager], [bullets, prize, info, welcome], id=Q)
 
 
 def money_counter():

@@ -1,8 +1,7 @@
 #pragma once
 // The quest event's prizes as the player and the HUD read them: unlimited dodge time
-// and unlimited bullets while they last. The quest event is not built yet:
-// NoQuestEvent stands in (no prize is ever on), and the quest event's issue installs
-// its manager.
+// and unlimited bullets while they last. The quest's manager installs itself while
+// it is enabled; a scene without it gets NoQuestEvent, with no prize ever on.
 #include "game/Seams.h"
 
 class IQuestEvent {

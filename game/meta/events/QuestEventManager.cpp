@@ -36,8 +36,17 @@ EVADE_REGISTER_COMPONENT(QuestEventManager, "QuestEventManager",
     field(&QuestEventManager::View_Info, "View_Info"),
     field(&QuestEventManager::Text_PrizeAmount, "Text_PrizeAmount"),
     field(&QuestEventManager::Text_InfoQuestName, "Text_InfoQuestName"),
+    field(&QuestEventManager::Text_InfoObjective, "Text_InfoObjective"),
     field(&QuestEventManager::InfiniteBulletsUI, "InfiniteBulletsUI"),
-    field(&QuestEventManager::InfiniteBulletsText, "InfiniteBulletsText"))
+    field(&QuestEventManager::InfiniteBulletsText, "InfiniteBulletsText"),
+    field(&QuestEventManager::View_Welcome, "View_Welcome"))
+
+EVADE_REGISTER_COMPONENT(PopUpQuestWelcomeUI, "PopUpQuestWelcomeUI",
+    field(&PopUpQuestWelcomeUI::Popup, "Popup"),
+    field(&PopUpQuestWelcomeUI::Text_CurrentQuest, "Text_CurrentQuest"),
+    field(&PopUpQuestWelcomeUI::Text_Welcome, "Text_Welcome"),
+    field(&PopUpQuestWelcomeUI::Text_GrandPrize, "Text_GrandPrize"),
+    field(&PopUpQuestWelcomeUI::Text_Countdown, "Text_Countdown"))
 
 namespace {
 
@@ -187,6 +196,9 @@ void QuestEventManager::SetPrizes() {
     static const char* names[] = {"BULLET FESTIVAL", "DODGE CHAMPION", "HEADSHOT MASTER"};
     SetText(Text_QuestName, names[static_cast<int>(type)]);
     SetText(Text_InfoQuestName, names[static_cast<int>(type)]);
+    static const char* objectives[] = {"Kill enemies to win prizes!", "Dodge bullets to win prizes!",
+                                       "Land headshots to win prizes!"};
+    SetText(Text_InfoObjective, LocalizationController::GetTranslation(objectives[static_cast<int>(type)]));
 }
 
 int QuestEventManager::StoredCounter() const {
@@ -221,6 +233,11 @@ std::string QuestEventManager::GetPrizeString() const {
     const auto& prizes = CurrentEvent.PrizeList;
     if (CurrentPrizeNo < 0 || CurrentPrizeNo >= static_cast<int>(prizes.size())) return {};
     return PrizeText(prizes[CurrentPrizeNo]);
+}
+
+std::string QuestEventManager::GetLastPrizeString() const {
+    const auto& prizes = CurrentEvent.PrizeList;
+    return prizes.empty() ? std::string() : PrizeText(prizes.back());
 }
 
 void QuestEventManager::UpdateUITexts(bool withPrevData) {
@@ -389,6 +406,11 @@ void QuestEventManager::Start() {
     SetActive(View_QuestEvent, CurrentPrizeNo < static_cast<int>(CurrentEvent.PrizeList.size()));
     StartPeriodIfNew();
     Log::Info(this, std::string("Quest Active : ") + (IsQuestActive ? "True" : "False"));
+    // Reached the unlock level while playing: the welcome, with its gift.
+    const int unlocksAt = UserPrefs::GetRemoteQuillon<int>(Remote::quest_event_unlocks_at, 1);
+    if (gm && gm->IsPlayedOnce && UserPrefs::GetRemoteQuillon<int>(Remote::quest_event_welcomepopup, 0) > 0 &&
+        IsQuestActive && UserPrefs::GetLevelNo() == unlocksAt && unlocksAt > 1)
+        if (Engine::View* v = View_Welcome.Get()) v->Show();
 }
 
 void QuestEventManager::StartPeriodIfNew() {
@@ -406,6 +428,7 @@ void QuestEventManager::StartPeriodIfNew() {
         }
         CurrentPrizeNo = 0;
         IsQuestActive = true;
+        activatedInThisScene_ = true;
         UserPrefs::ActivateQuest(type, Engine::WallClock().LocalNow());
         SetActive(LockBanner, false);
         UpdateUITexts(false);
@@ -414,7 +437,8 @@ void QuestEventManager::StartPeriodIfNew() {
         IsQuestActive = false;
         UserPrefs::DeactivateQuest(type);
         SetActive(LockBanner, true);
-        SetText(Text_QuestUnlocksAt, "LEVEL " + std::to_string(unlocksAt));
+        SetText(Text_QuestUnlocksAt, LocalizationController::GetTranslation("UNLOCKS AT") + " " +
+                                         LocalizationController::LEVEL() + " " + std::to_string(unlocksAt));
         if (UserPrefs::GetRemoteQuillon<int>(Remote::quest_bar_onoff_whenlocked, 1) == 0)
             SetActive(View_QuestEvent, false);
     }
@@ -426,14 +450,8 @@ void QuestEventManager::Update() {
         firstFrame_ = false;
         UpdateProgress();
         const MatrixModeManager* matrix = MatrixModeManager::Instance();
-        if (!(matrix && matrix->LetsGoOpened)) {
-            // The welcome: on the unlock level, once per type, when the remote allows it.
-            const GameManager* gm = GameManager::Instance();
-            const int unlocksAt = UserPrefs::GetRemoteQuillon<int>(Remote::quest_event_unlocks_at, 1);
-            if (gm && !gm->IsFirstOpen && UserPrefs::GetRemoteQuillon<int>(Remote::quest_event_welcomepopup, 0) > 0 &&
-                UserPrefs::GetLevelNo() == unlocksAt && unlocksAt > 1 && IsQuestActive)
-                ShowCurrentQuest();
-        }
+        // The Matrix event's invitation takes this first frame when it came.
+        if (!(matrix && matrix->LetsGoOpened)) WelcomePopup();
     }
     // A weekday boundary crossed while the game runs: the new day's quest.
     const double now = Engine::Time::unscaledTime();
@@ -462,8 +480,32 @@ void QuestEventManager::GameStateChanged() {
     }
 }
 
-void QuestEventManager::ShowCurrentQuest() {
+void QuestEventManager::WelcomePopup() {
+    const GameManager* gm = GameManager::Instance();
+    // Once, on the first scene of a launch that started today's quest period (a new
+    // player's very first open has the tutorial to see first).
+    if (!gm || gm->IsFirstOpen || gm->IsPlayedOnce || !activatedInThisScene_ ||
+        UserPrefs::GetRemoteQuillon<int>(Remote::quest_event_welcomepopup, 0) <= 0)
+        return;
+    if (UserPrefs::GetLevelNo() >= UserPrefs::GetRemoteQuillon<int>(Remote::quest_event_unlocks_at, 1))
+        ShowCurrentQuest(true);
+}
+
+void QuestEventManager::ShowCurrentQuest(bool fromWelcome) {
+    const int allowed = UserPrefs::GetRemoteQuillon<int>(Remote::quest_event_infopopup, 1);
+    if (!fromWelcome && allowed == 0) {
+        Log::Info(this, "quest_event_infopopup_" + std::to_string(allowed));
+        return;
+    }
     if (Engine::View* v = View_Info.Get()) v->Show();
+}
+
+void QuestEventManager::InfoJoinClicked() {
+    if (Engine::View* v = View_Info.Get(); v && v->IsVisible()) v->Hide();
+    GameManager* gm = GameManager::Instance();
+    if (!gm || gm->GetGameState() != GameState::GameWaitingForInput) return;
+    gm->TappedToStart();
+    Quillon::Event("level_started_infopopup", LevelManager::LevelNoOfThisRun());
 }
 
 void QuestEventManager::ClosePopups() {
@@ -473,7 +515,62 @@ void QuestEventManager::ClosePopups() {
 
 bool QuestEventManager::OnMessage(const std::string& name, const std::any&) {
     if (name == "ClosePopups") ClosePopups();
-    else if (name == "ShowCurrentQuest") ShowCurrentQuest();
+    else if (name == "ShowCurrentQuest") ShowCurrentQuest(false);
+    else if (name == "InfoJoinClicked") InfoJoinClicked();
     else return false;
+    return true;
+}
+
+// --- the welcome popup -----------------------------------------------------------------------------
+
+void PopUpQuestWelcomeUI::OnEnable() {
+    const QuestEventManager* quest = QuestEventManager::Instance();
+    static const char* names[] = {"BULLET FESTIVAL", "DODGE CHAMPION", "HEADSHOT MASTER"};
+    const int type = quest ? static_cast<int>(quest->CurrentEvent.EventType) : 0;
+    SetText(Text_CurrentQuest, std::string("WELCOME TO\n") + names[type]);
+    SetText(Text_Welcome, UserPrefs::GetRemoteQuillon(Remote::quest_level_popup_text,
+                                                      "Complete quests to keep it up and earn more surprise prizes!"));
+    SetText(Text_GrandPrize, quest ? quest->GetLastPrizeString() : std::string());
+    StartTimer();
+}
+
+void PopUpQuestWelcomeUI::OnDisable() {
+    if (countdown_) Engine::StopRoutine(countdown_);
+    countdown_ = {};
+}
+
+void PopUpQuestWelcomeUI::StartTimer() {
+    const double remaining = QuestEventManager::SecondsToNextQuest(Engine::WallClock().LocalNow());
+    Log::Info(this, "REMAINING TO NEXT EVENT SEC : " + std::to_string(static_cast<long long>(remaining)));
+    UpdateTimerText(remaining);
+    if (countdown_) Engine::StopRoutine(countdown_);
+    Engine::Ref<PopUpQuestWelcomeUI> self(this);
+    countdown_ = CountdownRealtime(static_cast<float>(remaining), 1.0f,
+                                   [self](float left) {
+                                       if (PopUpQuestWelcomeUI* p = self.Get()) p->UpdateTimerText(left);
+                                   },
+                                   {});
+}
+
+void PopUpQuestWelcomeUI::UpdateTimerText(double remaining) {
+    SetText(Text_Countdown, QuestEventManager::ClockText(remaining));
+}
+
+void PopUpQuestWelcomeUI::ButtonClicked() {
+    // The welcome's gift: half a minute of unlimited bullets.
+    UserPrefs::SetUnlimitedBulletTime(kWelcomeGiftSeconds);
+    if (QuestEventManager* quest = QuestEventManager::Instance()) quest->CheckForCountDowns();
+    if (Engine::View* v = Popup.Get(); v && v->IsVisible()) v->Hide();
+    GameManager* gm = GameManager::Instance();
+    if (UserPrefs::GetRemoteQuillon<int>(Remote::quest_welcome_popup_play_direct, 1) > 0 && gm &&
+        gm->GetGameState() == GameState::GameWaitingForInput) {
+        Quillon::Event("level_started_welcomepopup", LevelManager::LevelNoOfThisRun());
+        gm->TappedToStart();
+    }
+}
+
+bool PopUpQuestWelcomeUI::OnMessage(const std::string& name, const std::any&) {
+    if (name != "ButtonClicked") return false;
+    ButtonClicked();
     return true;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/behaviour/GameBehaviour.h"
 #include "core/behaviour/Singleton.h"
 #include "core/util/EnumNames.h"
 #include "engine/core/GameObject.h"
@@ -47,7 +48,9 @@ public:
     Engine::Ref<Engine::Label> Text_QuestName, Text_NextPrize, Text_CurrentProgress, Text_QuestUnlocksAt;
     Engine::Ref<Engine::GameObject> LockBanner;
     Engine::Ref<Engine::View> View_Prize, View_Info;
-    Engine::Ref<Engine::Label> Text_PrizeAmount, Text_InfoQuestName;
+    Engine::Ref<Engine::Label> Text_PrizeAmount, Text_InfoQuestName, Text_InfoObjective;
+    /// The welcome, shown when a player reaches the quest's unlock level during a launch.
+    Engine::Ref<Engine::View> View_Welcome;
     /// The HUD's timer of unlimited bullets and its text.
     Engine::Ref<Engine::GameObject> InfiniteBulletsUI;
     Engine::Ref<Engine::Label> InfiniteBulletsText;
@@ -85,11 +88,18 @@ public:
     void SetPrizes();
     void CheckForCountDowns();
     std::string GetPrizeString() const;
+    /// The text of the last prize of the list (the grand prize); empty without prizes.
+    std::string GetLastPrizeString() const;
     int GetCurrentObjectiveAmount(bool isPrev) const;
     void UpdateUITexts(bool withPrevData);
     void UpdateProgress();
     void GivePrize(const std::string& code);
-    void ShowCurrentQuest();
+    /// The info popup of today's quest; from the bar only when `quest_event_infopopup` allows it.
+    void ShowCurrentQuest(bool fromWelcome);
+    /// The info popup on the first scene of a launch that started a new quest period.
+    void WelcomePopup();
+    /// The info popup's join: the run starts.
+    void InfoJoinClicked();
     void ClosePopups();
 
     void Start() override;
@@ -106,7 +116,29 @@ private:
     static std::string TypeName(QuestEventType t);
 
     Engine::RoutineHandle bulletCountdown_, dodgeCountdown_;
-    bool firstFrame_ = true, subscribed_ = false, prizesBroken_ = false;
+    bool firstFrame_ = true, subscribed_ = false, prizesBroken_ = false, activatedInThisScene_ = false;
     int weekdaySeen_ = -1;
     double nextWeekdayCheck_ = 0;
+};
+
+/// The quest's welcome popup: today's quest, the grand prize, the time to the next
+/// quest, and a join that gives 30 seconds of unlimited bullets (and, when the remote
+/// says so, starts the level at once).
+class PopUpQuestWelcomeUI : public GameBehaviour {
+public:
+    static constexpr float kWelcomeGiftSeconds = 30.0f;
+
+    Engine::Ref<Engine::View> Popup;
+    Engine::Ref<Engine::Label> Text_CurrentQuest, Text_Welcome, Text_GrandPrize, Text_Countdown;
+
+    void ButtonClicked();
+    void StartTimer();
+    void UpdateTimerText(double remaining);
+
+    void OnEnable() override;
+    void OnDisable() override;
+    bool OnMessage(const std::string& name, const std::any& arg) override;
+
+private:
+    Engine::RoutineHandle countdown_;
 };

@@ -1,6 +1,7 @@
 // The shipped screens in the game scene, played as a finger plays them.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "core/util/Enumeration.h"
@@ -9,9 +10,14 @@
 #include "engine/ui/Selectable.h"
 #include "game/gameplay/level/LevelFlowFixture.h"
 #include "game/gameplay/player/PlayerController.h"
+#include "game/meta/events/CountdownProtectionUI.h"
+#include "game/meta/events/QuestEventManager.h"
+#include "game/meta/events/RemainingTimePopupUI.h"
+#include "game/services/RemoteConfig.h"
 #include "game/persistence/UserPrefs.h"
 #include "game/ui/HudWidgets.h"
 #include "game/ui/MoneyCounters.h"
+#include "game/ui/ScriptedAds.h"
 #include "game/ui/UIManager.h"
 
 using Tolvar::Utils::UserPrefs;
@@ -23,6 +29,10 @@ protected:
     void SetUp() override {
         LevelFlowTest::SetUp();
         player_.Uninstall();   // the scene's own player plays
+    }
+    void TearDown() override {
+        Engine::SetWallClock(nullptr);
+        LevelFlowTest::TearDown();
     }
     static Engine::Button* ButtonNamed(const std::string& name) {
         for (Engine::Button* b : Engine::World::Get().FindObjectsOfType<Engine::Button>(true))
@@ -151,7 +161,7 @@ TEST_F(GameScreensTest, ShootingShowsTheMagazineAndTheAssistRingRunningHidesThem
     EXPECT_FALSE(ui->ShootAssistRing->activeSelf());
 }
 
-TEST_F(GameScreensTest, ADeathShowsTheFailScreenAndTryAgainReplaysTheLevel) {
+TEST_F(GameScreensTest, ADeathOffersTenRealSecondsOfSecondChanceEvenInSlowMotionThenTryAgainReplaysTheLevel) {
     UserPrefs::SetLevelNo(3, false);
     ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
     Frames(2);
@@ -161,9 +171,26 @@ TEST_F(GameScreensTest, ADeathShowsTheFailScreenAndTryAgainReplaysTheLevel) {
         Frames(1);
     ASSERT_EQ(GameManager::Instance()->GetGameState(), GameState::GameFailed);
     UIManager* ui = UIManager::Instance();
-    Seconds(0.5);
+    Frames(1);
     ASSERT_TRUE(Shown(ui->View_GameOver));
     EXPECT_FALSE(Shown(ui->View_GameFinished));
+    auto* chance = ui->View_GameOver->GetComponent<CountdownProtectionUI>();
+    ASSERT_NE(chance, nullptr) << "the second chance sits on the fail screen";
+    EXPECT_EQ(chance->Text_Countdown->text, "10");
+    EXPECT_TRUE(ButtonNamed("SecondChance")->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(ButtonNamed("TryAgain")->Press()) << "only the second chance and no thanks at first";
+
+    // The countdown is real time: slow motion as deep as the tornado's does not stretch it.
+    Engine::Time::SetTimeScale(0.0001);
+    Seconds(5.0);
+    EXPECT_EQ(chance->Text_Countdown->text, "5");
+    EXPECT_FLOAT_EQ(chance->FillImage->fillAmount, 0.5f);
+    Seconds(5.0);
+    EXPECT_FALSE(chance->Timer->activeSelf());
+    EXPECT_FALSE(chance->Button_GetProtection->activeSelf());
+    EXPECT_FALSE(chance->Button_NoThanks->activeSelf());
+    Engine::Time::SetTimeScale(1.0);
+
     Engine::Ref<UIManager> before(ui);
     ASSERT_TRUE(ButtonNamed("TryAgain")->Press());
     ButtonNamed("TryAgain")->Press();   // a second tap in the same frame
@@ -171,6 +198,124 @@ TEST_F(GameScreensTest, ADeathShowsTheFailScreenAndTryAgainReplaysTheLevel) {
     EXPECT_FALSE(before) << "the scene was loaded afresh";
     EXPECT_EQ(LevelManager::Instance()->CurrentLevelNo, 3);
     EXPECT_EQ(EventsNamed("LevelFailed").size(), 1u);
+}
+
+TEST_F(GameScreensTest, ASecondChanceWatchedRevivesThePlayerInTheLevelASkippedOneLeavesOnlyTryAgain) {
+    auto ads = std::make_shared<ScriptedAds>();
+    InstallScriptedAds(ads);
+    for (const RewardedAdResult answer : {RewardedAdResult::Finished, RewardedAdResult::Skipped}) {
+        SCOPED_TRACE(std::string(Tolvar::Core::EnumName(answer)));
+        UserPrefs::SetLevelNo(3, false);
+        ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+        Frames(2);
+        Tap();
+        for (int frame = 0; frame < 3600 && GameManager::Instance()->GetGameState() == GameState::GameRunning; ++frame)
+            Frames(1);
+        ASSERT_EQ(GameManager::Instance()->GetGameState(), GameState::GameFailed);
+        UIManager* ui = UIManager::Instance();
+        Frames(1);
+        ASSERT_TRUE(Shown(ui->View_GameOver));
+        const int videos = ads->rewardedShown;
+        ASSERT_TRUE(ButtonNamed("SecondChance")->Press());
+        EXPECT_EQ(ads->rewardedShown, videos + 1);
+        ads->Answer(answer);
+        Seconds(1.0);
+        const PlayerController* player = PlayerController::Instance();
+        ASSERT_NE(player, nullptr);
+        if (answer == RewardedAdResult::Finished) {
+            EXPECT_FALSE(Shown(ui->View_GameOver));
+            EXPECT_TRUE(Shown(ui->View_GameHUD));
+            EXPECT_EQ(GameManager::Instance()->GetGameState(), GameState::GameRunning) << "the level goes on";
+            EXPECT_TRUE(player->isPlayerProtected);
+            EXPECT_EQ(EventsNamed("secondchance_rewarded").size(), 1u);
+        } else {
+            EXPECT_TRUE(Shown(ui->View_GameOver));
+            EXPECT_FALSE(player->isPlayerProtected);
+            EXPECT_TRUE(ButtonNamed("TryAgain")->gameObject()->activeInHierarchy());
+            EXPECT_FALSE(ButtonNamed("SecondChance")->gameObject()->activeInHierarchy());
+            EXPECT_EQ(EventsNamed("secondchance_rewarded").size(), 1u) << "nothing more for a skipped video";
+        }
+    }
+    UninstallScriptedAds();
+}
+
+/// Thursday 31 December 2026, noon, on a clock whose local time is UTC.
+std::shared_ptr<Engine::ManualWallClock> ThursdayNoon() {
+    Engine::DateTime t;
+    t.year = 2026, t.month = 12, t.day = 31, t.hour = 12;
+    auto wall = std::make_shared<Engine::ManualWallClock>(Engine::FromDateTime(t), 0);
+    Engine::SetWallClock(wall);
+    return wall;
+}
+
+Engine::View* ViewNamed(const std::string& name) {
+    for (Engine::View* v : Engine::World::Get().FindObjectsOfType<Engine::View>(true))
+        if (v->gameObject()->name() == name) return v;
+    return nullptr;
+}
+
+TEST_F(GameScreensTest, TheQuestWelcomeGreetsAPlayerReachingItsLevelAndItsJoinGivesBulletsAndStartsTheRun) {
+    const auto wall = ThursdayNoon();
+    RemoteConfig::GetInstance().LoadFromText(
+        R"({"quest_event_feature": 1, "quest_event_welcomepopup": 1, "quest_event_unlocks_at": 3})", "test");
+    UserPrefs::SetLevelNo(3, false);
+    // Level 3 reached in this launch, not at its start: its second scene.
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    Frames(2);
+    EXPECT_FALSE(ViewNamed("View_QuestWelcome")->IsVisible()) << "not at the start of a launch";
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    Frames(2);
+    Engine::View* welcome = ViewNamed("View_QuestWelcome");
+    ASSERT_NE(welcome, nullptr);
+    ASSERT_TRUE(welcome->IsVisible());
+    const auto* ui = welcome->GetComponent<PopUpQuestWelcomeUI>();
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(ui->Text_CurrentQuest->text, "WELCOME TO\nDODGE CHAMPION");
+    EXPECT_EQ(ui->Text_GrandPrize->text, "100000");
+    EXPECT_EQ(ui->Text_Countdown->text, "48:00:00") << "to Saturday's quest";
+    Seconds(2.0);
+    EXPECT_EQ(ui->Text_Countdown->text, "47:59:58");
+
+    ASSERT_TRUE(ButtonNamed("Button_QuestWelcomeJoin")->Press());
+    EXPECT_EQ(GameManager::Instance()->GetGameState(), GameState::GameRunning);
+    EXPECT_TRUE(QuestEvent::Get().IsUnlimitedBulletActive()) << "the welcome's 30 seconds";
+    EXPECT_EQ(EventsNamed("level_started_welcomepopup").size(), 1u);
+    Seconds(0.5);
+    EXPECT_FALSE(welcome->IsVisible());
+}
+
+TEST_F(GameScreensTest, TheClosedMatrixEventsButtonTellsHowLongUntilItOpens) {
+    const auto wall = ThursdayNoon();
+    RemoteConfig::GetInstance().LoadFromText(R"({"matrix_event_feature": true})", "test");
+    Engine::DateTime saturday;
+    saturday.year = 2027, saturday.month = 1, saturday.day = 2;
+    UserPrefs::SetMatrixModeIsAvailable(false, saturday);
+    UserPrefs::SetLevelNo(3, false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    Frames(2);
+    ASSERT_TRUE(ButtonNamed("MatrixModeButton")->Press());
+    Frames(1);
+    Engine::View* popup = ViewNamed("PopupEventNotExist");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->IsVisible());
+    const auto* remaining = popup->GetComponentInChildren<RemainingTimePopupUI>();
+    ASSERT_NE(remaining, nullptr);
+    EXPECT_EQ(remaining->Text_RemainingTime->text, "1D 12H 0M");
+}
+
+TEST_F(GameScreensTest, TheQuestBarOpensTheQuestsInfoWhoseJoinStartsTheRun) {
+    const auto wall = ThursdayNoon();
+    RemoteConfig::GetInstance().LoadFromText(R"({"quest_event_feature": 1})", "test");
+    UserPrefs::SetLevelNo(3, false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    Frames(2);
+    ASSERT_TRUE(ButtonNamed("View_QuestEvent")->Press());
+    Engine::View* info = ViewNamed("View_QuestInfo");
+    ASSERT_TRUE(info && info->IsVisible());
+    EXPECT_EQ(QuestEventManager::Instance()->Text_InfoObjective->text, "Dodge bullets to win prizes!");
+    ASSERT_TRUE(ButtonNamed("Button_QuestInfoClose")->Press());
+    EXPECT_EQ(GameManager::Instance()->GetGameState(), GameState::GameRunning);
+    EXPECT_EQ(EventsNamed("level_started_infopopup").size(), 1u);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "engine/time/Time.h"
 #include "game/Globals.h"
 #include "game/gameplay/level/LevelFlowFixture.h"
+#include "game/persistence/UserPrefs.h"
+#include "game/services/RemoteSettings.h"
 
 namespace {
 
@@ -95,6 +97,18 @@ TEST_F(HudWidgetsTest, TheMagazineShowsItsIconsAndSpendsThemInOrder) {
     for (int i = 0; i < 8; ++i) magazine->DecreaseBullet();
     EXPECT_EQ(spent(), "xxxxxx") << "nothing more to spend";
     EXPECT_EQ(magazine->uiBullets[0]->GetComponent<Engine::UIEffect>()->effectFactor, 1.0f);
+}
+
+TEST_F(HudWidgetsTest, AChallengesTitleIsTheEventsChallengeNameAndItsNumberNeverALevel) {
+    Engine::GameObject* o = Engine::GameObject::Create("LevelProgress");
+    Engine::Label* title = o->AddComponent<Engine::Label>();
+    ProgressUpdater* progress = o->AddComponent<ProgressUpdater>();
+    progress->LevelText_GUI.Reset(title);
+    progress->UpdateMatrixModeLevelText(3);
+    EXPECT_EQ(title->text, "CHALLENGE 3") << "no stored name: the localized word, not a bare number";
+    Tolvar::Utils::UserPrefs::SetRemote<std::string>(Remote::matrix_event_challenge_name, "Challenge");
+    progress->UpdateMatrixModeLevelText(3);
+    EXPECT_EQ(title->text, "Challenge 3");
 }
 
 } // namespace
