@@ -82,6 +82,7 @@ EVADE_REGISTER_COMPONENT(UIManager, "UIManager",
     field(&UIManager::DeathMachineGun_NewStore2_UIHeight, "DeathMachineGun_NewStore2_UIHeight"),
     field(&UIManager::dailyLoginButton, "dailyLoginButton"),
     field(&UIManager::MarketAndSettings, "MarketAndSettings"),
+    field(&UIManager::EventButtons, "EventButtons"),
     field(&UIManager::MarketAndSettings_NewStore, "MarketAndSettings_NewStore"),
     field(&UIManager::Button_Market, "Button_Market"),
     field(&UIManager::settingsBGGO, "settingsBGGO"),
@@ -753,6 +754,9 @@ void UIManager::GameStateChanged() {
         SetActive(MarketAndSettings, false);
         SetActive(MarketAndSettings_NewStore, false);
         SetActive(Button_Market, false);
+        // A start-screen button left over the level would take the presses meant for the aim
+        // (and open the event's list in the middle of a shot).
+        SetActive(EventButtons, false);
         break;
     case GameState::GameSuccess: {
         if (gm->IsMatrixModeOn) break;

@@ -81,6 +81,8 @@ public:
     float DeathMachineGun_NewStore2_UIHeight = 0.0f;
     Engine::Ref<Engine::GameObject> dailyLoginButton;
     Engine::Ref<Engine::GameObject> MarketAndSettings;
+    // The live events' start-screen buttons (the Matrix event, the daily login, the quest bar).
+    Engine::Ref<Engine::GameObject> EventButtons;
     Engine::Ref<Engine::GameObject> MarketAndSettings_NewStore;
     /// The start screen's entry to the market (the layout without the new store).
     Engine::Ref<Engine::GameObject> Button_Market;

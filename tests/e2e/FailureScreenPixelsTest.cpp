@@ -15,8 +15,11 @@ using namespace EvadeRunner;
 namespace {
 
 // The markers' fill (ControlPointMarkers), and the failure panel at 540x960: a
-// 920x860 card 60 units above the middle of the 1080x1920 canvas.
+// 920x860 card 60 units above the middle of the 1080x1920 canvas. The panel's own
+// second-chance ring and video badge are the interface's gold, #FFC83D, ten steps of
+// green away: the match is kept narrower than that.
 constexpr int kGold[3] = {0xFF, 0xD2, 0x3F};
+constexpr int kTolerance = 6;
 constexpr int kLeft = 40, kRight = 500, kTop = 235, kBottom = 665;
 
 /// Pixels of the markers' gold inside the panel's rectangle; -1 without a picture.
@@ -29,7 +32,7 @@ int GoldInThePanel(const std::string& png) {
         for (int x = kLeft; x < kRight && x < w; ++x) {
             const unsigned char* p = px + (static_cast<size_t>(y) * w + x) * 3;
             bool near = true;
-            for (int k = 0; k < 3; ++k) near = near && std::abs(p[k] - kGold[k]) <= 40;
+            for (int k = 0; k < 3; ++k) near = near && std::abs(p[k] - kGold[k]) <= kTolerance;
             gold += near;
         }
     stbi_image_free(px);

@@ -729,7 +729,7 @@ MENU_BUTTONS = []
 
 
 def menu_buttons():
-    return obj("EventButtons", [rect(STRETCH)], MENU_BUTTONS)
+    return obj("EventButtons", [rect(STRETCH)], MENU_BUTTONS, id="eventButtons")
 
 
 # --- The Matrix dodge event: its menu button, invitation, challenge list and prizes ------------------
@@ -1093,6 +1093,8 @@ def screens():
     manager.update(store_screens.MANAGER_FIELDS)
     market_screens.use(sys.modules[__name__])
     manager.update(market_screens.MANAGER_FIELDS)
+    # The events' start-screen buttons go with the start screen when the run begins.
+    manager["EventButtons"] = "eventButtons"
     events = [matrix_event(), daily_login(), quest_event()]
     MENU_BUTTONS.append(market_screens.entry())
     children = ([hud(), tornado_offer()] + start_screen() + [menu_buttons()] + fail_screens() + offers() +

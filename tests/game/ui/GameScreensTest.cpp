@@ -303,6 +303,24 @@ TEST_F(GameScreensTest, TheClosedMatrixEventsButtonTellsHowLongUntilItOpens) {
     EXPECT_EQ(remaining->Text_RemainingTime->text, "1D 12H 0M");
 }
 
+// The events' buttons belong to the start screen: left over the level, a press meant for
+// the aim landed on the Matrix event's button and the gun never fired.
+TEST_F(GameScreensTest, TheEventsButtonsLeaveWithTheStartScreen) {
+    const auto wall = ThursdayNoon();
+    RemoteConfig::GetInstance().LoadFromText(R"({"matrix_event_feature": true, "quest_event_feature": 1})", "test");
+    UserPrefs::SetLevelNo(3, false);
+    ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
+    Frames(2);
+    Engine::Button* matrix = ButtonNamed("MatrixModeButton");
+    ASSERT_NE(matrix, nullptr);
+    ASSERT_TRUE(matrix->gameObject()->activeInHierarchy()) << "offered on the start screen";
+    Tap();
+    ASSERT_EQ(GameManager::Instance()->GetGameState(), GameState::GameRunning);
+    Seconds(0.5);
+    EXPECT_FALSE(matrix->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(matrix->Press()) << "nothing of the event can be opened mid-level";
+}
+
 TEST_F(GameScreensTest, TheQuestBarOpensTheQuestsInfoWhoseJoinStartsTheRun) {
     const auto wall = ThursdayNoon();
     RemoteConfig::GetInstance().LoadFromText(R"({"quest_event_feature": 1})", "test");
