@@ -309,6 +309,30 @@ SceneRenderer::GpuMesh& SceneRenderer::Upload(const std::shared_ptr<const MeshDa
     return meshes_.emplace(mesh.get(), std::move(g)).first->second;
 }
 
+// One mesh with the mesh program bound: its transform, its winding and its material.
+SceneRenderer::MeshUniforms SceneRenderer::MeshUniformsOf(GLuint program) {
+    return {glGetUniformLocation(program, "uModel"), glGetUniformLocation(program, "uNormalMat"),
+            glGetUniformLocation(program, "uColor"), glGetUniformLocation(program, "uEmission"),
+            glGetUniformLocation(program, "uUnlit")};
+}
+
+void SceneRenderer::DrawMesh(MeshRenderer& r, const MeshUniforms& u, const glm::vec4& color) {
+    GpuMesh& g = Upload(r.Mesh());
+    const glm::mat4 model = r.MeshToWorld();
+    const glm::mat3 m3(model);
+    // The view mirrors the image (see RenderView.h), so outward faces wind
+    // clockwise on the screen; a mirrored object turns that round again.
+    glFrontFace(glm::determinant(m3) < 0 ? GL_CCW : GL_CW);
+    const glm::mat3 normalMat = glm::transpose(glm::inverse(m3));
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(model));
+    glUniformMatrix3fv(u.normal, 1, GL_FALSE, glm::value_ptr(normalMat));
+    glUniform4fv(u.color, 1, glm::value_ptr(color));
+    glUniform3fv(u.emission, 1, glm::value_ptr(Rgb(r.material.emission)));
+    glUniform1i(u.unlit, r.material.unlit ? 1 : 0);
+    glBindVertexArray(g.vao);
+    glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+}
+
 void SceneRenderer::SetCommonUniforms(GLuint program, const CameraView& view, const glm::mat4& viewProj) {
     const RenderSettings& rs = RenderSettings::Current();
     glUniformMatrix4fv(glGetUniformLocation(program, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -426,32 +450,14 @@ void SceneRenderer::Draw(const CameraView& view, glm::ivec2 size) {
         glm::vec3 pc = Rgb(points[i]->color) * points[i]->intensity;
         glUniform3fv(glGetUniformLocation(meshProgram_, ("uPointColor" + idx).c_str()), 1, glm::value_ptr(pc));
     }
-    const GLint uModel = glGetUniformLocation(meshProgram_, "uModel");
-    const GLint uNormal = glGetUniformLocation(meshProgram_, "uNormalMat");
-    const GLint uColor = glGetUniformLocation(meshProgram_, "uColor");
-    const GLint uEmission = glGetUniformLocation(meshProgram_, "uEmission");
-    const GLint uUnlit = glGetUniformLocation(meshProgram_, "uUnlit");
+    const MeshUniforms uniforms = MeshUniformsOf(meshProgram_);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     auto drawItem = [&](const Item& item) {
-        MeshRenderer* r = item.r;
-        GpuMesh& g = Upload(r->Mesh());
-        glm::mat4 model = r->MeshToWorld();
-        glm::mat3 m3(model);
-        // The view mirrors the image (see RenderView.h), so outward faces wind
-        // clockwise on the screen; a mirrored object turns that round again.
-        glFrontFace(glm::determinant(m3) < 0 ? GL_CCW : GL_CW);
-        glm::mat3 normalMat = glm::transpose(glm::inverse(m3));
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
-        glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(normalMat));
-        glUniform4fv(uColor, 1, glm::value_ptr(Rgba(r->material.color)));
-        glUniform3fv(uEmission, 1, glm::value_ptr(Rgb(r->material.emission)));
-        glUniform1i(uUnlit, r->material.unlit ? 1 : 0);
-        glBindVertexArray(g.vao);
-        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        DrawMesh(*item.r, uniforms, Rgba(item.r->material.color));
         ++stats_.meshes;
     };
     glDisable(GL_BLEND);
@@ -559,11 +565,7 @@ void SceneRenderer::DrawModels(const CameraView& view, glm::ivec2 size, const st
     glUniform1f(glGetUniformLocation(meshProgram_, "uRim"), rimStrength);
     glUniform1i(glGetUniformLocation(meshProgram_, "uShadowOn"), 0);
     glUniform1i(glGetUniformLocation(meshProgram_, "uPointCount"), 0);
-    const GLint uModel = glGetUniformLocation(meshProgram_, "uModel");
-    const GLint uNormal = glGetUniformLocation(meshProgram_, "uNormalMat");
-    const GLint uColor = glGetUniformLocation(meshProgram_, "uColor");
-    const GLint uEmission = glGetUniformLocation(meshProgram_, "uEmission");
-    const GLint uUnlit = glGetUniformLocation(meshProgram_, "uUnlit");
+    const MeshUniforms uniforms = MeshUniformsOf(meshProgram_);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -571,20 +573,9 @@ void SceneRenderer::DrawModels(const CameraView& view, glm::ivec2 size, const st
     glDisable(GL_BLEND);
     for (MeshRenderer* r : meshes) {
         if (!r->gameObject() || !r->IsVisible()) continue;
-        GpuMesh& g = Upload(r->Mesh());
-        const glm::mat4 model = r->MeshToWorld();
-        const glm::mat3 m3(model);
-        glFrontFace(glm::determinant(m3) < 0 ? GL_CCW : GL_CW);
-        const glm::mat3 normalMat = glm::transpose(glm::inverse(m3));
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
-        glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(normalMat));
         glm::vec4 color = Rgba(r->material.color);
         color.w = 1.0f;   // the picture's own alpha is the interface's
-        glUniform4fv(uColor, 1, glm::value_ptr(color));
-        glUniform3fv(uEmission, 1, glm::value_ptr(Rgb(r->material.emission)));
-        glUniform1i(uUnlit, r->material.unlit ? 1 : 0);
-        glBindVertexArray(g.vao);
-        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        DrawMesh(*r, uniforms, color);
     }
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);

@@ -64,6 +64,12 @@ private:
         glm::vec4 color;
     };
     GpuMesh& Upload(const std::shared_ptr<const Engine::MeshData>& mesh);
+    // Where the mesh program takes one mesh's transform and material.
+    struct MeshUniforms {
+        GLint model, normal, color, emission, unlit;
+    };
+    static MeshUniforms MeshUniformsOf(GLuint program);
+    void DrawMesh(Engine::MeshRenderer& r, const MeshUniforms& u, const glm::vec4& color);
     void AddStrip(const std::vector<glm::vec3>& points, const std::vector<float>& widths,
                   const std::vector<glm::vec4>& colors, const glm::vec3& eye);
     bool CreateShadowMap(std::string* error);
