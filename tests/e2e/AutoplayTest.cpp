@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <sstream>
 #include <string>
@@ -266,9 +267,19 @@ protected:
         Reset();
     }
     void TearDown() override {
+        services_.reset();
         Reset();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
+    }
+    // The game's services on this test's data folder, a hand-wound clock and fixed steps,
+    // as the program sets them up for a headless run.
+    void StartGame() {
+        Engine::SetDataFolder(dir_);
+        services_.emplace();
+        Engine::SetRealClock(std::make_shared<Engine::ManualRealClock>());
+        Engine::Loop::Reset();
+        Engine::Loop::SetPacing(Engine::Pacing::Fixed);
     }
     static void Reset() {
         Engine::Application::ResetForTests();
@@ -279,14 +290,11 @@ protected:
         Quillon::Reset();
     }
     std::string dir_;
+    std::optional<Evade::Detail::GameServices> services_;
 };
 
 TEST_F(AutoplayInProcess, ALevelThatDoesNotEndInTimeIsATimeout) {
-    Engine::SetDataFolder(dir_);
-    Evade::Detail::GameServices services;
-    Engine::SetRealClock(std::make_shared<Engine::ManualRealClock>());
-    Engine::Loop::Reset();
-    Engine::Loop::SetPacing(Engine::Pacing::Fixed);
+    StartGame();
     ASSERT_TRUE(Engine::PhysicsSettings::LoadProjectTable());
     Tolvar::Utils::UserPrefs::SetLevelNo(3, false);
     ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
@@ -320,11 +328,7 @@ TEST_F(AutoplayInProcess, ALevelThatDoesNotEndInTimeIsATimeout) {
 // With hostages on, level 3 kneels one among its first guards: the bot wins it
 // by shooting past the hostage, never through it.
 TEST_F(AutoplayInProcess, TheBotWinsAHostageLevelWithoutHittingTheHostage) {
-    Engine::SetDataFolder(dir_);
-    Evade::Detail::GameServices services;
-    Engine::SetRealClock(std::make_shared<Engine::ManualRealClock>());
-    Engine::Loop::Reset();
-    Engine::Loop::SetPacing(Engine::Pacing::Fixed);
+    StartGame();
     ASSERT_TRUE(Engine::PhysicsSettings::LoadProjectTable());
     Tolvar::Utils::UserPrefs::SetRemote(Remote::hostage_mod, 1);
     Tolvar::Utils::UserPrefs::SetLevelNo(3, false);
@@ -355,11 +359,7 @@ TEST_F(AutoplayInProcess, TheBotWinsAHostageLevelWithoutHittingTheHostage) {
 // The idle bot loses level 14 to its first volley: the enemies that shot the
 // player stand on over the failure screen, and none of them in the rig's T.
 TEST_F(AutoplayInProcess, NoCharacterStandsInATOverTheFailureScreen) {
-    Engine::SetDataFolder(dir_);
-    Evade::Detail::GameServices services;
-    Engine::SetRealClock(std::make_shared<Engine::ManualRealClock>());
-    Engine::Loop::Reset();
-    Engine::Loop::SetPacing(Engine::Pacing::Fixed);
+    StartGame();
     ASSERT_TRUE(Engine::PhysicsSettings::LoadProjectTable());
     Tolvar::Utils::UserPrefs::SetLevelNo(14, false);
     ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Game"));
@@ -394,11 +394,7 @@ TEST_F(AutoplayInProcess, NoCharacterStandsInATOverTheFailureScreen) {
 // dead body's capsule then took every shot, the bot found no shot that reached the
 // last enemy and the level never ended. Now the bot wins it.
 TEST_F(AutoplayInProcess, TheBotWinsLevel21WithTheShotgunWhileItsEnemiesTakeCover) {
-    Engine::SetDataFolder(dir_);
-    Evade::Detail::GameServices services;
-    Engine::SetRealClock(std::make_shared<Engine::ManualRealClock>());
-    Engine::Loop::Reset();
-    Engine::Loop::SetPacing(Engine::Pacing::Fixed);
+    StartGame();
     ASSERT_TRUE(Engine::PhysicsSettings::LoadProjectTable());
     Tolvar::Utils::UserPrefs::AddTo_Inventory_Weapon(PlayerGunType::Shotgun);
     Tolvar::Utils::UserPrefs::SetCurrentWeapon(PlayerGunType::Shotgun);
